@@ -1,0 +1,212 @@
+#include "engine/core/engine.h"
+
+#include <cassert>
+
+#include "engine/core/input.h"
+#include "engine/core/log.h"
+#include "engine/core/time.h"
+#include "engine/scene/behaviour.h"
+#include "engine/scene/lifecycle.h"
+#include "engine/scene/scene.h"
+#include "engine/scene/scene_loader.h"
+#include "engine/scene/scheduler.h"
+#include "engine/scene/template.h"
+
+namespace engine {
+namespace {
+
+Engine* g_current = nullptr;
+
+// Destructions made by destruction steps are flushed in further rounds, up to this.
+constexpr int kMaxDestroyRounds = 16;
+
+}  // namespace
+
+Engine::Engine(EngineSettings settings)
+    : m_settings(std::move(settings)),
+      m_loaded(std::make_unique<Scene>("Untitled")),
+      m_persistent(std::make_unique<Scene>("KeptAcrossLoads")),
+      m_scheduler(std::make_unique<Scheduler>()),
+      m_loader(std::make_unique<SceneLoader>(*this)),
+      m_templates(std::make_unique<TemplateCache>(m_settings.assetDirectory)),
+      m_previous(g_current) {
+    g_current = this;
+    Time::Reset();
+    Time::SetFixedDeltaTime(m_settings.fixedStep);
+    Input::Reset();
+    if (Status status = m_loader->ReadBuildList(); !status) Log::Warning(status.ErrorText());
+}
+
+Engine::~Engine() {
+    DestroyScene(*m_loaded);
+    DestroyScene(*m_persistent);
+    FlushDestructions();
+    m_scheduler->Clear();
+    m_frameList.clear();
+    m_loaded.reset();
+    m_persistent.reset();
+    m_templates.reset();
+    g_current = m_previous;
+}
+
+Engine& Engine::Current() {
+    assert(g_current && "no engine is running");
+    return *g_current;
+}
+
+Engine* Engine::TryCurrent() { return g_current; }
+
+std::filesystem::path Engine::AssetPath(const std::string& relative) const {
+    return m_settings.assetDirectory / relative;
+}
+
+void Engine::RunFrame(double unscaledDelta) {
+    m_inFrame = true;
+    Time::BeginFrame(unscaledDelta);
+    Input::BeginFrame();
+    RunFixedSteps();
+    RunStartSteps();
+    RefreshFrameList();
+    RunFrameSteps(false);
+    m_scheduler->RunDue();
+    RefreshFrameList();
+    RunFrameSteps(true);
+    for (size_t i = 0; i < m_handlers.size(); ++i)
+        if (m_handlers[i].render) m_handlers[i].render();
+    FlushDestructions();
+    m_loader->EndOfFrame();
+    FlushDestructions();
+    m_inFrame = false;
+}
+
+void Engine::RunFixedSteps() {
+    const float step = Time::FixedDeltaTime();
+    m_fixedAccumulator += Time::DeltaTime();
+    int steps = 0;
+    while (m_fixedAccumulator + 1e-7 >= step && steps < m_settings.maxFixedStepsPerFrame) {
+        m_fixedAccumulator -= step;
+        ++steps;
+        Time::SetInFixedStep(true);
+        for (size_t i = 0; i < m_handlers.size(); ++i)
+            if (m_handlers[i].fixed) m_handlers[i].fixed(step);
+        Time::SetInFixedStep(false);
+    }
+    // A frame too long to catch up with drops the rest rather than spiralling.
+    if (steps == m_settings.maxFixedStepsPerFrame && m_fixedAccumulator > step) m_fixedAccumulator = 0.0;
+}
+
+void Engine::RunStartSteps() {
+    while (!m_pendingStarts.empty()) {
+        std::vector<Ref<Behaviour>> batch = std::move(m_pendingStarts);
+        m_pendingStarts.clear();
+        for (const Ref<Behaviour>& ref : batch) {
+            Behaviour* behaviour = ref.Get();
+            if (!behaviour) continue;
+            behaviour->m_startQueued = false;
+            if (behaviour->m_started || behaviour->IsPendingDestroy() || !behaviour->IsActiveAndEnabled()) continue;
+            behaviour->m_started = true;
+            behaviour->OnStart();
+        }
+    }
+}
+
+void Engine::RefreshFrameList() {
+    if (!m_structureChanged) return;
+    m_structureChanged = false;
+    m_frameList.clear();
+    auto collect = [this](SceneObject& object) {
+        if (!object.ActiveInHierarchy()) return true;
+        for (int i = 1; i < object.ComponentCount(); ++i)
+            if (auto* behaviour = dynamic_cast<Behaviour*>(&object.ComponentAt(i))) m_frameList.push_back(behaviour);
+        return true;
+    };
+    m_loaded->Visit(collect);
+    m_persistent->Visit(collect);
+}
+
+void Engine::RunFrameSteps(bool afterFrame) {
+    // Objects are freed only after the steps, so every pointer here stays valid.
+    for (size_t i = 0; i < m_frameList.size(); ++i) {
+        Behaviour* behaviour = m_frameList[i];
+        if (!behaviour->m_started || behaviour->IsPendingDestroy() || !behaviour->IsActiveAndEnabled()) continue;
+        if (afterFrame) behaviour->OnAfterFrame();
+        else behaviour->OnFrame();
+    }
+}
+
+void Engine::QueueStart(Behaviour& behaviour) { m_pendingStarts.emplace_back(behaviour); }
+
+void Engine::QueueDestroy(SceneObject& object) { m_pendingObjectDestroys.emplace_back(object); }
+
+void Engine::QueueDestroy(Component& component) {
+    component.m_pendingDestroy = true;
+    m_pendingComponentDestroys.emplace_back(component);
+}
+
+void Engine::FlushDestructions() {
+    for (int round = 0; round < kMaxDestroyRounds; ++round) {
+        if (m_pendingObjectDestroys.empty() && m_pendingComponentDestroys.empty()) return;
+        std::vector<Ref<Component>> components = std::move(m_pendingComponentDestroys);
+        std::vector<Ref<SceneObject>> objects = std::move(m_pendingObjectDestroys);
+        m_pendingComponentDestroys.clear();
+        m_pendingObjectDestroys.clear();
+        m_structureChanged = true;
+        for (const Ref<Component>& ref : components) {
+            if (Component* component = ref.Get()) {
+                Lifecycle::RunDestructionSteps(*component);
+                component->Owner().DetachComponent(*component);
+            }
+        }
+        for (const Ref<SceneObject>& ref : objects) {
+            SceneObject* object = ref.Get();
+            if (!object) continue;
+            Lifecycle::RunDestructionSteps(*object);
+            if (SceneObject* parent = object->Parent()) parent->DetachChild(*object);
+            else if (Scene* scene = object->GetScene()) scene->DetachRoot(*object);
+        }
+    }
+    Log::Warning("Destruction steps kept destroying objects; the rest waits for the next frame");
+}
+
+void Engine::DestroyScene(Scene& scene) {
+    for (int i = 0; i < scene.RootCount(); ++i) {
+        scene.Root(i).MarkPendingDestroyRecursive();
+        Lifecycle::RunDestructionSteps(scene.Root(i));
+    }
+}
+
+void Engine::ReplaceLoadedScene(std::unique_ptr<Scene> scene) {
+    DestroyScene(*m_loaded);
+    std::unique_ptr<Scene> old = std::exchange(m_loaded, std::move(scene));
+    old.reset();
+    m_structureChanged = true;
+    for (size_t i = 0; i < m_handlers.size(); ++i)
+        if (m_handlers[i].sceneReplaced) m_handlers[i].sceneReplaced(*m_loaded);
+    const int roots = m_loaded->RootCount();
+    for (int i = 0; i < roots && i < m_loaded->RootCount(); ++i) {
+        SceneObject& root = m_loaded->Root(i);
+        root.RecomputeActiveInHierarchy();
+    }
+    for (int i = 0; i < roots && i < m_loaded->RootCount(); ++i) Lifecycle::ReconcileTree(m_loaded->Root(i));
+}
+
+int Engine::AddFixedStepHandler(std::function<void(float)> handler) {
+    m_handlers.push_back({m_nextHandlerId, std::move(handler), nullptr, nullptr});
+    return m_nextHandlerId++;
+}
+
+int Engine::AddRenderHandler(std::function<void()> handler) {
+    m_handlers.push_back({m_nextHandlerId, nullptr, std::move(handler), nullptr});
+    return m_nextHandlerId++;
+}
+
+int Engine::AddSceneReplacedHandler(std::function<void(Scene&)> handler) {
+    m_handlers.push_back({m_nextHandlerId, nullptr, nullptr, std::move(handler)});
+    return m_nextHandlerId++;
+}
+
+void Engine::RemoveHandler(int id) {
+    std::erase_if(m_handlers, [id](const Handler& handler) { return handler.id == id; });
+}
+
+}  // namespace engine

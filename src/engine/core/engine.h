@@ -1,0 +1,109 @@
+#pragma once
+// The engine: owns the running scenes, the routine scheduler and the frame loop.
+// One engine is current at a time (the program's, or a test stage's); behaviours
+// reach it through the static services (Time, SceneManager, queries).
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/engine_object.h"
+#include "engine/core/result.h"
+
+namespace engine {
+
+class Behaviour;
+class Component;
+class Scene;
+class SceneObject;
+class Scheduler;
+class SceneLoader;
+class TemplateCache;
+
+struct EngineSettings {
+    /// Root of scene files, templates and other assets.
+    std::filesystem::path assetDirectory = FPS_ASSET_DIR;
+    float fixedStep = 0.02f;
+    /// Fixed steps run at most this often per frame; a longer frame drops the rest.
+    int maxFixedStepsPerFrame = 8;
+};
+
+class Engine {
+public:
+    explicit Engine(EngineSettings settings = {});
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+    /// Runs the destruction steps of every object, then frees everything.
+    ~Engine();
+
+    static Engine& Current();
+    static Engine* TryCurrent();
+
+    const EngineSettings& Settings() const { return m_settings; }
+    std::filesystem::path AssetPath(const std::string& relative) const;
+
+    /// One frame: input, fixed steps, start steps, per-frame steps, routines and
+    /// delayed calls, after-frame steps, rendering, destructions, scene load.
+    void RunFrame(double unscaledDelta);
+    bool InFrame() const { return m_inFrame; }
+
+    Scene& LoadedScene() const { return *m_loaded; }
+    Scene& PersistentScene() const { return *m_persistent; }
+    Scheduler& Routines() const { return *m_scheduler; }
+    SceneLoader& Loader() const { return *m_loader; }
+    TemplateCache& Templates() const { return *m_templates; }
+
+    /// Replaces the loaded scene with `scene` at once (boot, tests): destruction steps
+    /// for the old objects, then creation and activation steps for the new ones.
+    void ReplaceLoadedScene(std::unique_ptr<Scene> scene);
+
+    /// Services hook into the frame here (physics into the fixed step, the renderer
+    /// after the after-frame steps, physics and navigation into scene changes).
+    int AddFixedStepHandler(std::function<void(float)> handler);
+    int AddRenderHandler(std::function<void()> handler);
+    int AddSceneReplacedHandler(std::function<void(Scene&)> handler);
+    void RemoveHandler(int id);
+
+    // Engine side.
+    void QueueStart(Behaviour& behaviour);
+    void QueueDestroy(SceneObject& object);
+    void QueueDestroy(Component& component);
+    void MarkStructureChanged() { m_structureChanged = true; }
+
+private:
+    struct Handler {
+        int id;
+        std::function<void(float)> fixed;
+        std::function<void()> render;
+        std::function<void(Scene&)> sceneReplaced;
+    };
+
+    void RunFixedSteps();
+    void RunStartSteps();
+    void RefreshFrameList();
+    void RunFrameSteps(bool afterFrame);
+    void FlushDestructions();
+    void DestroyScene(Scene& scene);
+
+    EngineSettings m_settings;
+    std::unique_ptr<Scene> m_loaded;
+    std::unique_ptr<Scene> m_persistent;
+    std::unique_ptr<Scheduler> m_scheduler;
+    std::unique_ptr<SceneLoader> m_loader;
+    std::unique_ptr<TemplateCache> m_templates;
+    std::vector<Handler> m_handlers;
+    int m_nextHandlerId = 1;
+
+    std::vector<Ref<Behaviour>> m_pendingStarts;
+    std::vector<Ref<SceneObject>> m_pendingObjectDestroys;
+    std::vector<Ref<Component>> m_pendingComponentDestroys;
+    std::vector<Behaviour*> m_frameList;  // active behaviours in hierarchy order
+    bool m_structureChanged = true;
+    bool m_inFrame = false;
+    double m_fixedAccumulator = 0.0;
+    Engine* m_previous = nullptr;
+};
+
+}  // namespace engine

@@ -1,0 +1,35 @@
+#pragma once
+// Game time as the current frame sees it. The engine advances it once per frame;
+// behaviours read it. All values in seconds.
+
+#include <cstdint>
+
+namespace engine {
+
+class Time {
+public:
+    /// Scaled time of this frame (the fixed step while a fixed step runs).
+    static float DeltaTime();
+    static float UnscaledDeltaTime();
+    /// Frame time smoothed over recent frames.
+    static float SmoothDeltaTime();
+    static float TimeScale();
+    /// Negative scales are treated as 0.
+    static void SetTimeScale(float scale);
+    /// Scaled time since start, in double precision (what scaled waits compare).
+    static double GameTime();
+    static float Now() { return static_cast<float>(GameTime()); }
+    static double UnscaledTime();
+    static float FixedDeltaTime();
+    static void SetFixedDeltaTime(float step);
+    static uint64_t FrameCount();
+    /// Real time since the engine started.
+    static double RealtimeSinceStartup();
+
+    // Engine side.
+    static void Reset();
+    static void BeginFrame(double unscaledDelta);
+    static void SetInFixedStep(bool inFixedStep);
+};
+
+}  // namespace engine

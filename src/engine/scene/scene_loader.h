@@ -1,0 +1,92 @@
+#pragma once
+// The build list and scene loading. A load replaces the loaded scene (surviving
+// objects stay); an immediate load takes effect at the end of the frame, a
+// background load reads and builds the scene over several frames first.
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/result.h"
+
+namespace engine {
+
+class Engine;
+class Scene;
+class SceneFileBuilder;
+
+/// Progress of a background load: rises from 0 to 0.9 while the file is read and its
+/// objects are built; done (progress 1) once the new scene has replaced the old one.
+class LoadOperation {
+public:
+    float Progress() const { return m_progress; }
+    bool IsDone() const { return m_done; }
+    bool Failed() const { return m_failed; }
+    const std::string& ErrorText() const { return m_error; }
+    const std::string& SceneName() const { return m_sceneName; }
+
+private:
+    friend class SceneLoader;
+    std::string m_sceneName;
+    int m_buildIndex = -1;
+    std::unique_ptr<SceneFileBuilder> m_builder;
+    float m_progress = 0.0f;
+    bool m_built = false;
+    bool m_done = false;
+    bool m_failed = false;
+    std::string m_error;
+};
+
+class SceneLoader {
+public:
+    explicit SceneLoader(Engine& engine);
+    ~SceneLoader();
+
+    /// Reads assets/build.json: {"scenes": ["Menu", ...]}, scene files in scenes/.
+    Status ReadBuildList();
+    int SceneCount() const { return static_cast<int>(m_buildList.size()); }
+    std::string SceneNameAt(int buildIndex) const;
+    int BuildIndexOf(std::string_view name) const;
+
+    /// Loads a scene of the build list now (outside the frame: boot and tests).
+    Status LoadNow(std::string_view name);
+    /// Immediate load: takes effect at the end of the current frame.
+    void Request(std::string_view name);
+    void Request(int buildIndex);
+    std::shared_ptr<LoadOperation> RequestInBackground(std::string_view name);
+    std::shared_ptr<LoadOperation> RequestInBackground(int buildIndex);
+
+    /// Objects built per frame by a background load.
+    void SetBackgroundBudget(int objectsPerFrame) { m_budget = objectsPerFrame < 1 ? 1 : objectsPerFrame; }
+
+    /// Called by the engine at the end of every frame.
+    void EndOfFrame();
+
+private:
+    Result<std::unique_ptr<Scene>> BuildNow(const std::string& name, int buildIndex);
+    void AdvanceBackground();
+    void FailBackground(const std::string& error);
+    bool CheckName(std::string_view name, const char* what) const;
+
+    Engine& m_engine;
+    std::vector<std::string> m_buildList;
+    std::string m_requested;
+    std::shared_ptr<LoadOperation> m_background;
+    int m_budget = 64;
+};
+
+/// The game-facing side of scene loading, on the current engine.
+class SceneManager {
+public:
+    static void LoadScene(int buildIndex);
+    static void LoadScene(std::string_view name);
+    static std::shared_ptr<LoadOperation> LoadSceneInBackground(int buildIndex);
+    static std::shared_ptr<LoadOperation> LoadSceneInBackground(std::string_view name);
+    static std::string ActiveSceneName();
+    /// Build index of the loaded scene (-1 for a scene built in code).
+    static int ActiveSceneIndex();
+    static int SceneCount();
+};
+
+}  // namespace engine

@@ -1,0 +1,362 @@
+#include "engine/scenefile/scene_reader.h"
+
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <sstream>
+
+#include "engine/math/rotation.h"
+#include "engine/scene/class_registry.h"
+#include "engine/scene/field_codec.h"
+#include "engine/scene/field_read_context.h"
+#include "engine/scene/template.h"
+#include "engine/scene/transform.h"
+
+namespace engine {
+namespace {
+
+using Json = nlohmann::json;
+
+const std::set<std::string> kObjectKeys = {"id",       "name",  "tag",        "layer",    "active",  "position",
+                                           "rotation", "scale", "components", "children", "template"};
+
+std::string LineAndColumn(const std::string& text, size_t byte) {
+    size_t end = std::min(byte == 0 ? 0 : byte - 1, text.size());
+    size_t line = 1;
+    size_t lineStart = 0;
+    for (size_t i = 0; i < end; ++i)
+        if (text[i] == '\n') {
+            ++line;
+            lineStart = i + 1;
+        }
+    return "line " + std::to_string(line) + ", column " + std::to_string(end - lineStart + 1);
+}
+
+std::string EscapePointerToken(const std::string& token) {
+    std::string escaped;
+    for (char c : token) {
+        if (c == '~') escaped += "~0";
+        else if (c == '/') escaped += "~1";
+        else escaped += c;
+    }
+    return escaped;
+}
+
+}  // namespace
+
+class SceneFileBuilder::Impl : public FieldReadContext {
+public:
+    Impl(std::filesystem::path assetDirectory, std::string file, TemplateCache& templates)
+        : m_assetDirectory(std::move(assetDirectory)), m_file(std::move(file)), m_templates(templates) {}
+
+    Status Parse();
+    void Build(size_t index);
+    Status Finish();
+
+    void DeferRef(RefBase& slot, std::string reference, const RefTargetKind& kind, std::string pointer) override {
+        m_refs.push_back({&slot, std::move(reference), kind, m_fieldPointer + pointer});
+    }
+    Result<std::shared_ptr<const Template>> LoadTemplate(const std::string& path) override {
+        if (std::string problem = CheckAssetPath(m_assetDirectory, path); !problem.empty())
+            return Error{"template " + problem};
+        auto loaded = m_templates.Load(path);
+        if (!loaded) return Error{"cannot load template '" + path + "': " + loaded.ErrorText()};
+        return loaded;
+    }
+    std::string CheckAsset(const std::string& path) const override { return CheckAssetPath(m_assetDirectory, path); }
+
+    struct Entry {
+        const Json* node;
+        std::string pointer;
+        int parent;
+    };
+    std::vector<Entry> entries;
+    std::vector<SceneObject*> built;
+    std::vector<std::unique_ptr<SceneObject>> roots;
+    std::vector<std::string> errors;
+
+private:
+    struct PendingRef {
+        RefBase* slot;
+        std::string reference;
+        RefTargetKind kind;
+        std::string pointer;
+    };
+
+    void Fail(const std::string& pointer, const std::string& message) {
+        errors.push_back(m_file + ": " + (pointer.empty() ? "/" : pointer) + ": " + message);
+    }
+    void Flatten(const Json& list, const std::string& pointer, int parent);
+    std::unique_ptr<SceneObject> MakeObject(const Json& node, const std::string& pointer);
+    void ReadComponents(SceneObject& object, const Json& list, const std::string& pointer);
+    void ReadComponent(SceneObject& object, const Json& node, const std::string& pointer);
+    template <typename T>
+    bool ReadValue(const Json& node, const char* key, const std::string& pointer, T& out);
+    EngineObject* ResolveRef(const PendingRef& ref);
+    SceneObject* FindByPath(const std::string& path) const;
+
+    std::filesystem::path m_assetDirectory;
+    std::string m_file;
+    TemplateCache& m_templates;
+    Json m_document;
+    std::string m_fieldPointer;
+    std::map<std::string, SceneObject*> m_objectIds;
+    std::map<std::string, Component*> m_componentIds;
+    std::vector<PendingRef> m_refs;
+};
+
+Status SceneFileBuilder::Impl::Parse() {
+    std::ifstream in(m_assetDirectory / m_file, std::ios::binary);
+    if (!in) return Error{m_file + ": file not found in " + m_assetDirectory.string()};
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    const std::string text = buffer.str();
+    try {
+        m_document = Json::parse(text);
+    } catch (const Json::parse_error& e) {
+        std::string what = e.what();
+        if (auto colon = what.rfind(": "); colon != std::string::npos) what = what.substr(colon + 2);
+        return Error{m_file + ": malformed JSON at " + LineAndColumn(text, e.byte) + ": " + what};
+    }
+    if (!m_document.is_object()) return Error{m_file + ": /: expected an object with \"objects\""};
+    for (const auto& [key, value] : m_document.items())
+        if (key != "objects") Fail("/" + EscapePointerToken(key), "unknown key");
+    if (!m_document.contains("objects") || !m_document["objects"].is_array())
+        return Error{m_file + ": /objects: expected an array of objects"};
+    Flatten(m_document["objects"], "/objects", -1);
+    built.assign(entries.size(), nullptr);
+    return {};
+}
+
+void SceneFileBuilder::Impl::Flatten(const Json& list, const std::string& pointer, int parent) {
+    for (size_t i = 0; i < list.size(); ++i) {
+        const std::string here = pointer + "/" + std::to_string(i);
+        if (!list[i].is_object()) {
+            Fail(here, "expected an object");
+            continue;
+        }
+        entries.push_back({&list[i], here, parent});
+        const int self = static_cast<int>(entries.size() - 1);
+        if (list[i].contains("children")) {
+            if (list[i]["children"].is_array()) Flatten(list[i]["children"], here + "/children", self);
+            else Fail(here + "/children", "expected an array of objects");
+        }
+    }
+}
+
+template <typename T>
+bool SceneFileBuilder::Impl::ReadValue(const Json& node, const char* key, const std::string& pointer, T& out) {
+    if (!node.contains(key)) return false;
+    if (auto error = FieldCodec<T>::Read(node[key], out, *this)) {
+        Fail(pointer + "/" + key + error->pointer, error->message);
+        return false;
+    }
+    return true;
+}
+
+std::unique_ptr<SceneObject> SceneFileBuilder::Impl::MakeObject(const Json& node, const std::string& pointer) {
+    for (const auto& [key, value] : node.items())
+        if (!kObjectKeys.count(key)) Fail(pointer + "/" + EscapePointerToken(key), "unknown key of an object");
+
+    std::unique_ptr<SceneObject> object;
+    std::string templatePath;
+    if (ReadValue(node, "template", pointer, templatePath)) {
+        auto loaded = LoadTemplate(templatePath);
+        if (!loaded) Fail(pointer + "/template", loaded.ErrorText());
+        else object = CloneTree(loaded.Value()->Root());
+    }
+    if (!object) object = std::make_unique<SceneObject>("Object");
+
+    ReadValue(node, "name", pointer, object->name);
+    ReadValue(node, "tag", pointer, object->tag);
+    int layer = object->layer;
+    if (ReadValue(node, "layer", pointer, layer)) {
+        if (layer < 0 || layer > 31) Fail(pointer + "/layer", "a layer is 0 to 31");
+        else object->layer = layer;
+    }
+    bool active = object->ActiveSelf();
+    if (ReadValue(node, "active", pointer, active)) object->SetActive(active);
+    Transform& transform = object->GetTransform();
+    Vec3 vector{0.0f};
+    if (ReadValue(node, "position", pointer, vector)) transform.SetLocalPosition(vector);
+    if (ReadValue(node, "rotation", pointer, vector)) transform.SetLocalRotation(FromEuler(vector));
+    if (ReadValue(node, "scale", pointer, vector)) transform.SetLocalScale(vector);
+    std::string id;
+    if (ReadValue(node, "id", pointer, id)) {
+        if (m_objectIds.count(id) || m_componentIds.count(id)) Fail(pointer + "/id", "duplicate id '" + id + "'");
+        else m_objectIds[id] = object.get();
+    }
+    if (node.contains("components")) ReadComponents(*object, node["components"], pointer + "/components");
+    return object;
+}
+
+void SceneFileBuilder::Impl::ReadComponents(SceneObject& object, const Json& list, const std::string& pointer) {
+    if (!list.is_array()) {
+        Fail(pointer, "expected an array of components");
+        return;
+    }
+    for (size_t i = 0; i < list.size(); ++i) ReadComponent(object, list[i], pointer + "/" + std::to_string(i));
+}
+
+void SceneFileBuilder::Impl::ReadComponent(SceneObject& object, const Json& node, const std::string& pointer) {
+    if (!node.is_object()) {
+        Fail(pointer, "expected a component object");
+        return;
+    }
+    if (!node.contains("type") || !node["type"].is_string()) {
+        Fail(pointer + "/type", "a component needs its type name");
+        return;
+    }
+    const std::string type = node["type"].get<std::string>();
+    const ClassInfo* info = ClassRegistry::Find(type);
+    if (!info) {
+        Fail(pointer + "/type", "unknown component type '" + type + "'");
+        return;
+    }
+    if (type == "Transform" || !info->create) {
+        Fail(pointer + "/type", "component type '" + type + "' cannot be added from a file");
+        return;
+    }
+    std::unique_ptr<Component> component = info->create();
+    for (const auto& [key, value] : node.items()) {
+        const std::string here = pointer + "/" + EscapePointerToken(key);
+        if (key == "type") continue;
+        if (key == "enabled") {
+            if (value.is_boolean()) component->SetEnabled(value.get<bool>());
+            else Fail(here, "expected true or false, found " + std::string(value.type_name()));
+            continue;
+        }
+        if (key == "id") {
+            const std::string id = value.is_string() ? value.get<std::string>() : "";
+            if (id.empty()) Fail(here, "expected a non-empty string");
+            else if (m_objectIds.count(id) || m_componentIds.count(id)) Fail(here, "duplicate id '" + id + "'");
+            else m_componentIds[id] = component.get();
+            continue;
+        }
+        const FieldInfo* field = info->FindField(key);
+        if (!field) {
+            Fail(here, "unknown field '" + key + "' of " + type);
+            continue;
+        }
+        m_fieldPointer = here;
+        if (auto error = field->read(*component, value, *this)) Fail(here + error->pointer, error->message);
+    }
+    object.AddComponent(std::move(component));
+}
+
+void SceneFileBuilder::Impl::Build(size_t index) {
+    const Entry& entry = entries[index];
+    std::unique_ptr<SceneObject> object = MakeObject(*entry.node, entry.pointer);
+    built[index] = object.get();
+    if (entry.parent < 0) {
+        roots.push_back(std::move(object));
+    } else if (SceneObject* parent = built[static_cast<size_t>(entry.parent)]) {
+        parent->AttachChild(std::move(object));
+    }
+}
+
+SceneObject* SceneFileBuilder::Impl::FindByPath(const std::string& path) const {
+    SceneObject* current = nullptr;
+    size_t start = 1;
+    while (start <= path.size()) {
+        size_t end = path.find('/', start);
+        if (end == std::string::npos) end = path.size();
+        const std::string part = path.substr(start, end - start);
+        if (!current) {
+            for (const auto& root : roots)
+                if (root->name == part) {
+                    current = root.get();
+                    break;
+                }
+        } else {
+            current = current->FindChild(part);
+        }
+        if (!current) return nullptr;
+        start = end + 1;
+    }
+    return current;
+}
+
+EngineObject* SceneFileBuilder::Impl::ResolveRef(const PendingRef& ref) {
+    SceneObject* object = nullptr;
+    if (!ref.reference.empty() && ref.reference.front() == '/') {
+        object = FindByPath(ref.reference);
+    } else if (auto it = m_objectIds.find(ref.reference); it != m_objectIds.end()) {
+        object = it->second;
+    } else if (auto found = m_componentIds.find(ref.reference); found != m_componentIds.end()) {
+        if (ref.kind.accepts(*found->second)) return found->second;
+        Fail(ref.pointer, "'" + ref.reference + "' is not a " + ref.kind.typeName);
+        return nullptr;
+    }
+    if (!object) {
+        Fail(ref.pointer, "dangling reference '" + ref.reference + "'");
+        return nullptr;
+    }
+    EngineObject* target = ref.kind.pick(*object);
+    if (!target) Fail(ref.pointer, "'" + object->name + "' has no " + ref.kind.typeName);
+    return target;
+}
+
+Status SceneFileBuilder::Impl::Finish() {
+    for (const PendingRef& ref : m_refs)
+        if (EngineObject* target = ResolveRef(ref)) ref.slot->Set(target);
+    m_refs.clear();
+    if (errors.empty()) return {};
+    std::string joined;
+    for (const std::string& error : errors) joined += (joined.empty() ? "" : "\n") + error;
+    return Error{joined};
+}
+
+SceneFileBuilder::SceneFileBuilder(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
+SceneFileBuilder::~SceneFileBuilder() = default;
+
+Result<std::unique_ptr<SceneFileBuilder>> SceneFileBuilder::Open(const std::filesystem::path& assetDirectory,
+                                                                 const std::string& file, TemplateCache& templates) {
+    auto impl = std::make_unique<Impl>(assetDirectory, file, templates);
+    if (Status parsed = impl->Parse(); !parsed) return Error{parsed.ErrorText()};
+    return std::unique_ptr<SceneFileBuilder>(new SceneFileBuilder(std::move(impl)));
+}
+
+int SceneFileBuilder::TotalObjects() const { return static_cast<int>(m_impl->entries.size()); }
+
+int SceneFileBuilder::BuiltObjects() const {
+    return static_cast<int>(std::count_if(m_impl->built.begin(), m_impl->built.end(),
+                                          [](const SceneObject* object) { return object != nullptr; }));
+}
+
+bool SceneFileBuilder::BuildSome(int budget) {
+    for (size_t i = 0; i < m_impl->entries.size() && budget > 0; ++i) {
+        if (m_impl->built[i]) continue;
+        m_impl->Build(i);
+        --budget;
+    }
+    return BuiltObjects() == TotalObjects();
+}
+
+Status SceneFileBuilder::Finish() { return m_impl->Finish(); }
+
+std::vector<std::unique_ptr<SceneObject>> SceneFileBuilder::TakeRoots() { return std::move(m_impl->roots); }
+
+Result<std::vector<std::unique_ptr<SceneObject>>> ReadObjectFile(const std::filesystem::path& assetDirectory,
+                                                                 const std::string& file, TemplateCache& templates) {
+    auto builder = SceneFileBuilder::Open(assetDirectory, file, templates);
+    if (!builder) return Error{builder.ErrorText()};
+    while (!builder.Value()->BuildSome(1 << 30)) {
+    }
+    if (Status finished = builder.Value()->Finish(); !finished) return Error{finished.ErrorText()};
+    return builder.Value()->TakeRoots();
+}
+
+std::string CheckAssetPath(const std::filesystem::path& assetDirectory, const std::string& path) {
+    if (path.empty()) return "path is empty";
+    const std::filesystem::path relative(path);
+    if (relative.is_absolute() || relative.has_root_name()) return "path '" + path + "' must be relative to the assets";
+    for (const auto& part : relative)
+        if (part == "..") return "path '" + path + "' leaves the assets";
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(assetDirectory / relative, error)) return "missing file '" + path + "'";
+    return {};
+}
+
+}  // namespace engine

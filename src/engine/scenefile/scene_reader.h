@@ -1,0 +1,49 @@
+#pragma once
+// Reads scene and template files: JSON object trees whose components set their
+// registered fields by name. Every fault is reported as "<file>: <JSON pointer>:
+// <message>"; a file with any fault is refused as a whole.
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/result.h"
+#include "engine/scene/scene_object.h"
+
+namespace engine {
+
+class TemplateCache;
+
+/// Builds a file's objects a few at a time, so a background load can spread the
+/// work over frames. Objects come out detached; no step has run.
+class SceneFileBuilder {
+public:
+    /// Reads and parses `file` (a path relative to `assetDirectory`).
+    static Result<std::unique_ptr<SceneFileBuilder>> Open(const std::filesystem::path& assetDirectory,
+                                                          const std::string& file, TemplateCache& templates);
+    ~SceneFileBuilder();
+
+    int TotalObjects() const;
+    int BuiltObjects() const;
+    /// Builds up to `budget` more objects; true once all are built.
+    bool BuildSome(int budget);
+    /// Resolves the references; the error lists every fault of the file.
+    Status Finish();
+    std::vector<std::unique_ptr<SceneObject>> TakeRoots();
+
+private:
+    class Impl;
+    explicit SceneFileBuilder(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> m_impl;
+};
+
+/// Reads a whole file at once.
+Result<std::vector<std::unique_ptr<SceneObject>>> ReadObjectFile(const std::filesystem::path& assetDirectory,
+                                                                 const std::string& file, TemplateCache& templates);
+
+/// Checks a path from scene data: relative, inside the assets, naming a file.
+/// Empty when fine; otherwise why not.
+std::string CheckAssetPath(const std::filesystem::path& assetDirectory, const std::string& path);
+
+}  // namespace engine

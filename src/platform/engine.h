@@ -1,0 +1,27 @@
+#pragma once
+// What the game may use of the engine. The game includes this and nothing else
+// from engine/.
+
+#include "engine/core/application.h"
+#include "engine/core/engine.h"
+#include "engine/core/engine_object.h"
+#include "engine/core/input.h"
+#include "engine/core/log.h"
+#include "engine/core/random.h"
+#include "engine/core/time.h"
+#include "engine/format/format.h"
+#include "engine/math/noise.h"
+#include "engine/math/rotation.h"
+#include "engine/math/scalar.h"
+#include "engine/math/types.h"
+#include "engine/math/vector.h"
+#include "engine/scene/behaviour.h"
+#include "engine/scene/binding.h"
+#include "engine/scene/destroy.h"
+#include "engine/scene/registration.h"
+#include "engine/scene/routine.h"
+#include "engine/scene/scene.h"
+#include "engine/scene/scene_loader.h"
+#include "engine/scene/scene_object.h"
+#include "engine/scene/template.h"
+#include "engine/scene/transform.h"

@@ -1,0 +1,214 @@
+// Step order within a frame, activation and destruction of the engine model.
+
+#include <gtest/gtest.h>
+
+#include "probe.h"
+#include "stage.h"
+
+using engine::Ref;
+using engine::SceneObject;
+using test::Journal;
+using test::JournalOf;
+using test::Probe;
+using Entries = std::vector<std::string>;
+
+namespace {
+
+class StepsTest : public ::testing::Test {
+protected:
+    void SetUp() override { Journal().clear(); }
+
+    Probe& Add(SceneObject& object, const std::string& label) {
+        auto probe = std::make_unique<Probe>();
+        probe->label = label;
+        return static_cast<Probe&>(object.AddComponent(std::move(probe)));
+    }
+
+    test::Stage stage;
+};
+
+TEST_F(StepsTest, FrameRunsStartsThenFramesInHierarchyOrderThenRoutinesThenAfterFrames) {
+    SceneObject& a = stage.Create("A");
+    SceneObject& b = stage.Create("B", &a);
+    SceneObject& c = stage.Create("C");
+    Probe& pa = Add(a, "a");
+    Add(b, "b");
+    Add(c, "c");
+    pa.StartRoutine(pa.Tick(), "Tick");
+    Journal().clear();
+
+    stage.Frames(1);
+    EXPECT_EQ(Journal(), (Entries{"a:Start", "b:Start", "c:Start", "a:Frame", "b:Frame", "c:Frame", "a:Tick",
+                                  "a:AfterFrame", "b:AfterFrame", "c:AfterFrame"}));
+}
+
+TEST_F(StepsTest, CreationAndActivationRunWhenAddedToAnActiveObjectAndStartWaitsForTheFrame) {
+    SceneObject& object = stage.Create("Object");
+    Add(object, "p");
+    EXPECT_EQ(Journal(), (Entries{"p:Create", "p:Activate"}));
+    stage.Frames(2);
+    EXPECT_EQ(JournalOf("p"), (Entries{"p:Create", "p:Activate", "p:Start", "p:Frame", "p:AfterFrame", "p:Frame",
+                                       "p:AfterFrame"}));
+}
+
+TEST_F(StepsTest, CreationOfAnInactiveObjectIsDeferredToItsFirstActivation) {
+    SceneObject& parent = stage.Create("Parent");
+    parent.SetActive(false);
+    SceneObject& child = stage.Create("Child", &parent);
+    Add(child, "child");
+    stage.Frames(3);
+    EXPECT_TRUE(Journal().empty());
+    EXPECT_FALSE(child.ActiveInHierarchy());
+
+    parent.SetActive(true);
+    EXPECT_EQ(Journal(), (Entries{"child:Create", "child:Activate"}));
+    stage.Frames(1);
+    EXPECT_EQ(JournalOf("child")[2], "child:Start");
+}
+
+TEST_F(StepsTest, DeactivatingThenActivatingInOneCallRunsDisablingAndActivationAgain) {
+    SceneObject& object = stage.Create("Object");
+    Probe& probe = Add(object, "p");
+    probe.onFrame = [&](Probe&) {
+        if (probe.count++ == 0) {
+            object.SetActive(false);
+            object.SetActive(true);
+        }
+    };
+    stage.Frames(2);
+    EXPECT_EQ(JournalOf("p"), (Entries{"p:Create", "p:Activate", "p:Start", "p:Frame", "p:Disable", "p:Activate",
+                                       "p:AfterFrame", "p:Frame", "p:AfterFrame"}));
+}
+
+TEST_F(StepsTest, ActivationChangedFromInsideAStepIsReconciled) {
+    // Deactivating the object from its own activation step leaves it disabled once.
+    SceneObject& object = stage.Create("Object");
+    object.SetActive(false);
+    Probe& probe = Add(object, "p");
+    probe.onActivate = [&](Probe&) { object.SetActive(false); };
+    object.SetActive(true);
+    EXPECT_EQ(Journal(), (Entries{"p:Create", "p:Activate", "p:Disable"}));
+    EXPECT_FALSE(probe.IsActiveAndEnabled());
+    stage.Frames(1);
+    EXPECT_EQ(JournalOf("p").size(), 3u);
+}
+
+TEST_F(StepsTest, DisabledBehaviourIsCreatedButNeitherActivatedNorStartedUntilEnabled) {
+    SceneObject& object = stage.Create("Object");
+    auto probe = std::make_unique<Probe>();
+    probe->label = "p";
+    probe->SetEnabled(false);
+    Probe& added = static_cast<Probe&>(object.AddComponent(std::move(probe)));
+    stage.Frames(2);
+    EXPECT_EQ(Journal(), (Entries{"p:Create"}));
+    added.SetEnabled(true);
+    stage.Frames(1);
+    EXPECT_EQ(Journal(), (Entries{"p:Create", "p:Activate", "p:Start", "p:Frame", "p:AfterFrame"}));
+    added.SetEnabled(false);
+    EXPECT_EQ(Journal().back(), "p:Disable");
+}
+
+TEST_F(StepsTest, ObjectsCreatedDuringFrameStepsStartOnTheNextFrameBeforeTheirFirstFrameStep) {
+    SceneObject& spawner = stage.Create("Spawner");
+    Probe& probe = Add(spawner, "spawner");
+    probe.onFrame = [&](Probe&) {
+        if (probe.count++ == 0) Add(stage.Create("Spawned"), "spawned");
+    };
+    stage.Frames(1);
+    EXPECT_EQ(JournalOf("spawned"), (Entries{"spawned:Create", "spawned:Activate"}));
+    stage.Frames(1);
+    EXPECT_EQ(JournalOf("spawned"),
+              (Entries{"spawned:Create", "spawned:Activate", "spawned:Start", "spawned:Frame", "spawned:AfterFrame"}));
+}
+
+TEST_F(StepsTest, DestructionTakesEffectAtTheEndOfTheFrameChildrenIncluded) {
+    SceneObject& parent = stage.Create("Parent");
+    SceneObject& child = stage.Create("Child", &parent);
+    Add(parent, "parent");
+    Probe& childProbe = Add(child, "child");
+    stage.Frames(1);
+    Journal().clear();
+
+    Ref<SceneObject> parentRef(parent);
+    Ref<Probe> childRef(childProbe);
+    bool aliveDuringFrame = false;
+    bool foundAfterDestroy = true;
+    Probe& killer = Add(stage.Create("Killer"), "killer");
+    killer.onFrame = [&](Probe&) {
+        engine::Destroy(parent);
+        aliveDuringFrame = static_cast<bool>(parentRef) && static_cast<bool>(childRef);
+        foundAfterDestroy = SceneObject::Find("Child") != nullptr;
+    };
+    stage.Frames(1);
+    EXPECT_TRUE(aliveDuringFrame);
+    EXPECT_FALSE(foundAfterDestroy) << "an object waiting for destruction is left out of queries";
+    EXPECT_FALSE(parentRef);
+    EXPECT_FALSE(childRef);
+    EXPECT_EQ(JournalOf("parent"), (Entries{"parent:Frame", "parent:Disable", "parent:Destroy"}));
+    EXPECT_EQ(JournalOf("child"), (Entries{"child:Frame", "child:Disable", "child:Destroy"}));
+}
+
+TEST_F(StepsTest, DelayedDestructionWaitsForScaledTime) {
+    SceneObject& object = stage.Create("Object");
+    Ref<SceneObject> ref(object);
+    engine::Destroy(object, 0.5f);
+    stage.Frames(29);
+    EXPECT_TRUE(ref);
+    stage.Frames(1);
+    EXPECT_FALSE(ref);
+}
+
+TEST_F(StepsTest, DestroyingOneComponentLeavesTheObject) {
+    SceneObject& object = stage.Create("Object");
+    Probe& probe = Add(object, "p");
+    Ref<Probe> ref(probe);
+    engine::Destroy(probe);
+    EXPECT_EQ(object.GetComponent<Probe>(), nullptr);
+    stage.Frames(1);
+    EXPECT_FALSE(ref);
+    EXPECT_EQ(object.ComponentCount(), 1);
+    EXPECT_EQ(JournalOf("p").back(), "p:Destroy");
+}
+
+TEST_F(StepsTest, QueriesFollowHierarchyOrderAndSkipInactiveObjects) {
+    SceneObject& first = stage.Create("First");
+    SceneObject& nested = stage.Create("Nested", &first);
+    SceneObject& hidden = stage.Create("Hidden");
+    SceneObject& last = stage.Create("Last");
+    for (SceneObject* object : {&first, &nested, &hidden, &last}) {
+        object->tag = "Enemy";
+        Add(*object, object->name);
+    }
+    hidden.SetActive(false);
+
+    std::vector<std::string> names;
+    for (Probe* probe : SceneObject::FindAll<Probe>()) names.push_back(probe->Owner().name);
+    EXPECT_EQ(names, (Entries{"First", "Nested", "Last"}));
+    EXPECT_EQ(SceneObject::FindFirst<Probe>()->label, "First");
+    EXPECT_EQ(SceneObject::FindAllWithTag("Enemy").size(), 3u);
+    EXPECT_EQ(SceneObject::Find("Hidden"), nullptr);
+    EXPECT_EQ(first.FindChild("Nested"), &nested);
+    EXPECT_EQ(first.Child(0), &nested);
+    EXPECT_EQ(first.Child(1), nullptr);
+    EXPECT_EQ(first.GetComponentInChildren<Probe>()->label, "First");
+    EXPECT_EQ(first.GetComponentsInChildren<Probe>().size(), 2u);
+    EXPECT_EQ(nested.GetComponentInParent<Probe>()->label, "Nested");
+    EXPECT_EQ(nested.GetComponentInParent<test::Listener>(), nullptr);
+}
+
+TEST_F(StepsTest, ReparentingUnderAnInactiveParentDisables) {
+    SceneObject& hidden = stage.Create("Hidden");
+    hidden.SetActive(false);
+    SceneObject& object = stage.Create("Object");
+    Add(object, "p");
+    object.SetParent(&hidden);
+    EXPECT_EQ(Journal().back(), "p:Disable");
+    object.SetParent(nullptr);
+    EXPECT_EQ(Journal().back(), "p:Activate");
+    hidden.SetParent(&object);
+    object.SetParent(&hidden);  // a cycle is refused
+    EXPECT_EQ(object.Parent(), nullptr);
+    EXPECT_TRUE(stage.Log().Contains("cannot be put under itself"));
+}
+
+}  // namespace

@@ -239,8 +239,12 @@ struct FieldCodec<std::vector<T>> {
         out.clear();
         out.resize(value.size());
         for (size_t i = 0; i < value.size(); ++i) {
-            if (auto error = FieldCodec<T>::Read(value[i], out[i], ctx)) {
-                error->pointer = "/" + std::to_string(i) + error->pointer;
+            const std::string token = "/" + std::to_string(i);
+            ctx.PushPointer(token);
+            FieldStatus error = FieldCodec<T>::Read(value[i], out[i], ctx);
+            ctx.PopPointer(token);
+            if (error) {
+                error->pointer = token + error->pointer;
                 return error;
             }
         }

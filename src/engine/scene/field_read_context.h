@@ -30,6 +30,9 @@ public:
     virtual Result<std::shared_ptr<const Template>> LoadTemplate(const std::string& path) = 0;
     /// Empty when the asset exists; otherwise why not.
     virtual std::string CheckAsset(const std::string& path) const = 0;
+    /// Lists read their elements between these, so deferred faults name the element.
+    virtual void PushPointer(const std::string& token) = 0;
+    virtual void PopPointer(const std::string& token) = 0;
 };
 
 }  // namespace engine

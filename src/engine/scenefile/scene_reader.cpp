@@ -59,12 +59,16 @@ public:
     }
     Result<std::shared_ptr<const Template>> LoadTemplate(const std::string& path) override {
         if (std::string problem = CheckAssetPath(m_assetDirectory, path); !problem.empty())
-            return Error{"template " + problem};
+            return Error{"cannot load template '" + path + "': " + problem};
         auto loaded = m_templates.Load(path);
         if (!loaded) return Error{"cannot load template '" + path + "': " + loaded.ErrorText()};
         return loaded;
     }
     std::string CheckAsset(const std::string& path) const override { return CheckAssetPath(m_assetDirectory, path); }
+    void PushPointer(const std::string& token) override { m_fieldPointer += token; }
+    void PopPointer(const std::string& token) override {
+        m_fieldPointer.resize(m_fieldPointer.size() - token.size());
+    }
 
     struct Entry {
         const Json* node;

@@ -1,0 +1,98 @@
+// Every kind of bad scene file is refused with its file and the JSON pointer of the
+// bad value, and the running scene carries on.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "probe.h"
+#include "stage.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+/// A throw-away asset directory holding one scene, "Bad", and the fixture template.
+class BadSceneDirectory {
+public:
+    explicit BadSceneDirectory(const std::string& sceneText) {
+        m_root = fs::temp_directory_path() / ("fps-scene-test-" + std::to_string(::getpid()));
+        fs::remove_all(m_root);
+        fs::create_directories(m_root / "scenes");
+        fs::create_directories(m_root / "templates");
+        Write("build.json", R"({"scenes": ["Good", "Bad"]})");
+        Write("scenes/Good.json", R"({"objects": [{"name": "Survivor"}]})");
+        Write("scenes/Bad.json", sceneText);
+        fs::copy_file(fs::path(FPS_FIXTURE_DIR) / "templates/Crate.json", m_root / "templates/Crate.json");
+    }
+    ~BadSceneDirectory() { fs::remove_all(m_root); }
+    const fs::path& Root() const { return m_root; }
+
+private:
+    void Write(const std::string& name, const std::string& text) { std::ofstream(m_root / name) << text; }
+    fs::path m_root;
+};
+
+struct BadFile {
+    const char* kind;
+    const char* text;
+    const char* expected;
+};
+
+const BadFile kBadFiles[] = {
+    {"malformed JSON", "{\"objects\": [\n  {\"name\": \"A\",}\n]}",
+     "scenes/Bad.json: malformed JSON at line 2, column 16"},
+    {"unknown component type", R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})",
+     "scenes/Bad.json: /objects/0/components/0/type: unknown component type 'Nope'"},
+    {"unknown field", R"({"objects": [{"components": [{"type": "Probe", "sped": 1}]}]})",
+     "scenes/Bad.json: /objects/0/components/0/sped: unknown field 'sped' of Probe"},
+    {"wrong value type", R"({"objects": [{"components": [{"type": "Probe", "speed": "fast"}]}]})",
+     "scenes/Bad.json: /objects/0/components/0/speed: expected a number, found string"},
+    {"wrong element type", R"({"objects": [{"children": [{"position": [1, "x", 3]}]}]})",
+     "scenes/Bad.json: /objects/0/children/0/position/1: expected a number"},
+    {"unknown enumeration member", R"({"objects": [{"components": [{"type": "Probe", "mode": "Asleep"}]}]})",
+     "scenes/Bad.json: /objects/0/components/0/mode: no member named \"Asleep\""},
+    {"dangling reference", R"({"objects": [{"components": [{"type": "Probe", "others": ["/A", "ghost"]}]}]})",
+     "scenes/Bad.json: /objects/0/components/0/others/0: dangling reference '/A'"},
+    {"reference to a missing component", R"({"objects": [{"id": "x"}, {"components": [{"type": "Probe", "partner": "x"}]}]})",
+     "scenes/Bad.json: /objects/1/components/0/partner: 'Object' has no Probe"},
+    {"missing template", R"({"objects": [{"components": [{"type": "Probe", "prefab": "templates/Gone.json"}]}]})",
+     "scenes/Bad.json: /objects/0/components/0/prefab: cannot load template 'templates/Gone.json'"},
+    {"missing asset", R"({"objects": [{"components": [{"type": "Probe", "asset": "sounds/gone.wav"}]}]})",
+     "scenes/Bad.json: /objects/0/components/0/asset: missing file 'sounds/gone.wav'"},
+    {"asset outside the assets", R"({"objects": [{"components": [{"type": "Probe", "asset": "../build.json"}]}]})",
+     "scenes/Bad.json: /objects/0/components/0/asset: path '../build.json' leaves the assets"},
+    {"binding to an unknown operation",
+     R"({"objects": [{"id": "a", "components": [{"type": "Probe", "onUse": [{"target": "a", "component": "Probe", "operation": "Fly"}]}]}]})",
+     "scenes/Bad.json: /objects/0/components/0/onUse/0/operation: Probe has no operation 'Fly'"},
+    {"unknown object key", R"({"objects": [{"nmae": "A"}]})", "scenes/Bad.json: /objects/0/nmae: unknown key of an object"},
+    {"layer out of range", R"({"objects": [{"layer": 40}]})", "scenes/Bad.json: /objects/0/layer: a layer is 0 to 31"},
+    {"no object list", R"({"things": []})", "scenes/Bad.json: /objects: expected an array of objects"},
+};
+
+TEST(SceneFileTest, EachKindOfBadFileIsRefusedNamingFileAndPointer) {
+    for (const BadFile& bad : kBadFiles) {
+        SCOPED_TRACE(bad.kind);
+        BadSceneDirectory directory(bad.text);
+        test::Stage stage({.assetDirectory = directory.Root()});
+        stage.Load("Good");
+        engine::SceneManager::LoadScene("Bad");
+        stage.Frames(2);
+        EXPECT_TRUE(stage.Log().Contains(bad.expected)) << (stage.Log().Lines().empty() ? std::string("no log line")
+                                                                                        : stage.Log().Lines()[0].text);
+        EXPECT_EQ(engine::SceneManager::ActiveSceneName(), "Good");
+        EXPECT_NE(engine::SceneObject::Find("Survivor"), nullptr);
+    }
+}
+
+TEST(SceneFileTest, EveryFaultOfAFileIsReportedNotOnlyTheFirst) {
+    BadSceneDirectory directory(R"({"objects": [{"components": [{"type": "Nope"}, {"type": "Probe", "count": 1.5}]}]})");
+    test::Stage stage({.assetDirectory = directory.Root()});
+    auto operation = engine::SceneManager::LoadSceneInBackground("Bad");
+    stage.Frames(3);
+    EXPECT_TRUE(operation->Failed());
+    EXPECT_NE(operation->ErrorText().find("/objects/0/components/0/type"), std::string::npos);
+    EXPECT_NE(operation->ErrorText().find("/objects/0/components/1/count: expected a whole number"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,87 @@
+// Transforms: the axis and angle conventions, hierarchy and space conversions.
+
+#include <gtest/gtest.h>
+
+#include "stage.h"
+
+using engine::SceneObject;
+using engine::Vec3;
+
+namespace {
+
+void ExpectNear(const Vec3& actual, const Vec3& expected) {
+    EXPECT_NEAR(actual.x, expected.x, 1e-4f);
+    EXPECT_NEAR(actual.y, expected.y, 1e-4f);
+    EXPECT_NEAR(actual.z, expected.z, 1e-4f);
+}
+
+TEST(TransformTest, EulerAnglesFollowTheAxisConventions) {
+    test::Stage stage;
+    engine::Transform& t = stage.Create("Object").GetTransform();
+    const float s = std::sin(glm::radians(32.0f)), c = std::cos(glm::radians(32.0f));
+    struct Case {
+        Vec3 euler;
+        Vec3 forward;
+    };
+    const Case cases[] = {
+        {{32, 0, 0}, {0, -s, c}},   // positive x pitches the forward axis down
+        {{0, 90, 0}, {1, 0, 0}},    // positive y turns it right seen from above
+        {{0, 0, 45}, {0, 0, 1}},    // z rolls about forward
+        {{-90, 0, 0}, {0, 1, 0}},
+    };
+    for (const Case& test : cases) {
+        t.SetEulerAngles(test.euler);
+        ExpectNear(t.Forward(), test.forward);
+    }
+    t.SetEulerAngles({10, 20, 30});
+    ExpectNear(t.EulerAngles(), {10, 20, 30});
+    t.SetEulerAngles({0, 0, 90});
+    ExpectNear(t.Right(), {0, 1, 0});
+    ExpectNear(t.Up(), {-1, 0, 0});
+}
+
+TEST(TransformTest, HierarchyComposesPlacementAndConvertsBetweenSpaces) {
+    test::Stage stage;
+    SceneObject& parent = stage.Create("Parent");
+    SceneObject& child = stage.Create("Child", &parent);
+    engine::Transform& p = parent.GetTransform();
+    engine::Transform& c = child.GetTransform();
+    p.SetPosition({10, 0, 0});
+    p.SetEulerAngles({0, 90, 0});
+    p.SetLocalScale(Vec3(2.0f));
+    c.SetLocalPosition({0, 0, 1});
+
+    ExpectNear(c.Position(), {12, 0, 0});
+    ExpectNear(c.Forward(), {1, 0, 0});
+    ExpectNear(c.LossyScale(), Vec3(2.0f));
+    ExpectNear(p.InverseTransformPoint(p.TransformPoint({1, 2, 3})), {1, 2, 3});
+    ExpectNear(p.TransformDirection({0, 0, 1}), {1, 0, 0});
+    ExpectNear(p.InverseTransformDirection({1, 0, 0}), {0, 0, 1});
+
+    c.SetPosition({10, 5, 0});
+    ExpectNear(c.LocalPosition(), {0, 2.5f, 0});
+
+    // Moving to the root keeps the world placement unless told otherwise.
+    child.SetParent(nullptr);
+    ExpectNear(c.Position(), {10, 5, 0});
+    ExpectNear(c.Forward(), {1, 0, 0});
+    ExpectNear(c.LocalScale(), Vec3(2.0f));
+    child.SetParent(&parent, false);
+    ExpectNear(c.LocalPosition(), {10, 5, 0});
+}
+
+TEST(TransformTest, LookAtRotateAndTranslate) {
+    test::Stage stage;
+    engine::Transform& t = stage.Create("Object").GetTransform();
+    t.SetPosition({0, 0, 0});
+    t.LookAt({0, 0, -5});
+    ExpectNear(t.Forward(), {0, 0, -1});
+    t.SetRotation(engine::kQuatIdentity);
+    t.Rotate({0, 90, 0});
+    t.Translate({0, 0, 2});  // along its own forward, now +x
+    ExpectNear(t.Position(), {2, 0, 0});
+    t.RotateAround({0, 0, 0}, {0, 1, 0}, 90);
+    ExpectNear(t.Position(), {0, 0, -2});
+}
+
+}  // namespace

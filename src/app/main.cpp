@@ -31,10 +31,11 @@ int RunHeadless(const app::Options& options) {
         return 1;
     }
 
+    engine::FixedClock clock(kHeadlessFrameTime);
     long frames = 0;
     auto next = std::chrono::steady_clock::now();
     while (!engine::Application::QuitRequested() && (!options.frames || frames < *options.frames)) {
-        engine.RunFrame(kHeadlessFrameTime);
+        engine.RunFrame(clock.NextFrameTime());
         ++frames;
         if (!options.frames) {
             // Without a frame count the headless game keeps real-time pace.

@@ -3,6 +3,7 @@
 // from engine/.
 
 #include "engine/core/application.h"
+#include "engine/core/clock.h"
 #include "engine/core/engine.h"
 #include "engine/core/engine_object.h"
 #include "engine/core/input.h"

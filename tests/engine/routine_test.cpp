@@ -197,15 +197,17 @@ TEST_F(RoutineTest, MessagesReachAnswerersOnTheObjectAndUpwardsAndAreIgnoredElse
     EXPECT_TRUE(stage.Log().Lines().empty());
 }
 
+Routine AwaitLoad(std::shared_ptr<engine::LoadOperation> operation, bool& resumed) {
+    co_await engine::WaitForLoad(operation);
+    resumed = operation->IsDone();
+}
+
 TEST_F(RoutineTest, WaitForLoadResumesWhenTheBackgroundLoadIsDone) {
     Probe& probe = MakeProbe();
     probe.Owner().KeepAcrossLoads();
     bool resumed = false;
     auto operation = engine::SceneManager::LoadSceneInBackground("Basic");
-    probe.StartRoutine([](std::shared_ptr<engine::LoadOperation> op, bool& flag) -> Routine {
-        co_await engine::WaitForLoad{op};
-        flag = op->IsDone();
-    }(operation, resumed));
+    probe.StartRoutine(AwaitLoad(operation, resumed));
     for (int i = 0; i < 100 && !resumed; ++i) stage.Frames(1);
     EXPECT_TRUE(resumed);
     EXPECT_EQ(engine::SceneManager::ActiveSceneName(), "Basic");

@@ -78,6 +78,7 @@ void WaitCondition(RoutineState& state, std::function<bool()> condition);
 
 /// Suspends for a number of seconds of scaled game time (at least until the next frame).
 struct WaitSeconds {
+    explicit WaitSeconds(float wait) : seconds(wait) {}
     float seconds;
     bool await_ready() const noexcept { return false; }
     void await_suspend(Routine::Handle h) const { detail::WaitScaled(*h.promise().state, seconds); }
@@ -86,6 +87,7 @@ struct WaitSeconds {
 
 /// Suspends for a number of seconds of real (unscaled) time.
 struct WaitUnscaled {
+    explicit WaitUnscaled(float wait) : seconds(wait) {}
     float seconds;
     bool await_ready() const noexcept { return false; }
     void await_suspend(Routine::Handle h) const { detail::WaitUnscaledTime(*h.promise().state, seconds); }
@@ -100,7 +102,10 @@ struct NextFrame {
 };
 
 /// Suspends until `condition` holds, checked once per frame.
+// The awaiters with owning members have constructors on purpose: g++ 12 destroys a
+// brace-initialised aggregate temporary in a co_await expression twice.
 struct WaitUntil {
+    explicit WaitUntil(std::function<bool()> until) : condition(std::move(until)) {}
     std::function<bool()> condition;
     bool await_ready() const { return condition(); }
     void await_suspend(Routine::Handle h) { detail::WaitCondition(*h.promise().state, std::move(condition)); }
@@ -109,6 +114,7 @@ struct WaitUntil {
 
 /// Suspends until a background scene load has finished (or failed).
 struct WaitForLoad {
+    explicit WaitForLoad(std::shared_ptr<LoadOperation> load) : operation(std::move(load)) {}
     std::shared_ptr<LoadOperation> operation;
     bool await_ready() const;
     void await_suspend(Routine::Handle h) const;

@@ -125,7 +125,7 @@ Status SceneFileBuilder::Impl::Parse() {
     }
     if (!m_document.is_object()) return Error{m_file + ": /: expected an object with \"objects\""};
     for (const auto& [key, value] : m_document.items())
-        if (key != "objects") Fail("/" + EscapePointerToken(key), "unknown key");
+        if (key != "objects") Fail(std::string("/").append(EscapePointerToken(key)), "unknown key");
     if (!m_document.contains("objects") || !m_document["objects"].is_array())
         return Error{m_file + ": /objects: expected an array of objects"};
     Flatten(m_document["objects"], "/objects", -1);
@@ -308,7 +308,10 @@ Status SceneFileBuilder::Impl::Finish() {
     m_refs.clear();
     if (errors.empty()) return {};
     std::string joined;
-    for (const std::string& error : errors) joined += (joined.empty() ? "" : "\n") + error;
+    for (const std::string& error : errors) {
+        if (!joined.empty()) joined += '\n';
+        joined += error;
+    }
     return Error{joined};
 }
 

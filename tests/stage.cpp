@@ -11,10 +11,12 @@ Stage::Stage(StageOptions options) : m_frameTime(options.frameTime) {
     engine::Log::SetStderrEnabled(std::getenv("FPS_TEST_LOG") != nullptr);
     engine::EngineSettings settings;
     settings.assetDirectory = options.assetDirectory;
+    settings.preferencesFile = options.preferencesFile;
     m_engine = std::make_unique<engine::Engine>(settings);
     engine::Random::Seed(options.seed);
     engine::Random::SetSource(nullptr);
     engine::Application::ClearQuit();
+    engine::AudioSystem::SetPaused(false);
 }
 
 Stage::~Stage() {
@@ -38,6 +40,12 @@ engine::SceneObject& Stage::Create(std::string name, engine::SceneObject* parent
 void Stage::Load(std::string_view sceneName) {
     engine::Status status = m_engine->Loader().LoadNow(sceneName);
     ASSERT_TRUE(status.Ok()) << status.ErrorText();
+}
+
+void Stage::LoadBuilt(std::string sceneName, int buildIndex, std::vector<std::unique_ptr<engine::SceneObject>> roots) {
+    auto scene = std::make_unique<engine::Scene>(std::move(sceneName), buildIndex);
+    for (auto& root : roots) scene->AddRoot(std::move(root));
+    m_engine->ReplaceLoadedScene(std::move(scene));
 }
 
 }  // namespace test

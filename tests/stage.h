@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/engine.h"
 
@@ -15,7 +16,16 @@ struct StageOptions {
     std::filesystem::path assetDirectory = FPS_FIXTURE_DIR;
     double frameTime = 1.0 / 60.0;
     uint64_t seed = 12345;
+    /// Empty: an in-memory preference store.
+    std::filesystem::path preferencesFile;
 };
+
+/// Options with another asset directory (the game's own assets, a temporary one).
+inline StageOptions AssetsAt(std::filesystem::path directory) {
+    StageOptions options;
+    options.assetDirectory = std::move(directory);
+    return options;
+}
 
 class Stage {
 public:
@@ -36,6 +46,9 @@ public:
     engine::SceneObject& Create(std::string name, engine::SceneObject* parent = nullptr);
     /// Loads a scene of the fixture build list at once; fails the test when it cannot.
     void Load(std::string_view sceneName);
+    /// Replaces the loaded scene with detached objects built in code, as a load would:
+    /// creation and activation steps now, in hierarchy order, start steps next frame.
+    void LoadBuilt(std::string sceneName, int buildIndex, std::vector<std::unique_ptr<engine::SceneObject>> roots);
 
 private:
     engine::LogCapture m_log;

@@ -15,10 +15,12 @@ constexpr const char* kGameName = "fps";
 constexpr double kHeadlessFrameTime = 1.0 / 60.0;
 
 int RunHeadless(const app::Options& options) {
-    engine::Engine engine;
     const auto logFile = engine::Application::StateDirectory(kGameName) / "fps.log";
     if (engine::Log::AddFileSink(logFile.string()) < 0)
         engine::Log::Warning("Cannot write the log file " + logFile.string());
+    engine::EngineSettings settings;
+    settings.preferencesFile = engine::Application::DataDirectory(kGameName) / "prefs.db";
+    engine::Engine engine(settings);
     engine::Random::Seed(static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
 
     const std::string boot = engine.Loader().SceneNameAt(0);

@@ -2,6 +2,10 @@
 // What the game may use of the engine. The game includes this and nothing else
 // from engine/.
 
+#include "engine/audio/audio_clip.h"
+#include "engine/audio/audio_clip_ref.h"
+#include "engine/audio/audio_device.h"
+#include "engine/audio/audio_source.h"
 #include "engine/core/application.h"
 #include "engine/core/clock.h"
 #include "engine/core/engine.h"
@@ -16,6 +20,7 @@
 #include "engine/math/scalar.h"
 #include "engine/math/types.h"
 #include "engine/math/vector.h"
+#include "engine/prefs/preferences.h"
 #include "engine/scene/behaviour.h"
 #include "engine/scene/binding.h"
 #include "engine/scene/destroy.h"

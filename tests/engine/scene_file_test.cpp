@@ -74,7 +74,7 @@ TEST(SceneFileTest, EachKindOfBadFileIsRefusedNamingFileAndPointer) {
     for (const BadFile& bad : kBadFiles) {
         SCOPED_TRACE(bad.kind);
         BadSceneDirectory directory(bad.text);
-        test::Stage stage({.assetDirectory = directory.Root()});
+        test::Stage stage(test::AssetsAt(directory.Root()));
         stage.Load("Good");
         engine::SceneManager::LoadScene("Bad");
         stage.Frames(2);
@@ -87,7 +87,7 @@ TEST(SceneFileTest, EachKindOfBadFileIsRefusedNamingFileAndPointer) {
 
 TEST(SceneFileTest, EveryFaultOfAFileIsReportedNotOnlyTheFirst) {
     BadSceneDirectory directory(R"({"objects": [{"components": [{"type": "Nope"}, {"type": "Probe", "count": 1.5}]}]})");
-    test::Stage stage({.assetDirectory = directory.Root()});
+    test::Stage stage(test::AssetsAt(directory.Root()));
     auto operation = engine::SceneManager::LoadSceneInBackground("Bad");
     stage.Frames(3);
     EXPECT_TRUE(operation->Failed());

@@ -211,4 +211,16 @@ TEST_F(StepsTest, ReparentingUnderAnInactiveParentDisables) {
     EXPECT_TRUE(stage.Log().Contains("cannot be put under itself"));
 }
 
+TEST_F(StepsTest, ARootKeptAcrossLoadsInItsCreationStepDoesNotCostTheNextRootItsSteps) {
+    std::vector<std::unique_ptr<SceneObject>> roots;
+    for (const char* name : {"keeper", "next"}) {
+        auto object = std::make_unique<SceneObject>(name);
+        Add(*object, name);
+        roots.push_back(std::move(object));
+    }
+    roots[0]->GetComponent<Probe>()->onCreate = [](Probe& p) { p.Owner().KeepAcrossLoads(); };
+    stage.LoadBuilt("Built", -1, std::move(roots));
+    EXPECT_EQ(Journal(), (Entries{"keeper:Create", "keeper:Activate", "next:Create", "next:Activate"}));
+}
+
 }  // namespace

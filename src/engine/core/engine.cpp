@@ -5,6 +5,8 @@
 #include "engine/core/input.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
+#include "engine/prefs/preference_store.h"
+#include "engine/prefs/preferences.h"
 #include "engine/scene/behaviour.h"
 #include "engine/scene/lifecycle.h"
 #include "engine/scene/scene.h"
@@ -29,8 +31,11 @@ Engine::Engine(EngineSettings settings)
       m_scheduler(std::make_unique<Scheduler>()),
       m_loader(std::make_unique<SceneLoader>(*this)),
       m_templates(std::make_unique<TemplateCache>(m_settings.assetDirectory)),
+      m_preferences(m_settings.preferencesFile.empty() ? PreferenceStore::InMemory()
+                                                       : PreferenceStore::Open(m_settings.preferencesFile)),
       m_previous(g_current) {
     g_current = this;
+    Preferences::Use(m_preferences.get());
     Time::Reset();
     Time::SetFixedDeltaTime(m_settings.fixedStep);
     Input::Reset();
@@ -46,6 +51,10 @@ Engine::~Engine() {
     m_loaded.reset();
     m_persistent.reset();
     m_templates.reset();
+    // What the last frame and the destruction steps wrote is kept at quit.
+    m_preferences->Commit();
+    Preferences::Use(m_previous ? m_previous->m_preferences.get() : nullptr);
+    m_preferences.reset();
     g_current = m_previous;
 }
 
@@ -61,6 +70,7 @@ std::filesystem::path Engine::AssetPath(const std::string& relative) const {
 }
 
 void Engine::RunFrame(double unscaledDelta) {
+    std::erase_if(m_handlers, [](const Handler& handler) { return handler.removed; });
     m_inFrame = true;
     Time::BeginFrame(unscaledDelta);
     Input::BeginFrame();
@@ -68,14 +78,16 @@ void Engine::RunFrame(double unscaledDelta) {
     RunStartSteps();
     RefreshFrameList();
     RunFrameSteps(false);
+    RunHandlers(HandlerKind::Frame);
     m_scheduler->RunDue();
     RefreshFrameList();
     RunFrameSteps(true);
-    for (size_t i = 0; i < m_handlers.size(); ++i)
-        if (m_handlers[i].render) m_handlers[i].render();
+    RunHandlers(HandlerKind::Render);
     FlushDestructions();
     m_loader->EndOfFrame();
     FlushDestructions();
+    RunHandlers(HandlerKind::FrameEnd);
+    m_preferences->Commit();
     m_inFrame = false;
 }
 
@@ -88,7 +100,7 @@ void Engine::RunFixedSteps() {
         ++steps;
         Time::SetInFixedStep(true);
         for (size_t i = 0; i < m_handlers.size(); ++i)
-            if (m_handlers[i].fixed) m_handlers[i].fixed(step);
+            if (m_handlers[i].kind == HandlerKind::Fixed && !m_handlers[i].removed) m_handlers[i].fixed(step);
         Time::SetInFixedStep(false);
     }
     // A frame too long to catch up with drops the rest rather than spiralling.
@@ -181,32 +193,54 @@ void Engine::ReplaceLoadedScene(std::unique_ptr<Scene> scene) {
     old.reset();
     m_structureChanged = true;
     for (size_t i = 0; i < m_handlers.size(); ++i)
-        if (m_handlers[i].sceneReplaced) m_handlers[i].sceneReplaced(*m_loaded);
-    const int roots = m_loaded->RootCount();
-    for (int i = 0; i < roots && i < m_loaded->RootCount(); ++i) {
-        SceneObject& root = m_loaded->Root(i);
-        root.RecomputeActiveInHierarchy();
+        if (m_handlers[i].kind == HandlerKind::SceneReplaced && !m_handlers[i].removed)
+            m_handlers[i].sceneReplaced(*m_loaded);
+    // A snapshot: creation steps may move roots (kept across loads) or add new ones.
+    std::vector<Ref<SceneObject>> roots;
+    for (int i = 0; i < m_loaded->RootCount(); ++i) {
+        m_loaded->Root(i).RecomputeActiveInHierarchy();
+        roots.emplace_back(m_loaded->Root(i));
     }
-    for (int i = 0; i < roots && i < m_loaded->RootCount(); ++i) Lifecycle::ReconcileTree(m_loaded->Root(i));
+    for (const Ref<SceneObject>& root : roots)
+        if (SceneObject* object = root.Get()) Lifecycle::ReconcileTree(*object);
+}
+
+int Engine::AddHandler(Handler handler) {
+    handler.id = m_nextHandlerId++;
+    m_handlers.push_back(std::move(handler));
+    return m_handlers.back().id;
 }
 
 int Engine::AddFixedStepHandler(std::function<void(float)> handler) {
-    m_handlers.push_back({m_nextHandlerId, std::move(handler), nullptr, nullptr});
-    return m_nextHandlerId++;
+    return AddHandler({0, HandlerKind::Fixed, std::move(handler), nullptr, nullptr});
+}
+
+int Engine::AddFrameHandler(std::function<void()> handler) {
+    return AddHandler({0, HandlerKind::Frame, nullptr, std::move(handler), nullptr});
 }
 
 int Engine::AddRenderHandler(std::function<void()> handler) {
-    m_handlers.push_back({m_nextHandlerId, nullptr, std::move(handler), nullptr});
-    return m_nextHandlerId++;
+    return AddHandler({0, HandlerKind::Render, nullptr, std::move(handler), nullptr});
+}
+
+int Engine::AddFrameEndHandler(std::function<void()> handler) {
+    return AddHandler({0, HandlerKind::FrameEnd, nullptr, std::move(handler), nullptr});
 }
 
 int Engine::AddSceneReplacedHandler(std::function<void(Scene&)> handler) {
-    m_handlers.push_back({m_nextHandlerId, nullptr, nullptr, std::move(handler)});
-    return m_nextHandlerId++;
+    return AddHandler({0, HandlerKind::SceneReplaced, nullptr, nullptr, std::move(handler)});
+}
+
+void Engine::RunHandlers(HandlerKind kind) {
+    // By index: a handler may add another (the deque keeps the running one in place).
+    for (size_t i = 0; i < m_handlers.size(); ++i)
+        if (m_handlers[i].kind == kind && !m_handlers[i].removed) m_handlers[i].call();
 }
 
 void Engine::RemoveHandler(int id) {
-    std::erase_if(m_handlers, [id](const Handler& handler) { return handler.id == id; });
+    // Marked only: the handler may be running now; swept at the start of a frame.
+    for (Handler& handler : m_handlers)
+        if (handler.id == id) handler.removed = true;
 }
 
 }  // namespace engine

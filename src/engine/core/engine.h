@@ -4,6 +4,7 @@
 // reach it through the static services (Time, SceneManager, queries).
 
 #include <filesystem>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -21,6 +22,7 @@ class SceneObject;
 class Scheduler;
 class SceneLoader;
 class TemplateCache;
+class PreferenceStore;
 
 struct EngineSettings {
     /// Root of scene files, templates and other assets.
@@ -28,6 +30,8 @@ struct EngineSettings {
     float fixedStep = 0.02f;
     /// Fixed steps run at most this often per frame; a longer frame drops the rest.
     int maxFixedStepsPerFrame = 8;
+    /// The preference store's file; empty for an in-memory store (tests).
+    std::filesystem::path preferencesFile;
 };
 
 class Engine {
@@ -54,6 +58,7 @@ public:
     Scheduler& Routines() const { return *m_scheduler; }
     SceneLoader& Loader() const { return *m_loader; }
     TemplateCache& Templates() const { return *m_templates; }
+    PreferenceStore& Prefs() const { return *m_preferences; }
 
     /// Replaces the loaded scene with `scene` at once (boot, tests): destruction steps
     /// for the old objects, then creation and activation steps for the new ones.
@@ -61,8 +66,14 @@ public:
 
     /// Services hook into the frame here (physics into the fixed step, the renderer
     /// after the after-frame steps, physics and navigation into scene changes).
+    /// Handlers run in the order added.
     int AddFixedStepHandler(std::function<void(float)> handler);
+    /// Runs every frame right after the per-frame steps (services such as tweens).
+    int AddFrameHandler(std::function<void()> handler);
     int AddRenderHandler(std::function<void()> handler);
+    /// Runs at the very end of every frame, after destructions and scene loads
+    /// (the preference store commits its frame here).
+    int AddFrameEndHandler(std::function<void()> handler);
     int AddSceneReplacedHandler(std::function<void(Scene&)> handler);
     void RemoveHandler(int id);
 
@@ -73,12 +84,17 @@ public:
     void MarkStructureChanged() { m_structureChanged = true; }
 
 private:
+    enum class HandlerKind { Fixed, Frame, Render, FrameEnd, SceneReplaced };
     struct Handler {
         int id;
+        HandlerKind kind;
         std::function<void(float)> fixed;
-        std::function<void()> render;
+        std::function<void()> call;
         std::function<void(Scene&)> sceneReplaced;
+        bool removed = false;
     };
+    void RunHandlers(HandlerKind kind);
+    int AddHandler(Handler handler);
 
     void RunFixedSteps();
     void RunStartSteps();
@@ -93,7 +109,8 @@ private:
     std::unique_ptr<Scheduler> m_scheduler;
     std::unique_ptr<SceneLoader> m_loader;
     std::unique_ptr<TemplateCache> m_templates;
-    std::vector<Handler> m_handlers;
+    std::unique_ptr<PreferenceStore> m_preferences;
+    std::deque<Handler> m_handlers;  // a deque: handlers added while others run stay put
     int m_nextHandlerId = 1;
 
     std::vector<Ref<Behaviour>> m_pendingStarts;

@@ -2,6 +2,7 @@
 // What a field reader may ask of the file being read: references resolved once the
 // whole file is built, templates and asset files by path.
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -30,6 +31,8 @@ public:
     virtual Result<std::shared_ptr<const Template>> LoadTemplate(const std::string& path) = 0;
     /// Empty when the asset exists; otherwise why not.
     virtual std::string CheckAsset(const std::string& path) const = 0;
+    /// The file behind an asset path (call CheckAsset first).
+    virtual std::filesystem::path ResolveAsset(const std::string& path) const = 0;
     /// Lists read their elements between these, so deferred faults name the element.
     virtual void PushPointer(const std::string& token) = 0;
     virtual void PopPointer(const std::string& token) = 0;

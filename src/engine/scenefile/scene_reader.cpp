@@ -65,6 +65,7 @@ public:
         return loaded;
     }
     std::string CheckAsset(const std::string& path) const override { return CheckAssetPath(m_assetDirectory, path); }
+    std::filesystem::path ResolveAsset(const std::string& path) const override { return m_assetDirectory / path; }
     void PushPointer(const std::string& token) override { m_fieldPointer += token; }
     void PopPointer(const std::string& token) override {
         m_fieldPointer.resize(m_fieldPointer.size() - token.size());

@@ -1,0 +1,238 @@
+#include "engine/audio/audio_clip.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <system_error>
+
+namespace engine {
+namespace {
+
+// Larger files are refused before reading: no sound of this game comes near it, and
+// a corrupt size must not make us allocate gigabytes.
+constexpr uintmax_t kMaxFileBytes = 256u * 1024u * 1024u;
+constexpr uint32_t kMinSampleRate = 1000;
+constexpr uint32_t kMaxSampleRate = 384000;
+
+constexpr uint16_t kFormatPcm = 1;
+constexpr uint16_t kFormatFloat = 3;
+constexpr uint16_t kFormatExtensible = 0xFFFE;
+
+uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+uint32_t U32(const uint8_t* p) {
+    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
+           (static_cast<uint32_t>(p[3]) << 24);
+}
+
+/// A chunk id as text, with unprintable bytes shown as '?'.
+std::string ChunkName(const uint8_t* p) {
+    std::string text(4, '?');
+    for (int i = 0; i < 4; ++i)
+        if (p[i] >= 0x20 && p[i] < 0x7F) text[static_cast<size_t>(i)] = static_cast<char>(p[i]);
+    return text;
+}
+
+struct Format {
+    uint16_t tag = 0;
+    uint16_t channels = 0;
+    uint32_t sampleRate = 0;
+    uint16_t blockAlign = 0;
+    uint16_t bits = 0;
+};
+
+/// Reads the fmt chunk; returns "" or what is wrong with it.
+std::string ReadFormat(const uint8_t* chunk, uint32_t size, Format& out) {
+    if (size < 16) return "fmt chunk is " + std::to_string(size) + " bytes, needs at least 16";
+    out.tag = U16(chunk);
+    out.channels = U16(chunk + 2);
+    out.sampleRate = U32(chunk + 4);
+    out.blockAlign = U16(chunk + 12);
+    out.bits = U16(chunk + 14);
+    if (out.tag == kFormatExtensible) {
+        // The real format code is the first two bytes of the sub-format GUID.
+        if (size < 40 || U16(chunk + 16) < 22) return "extensible fmt chunk is too short";
+        out.tag = U16(chunk + 24);
+    }
+    if (out.tag != kFormatPcm && out.tag != kFormatFloat)
+        return "unsupported sample format " + std::to_string(out.tag) + " (only PCM and 32-bit float)";
+    if (out.channels == 0) return "zero channels";
+    if (out.channels > 2) return std::to_string(out.channels) + " channels (only mono and stereo)";
+    if (out.sampleRate == 0) return "sample rate is zero";
+    if (out.sampleRate < kMinSampleRate || out.sampleRate > kMaxSampleRate)
+        return "sample rate " + std::to_string(out.sampleRate) + " Hz is out of range";
+    if (out.tag == kFormatPcm && out.bits != 8 && out.bits != 16)
+        return "unsupported " + std::to_string(out.bits) + "-bit PCM (only 8 and 16 bit)";
+    if (out.tag == kFormatFloat && out.bits != 32)
+        return "unsupported " + std::to_string(out.bits) + "-bit float (only 32 bit)";
+    const int expectedAlign = out.channels * out.bits / 8;
+    if (out.blockAlign != expectedAlign)
+        return "block size " + std::to_string(out.blockAlign) + " does not match " + std::to_string(out.channels) +
+               " channel(s) of " + std::to_string(out.bits) + " bits";
+    return {};
+}
+
+int16_t FromFloat(float value) {
+    if (!(value == value)) return 0;  // NaN
+    value = std::clamp(value, -1.0f, 1.0f);
+    return static_cast<int16_t>(std::lrint(value * 32767.0f));
+}
+
+}  // namespace
+
+int64_t AudioClip::FrameCount() const {
+    if (channels <= 0) return 0;
+    return static_cast<int64_t>(samples.size()) / channels;
+}
+
+float AudioClip::Length() const {
+    if (sampleRate <= 0 || channels <= 0) return 0.0f;
+    return static_cast<float>(static_cast<double>(FrameCount()) / sampleRate);
+}
+
+std::shared_ptr<AudioClip> AudioClip::FromSamples(std::string clipName, int rate, int channelCount,
+                                                  std::vector<int16_t> data) {
+    auto clip = std::make_shared<AudioClip>();
+    clip->name = std::move(clipName);
+    clip->sampleRate = rate;
+    clip->channels = channelCount;
+    clip->samples = std::move(data);
+    return clip;
+}
+
+Result<std::shared_ptr<AudioClip>> AudioClip::DecodeWav(const std::vector<uint8_t>& bytes, const std::string& file) {
+    auto fail = [&file](const std::string& what) { return Error{file + ": " + what}; };
+    const size_t fileSize = bytes.size();
+    const uint8_t* data = bytes.data();
+    if (fileSize < 12) return fail("too short for a WAV header (" + std::to_string(fileSize) + " bytes)");
+    if (std::memcmp(data, "RIFF", 4) != 0) return fail("not a RIFF file");
+    if (std::memcmp(data + 8, "WAVE", 4) != 0) return fail("RIFF file is not of type WAVE");
+    const uint64_t riffEnd = 8ull + U32(data + 4);
+    if (riffEnd > fileSize)
+        return fail("truncated: the header says " + std::to_string(riffEnd) + " bytes, the file has " +
+                    std::to_string(fileSize));
+    const size_t end = static_cast<size_t>(riffEnd);  // bytes after the RIFF chunk are ignored
+
+    Format format;
+    bool haveFormat = false;
+    const uint8_t* samples = nullptr;
+    uint32_t samplesSize = 0;
+    size_t pos = 12;
+    while (pos < end) {
+        if (end - pos < 8) return fail("truncated chunk header at byte " + std::to_string(pos));
+        const std::string id = ChunkName(data + pos);
+        const uint32_t size = U32(data + pos + 4);
+        const size_t bodyAt = pos + 8;
+        if (size > end - bodyAt)
+            return fail("'" + id + "' chunk at byte " + std::to_string(pos) + " says " + std::to_string(size) +
+                        " bytes, only " + std::to_string(end - bodyAt) + " remain");
+        if (std::memcmp(data + pos, "fmt ", 4) == 0) {
+            if (haveFormat) return fail("more than one fmt chunk");
+            if (std::string problem = ReadFormat(data + bodyAt, size, format); !problem.empty()) return fail(problem);
+            haveFormat = true;
+        } else if (std::memcmp(data + pos, "data", 4) == 0) {
+            if (samples) return fail("more than one data chunk");
+            samples = data + bodyAt;
+            samplesSize = size;
+        }
+        // Chunks are padded to even sizes; the last one may lack its pad byte.
+        pos = bodyAt + size;
+        if ((size & 1u) && pos < end) ++pos;
+    }
+    if (!haveFormat) return fail("no fmt chunk");
+    if (!samples) return fail("no data chunk");
+    if (samplesSize % format.blockAlign != 0)
+        return fail("data chunk of " + std::to_string(samplesSize) + " bytes is not a whole number of " +
+                    std::to_string(format.blockAlign) + "-byte frames");
+
+    auto clip = std::make_shared<AudioClip>();
+    clip->name = std::filesystem::path(file).stem().string();
+    clip->sampleRate = static_cast<int>(format.sampleRate);
+    clip->channels = format.channels;
+    const size_t count = samplesSize / (format.bits / 8u);
+    clip->samples.resize(count);
+    for (size_t i = 0; i < count; ++i) {
+        if (format.tag == kFormatFloat) {
+            float value;
+            const uint32_t bits = U32(samples + i * 4);
+            std::memcpy(&value, &bits, sizeof value);
+            clip->samples[i] = FromFloat(value);
+        } else if (format.bits == 16) {
+            clip->samples[i] = static_cast<int16_t>(U16(samples + i * 2));
+        } else {
+            clip->samples[i] = static_cast<int16_t>((samples[i] - 128) * 256);  // 8-bit PCM is unsigned
+        }
+    }
+    return clip;
+}
+
+Result<std::shared_ptr<AudioClip>> AudioClip::LoadWav(const std::filesystem::path& file) {
+    const std::string name = file.string();
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(file, error)) return Error{name + ": no such file"};
+    const uintmax_t size = std::filesystem::file_size(file, error);
+    if (error) return Error{name + ": cannot read the file size (" + error.message() + ")"};
+    if (size > kMaxFileBytes)
+        return Error{name + ": file of " + std::to_string(size) + " bytes is too large for a sound"};
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return Error{name + ": cannot open the file"};
+    std::vector<uint8_t> bytes(static_cast<size_t>(size));
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (static_cast<uintmax_t>(in.gcount()) != size) return Error{name + ": cannot read the file"};
+    return DecodeWav(bytes, name);
+}
+
+namespace {
+
+struct CacheEntry {
+    std::shared_ptr<const AudioClip> clip;
+    uintmax_t size;
+    std::filesystem::file_time_type modified;
+};
+
+struct CacheState {
+    std::mutex mutex;
+    std::map<std::filesystem::path, CacheEntry> entries;
+};
+
+CacheState& Cache() {
+    static CacheState state;
+    return state;
+}
+
+}  // namespace
+
+Result<std::shared_ptr<const AudioClip>> AudioClipCache::Load(const std::filesystem::path& file) {
+    std::error_code error;
+    std::filesystem::path key = std::filesystem::weakly_canonical(file, error);
+    if (error) key = std::filesystem::absolute(file, error).lexically_normal();
+    const uintmax_t size = std::filesystem::file_size(key, error);
+    const auto modified = error ? std::filesystem::file_time_type{} : std::filesystem::last_write_time(key, error);
+    const bool stamped = !error;
+
+    CacheState& cache = Cache();
+    std::lock_guard lock(cache.mutex);
+    if (auto found = cache.entries.find(key); found != cache.entries.end()) {
+        if (stamped && found->second.size == size && found->second.modified == modified) return found->second.clip;
+        cache.entries.erase(found);
+    }
+    auto loaded = AudioClip::LoadWav(file);
+    if (!loaded) return Error{loaded.ErrorText()};
+    std::shared_ptr<const AudioClip> clip = std::move(loaded.Value());
+    if (stamped) cache.entries[key] = CacheEntry{clip, size, modified};
+    return clip;
+}
+
+void AudioClipCache::Clear() {
+    std::lock_guard lock(Cache().mutex);
+    Cache().entries.clear();
+}
+
+size_t AudioClipCache::Size() {
+    std::lock_guard lock(Cache().mutex);
+    return Cache().entries.size();
+}
+
+}  // namespace engine

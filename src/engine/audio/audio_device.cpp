@@ -1,0 +1,66 @@
+#include "engine/audio/audio_device.h"
+
+namespace engine {
+
+AudioDevice::~AudioDevice() = default;
+
+uint32_t NullAudioDevice::Play(const AudioClip&, const VoiceParams&, float) {
+    ++m_counts.plays;
+    const uint32_t voice = m_nextVoice++;
+    if (m_nextVoice == 0) m_nextVoice = 1;  // 0 means "no voice"
+    m_live.insert(voice);
+    m_counts.live = static_cast<int>(m_live.size());
+    return voice;
+}
+
+void NullAudioDevice::Stop(uint32_t voice) {
+    ++m_counts.stops;
+    m_live.erase(voice);
+    m_counts.live = static_cast<int>(m_live.size());
+}
+
+void NullAudioDevice::Update(uint32_t, const VoiceParams&) { ++m_counts.updates; }
+
+void NullAudioDevice::SetPaused(bool paused) {
+    ++m_counts.pauses;
+    m_paused = paused;
+}
+
+void NullAudioDevice::SetListener(const Vec3&, const Quat&) { ++m_counts.listenerMoves; }
+
+namespace {
+
+struct SystemState {
+    std::unique_ptr<AudioDevice> device = std::make_unique<NullAudioDevice>();
+    uint32_t generation = 1;
+    bool paused = false;
+};
+
+SystemState& State() {
+    static SystemState state;
+    return state;
+}
+
+}  // namespace
+
+void AudioSystem::SetDevice(std::unique_ptr<AudioDevice> device) {
+    SystemState& s = State();
+    s.device = device ? std::move(device) : std::make_unique<NullAudioDevice>();
+    ++s.generation;
+    if (s.paused) s.device->SetPaused(true);
+}
+
+AudioDevice& AudioSystem::Device() { return *State().device; }
+
+uint32_t AudioSystem::DeviceGeneration() { return State().generation; }
+
+void AudioSystem::SetPaused(bool paused) {
+    SystemState& s = State();
+    if (s.paused == paused) return;
+    s.paused = paused;
+    s.device->SetPaused(paused);
+}
+
+bool AudioSystem::IsPaused() { return State().paused; }
+
+}  // namespace engine

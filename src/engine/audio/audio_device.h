@@ -1,0 +1,87 @@
+#pragma once
+// The backend that makes sound. Sources keep the playback model (what plays, for how
+// long) and tell the current device to start, change and stop voices; the device
+// only renders. NullAudioDevice renders nothing: headless runs and tests.
+
+#include <cstdint>
+#include <memory>
+#include <set>
+
+#include "engine/math/types.h"
+
+namespace engine {
+
+class AudioClip;
+
+struct VoiceParams {
+    float volume = 1.0f;
+    float pitch = 1.0f;
+    bool loop = false;
+    /// 0: heard the same everywhere; 1: placed at `position` relative to the listener.
+    float spatialBlend = 0.0f;
+    Vec3 position{0.0f};
+
+    bool operator==(const VoiceParams&) const = default;
+};
+
+class AudioDevice {
+public:
+    virtual ~AudioDevice();
+    /// Starts `clip` at `startTime` seconds into it. Returns a voice id, or 0 when no
+    /// voice could be had (the source's model plays on regardless). The clip outlives
+    /// the voice: sources stop their voices before releasing a clip.
+    virtual uint32_t Play(const AudioClip& clip, const VoiceParams& params, float startTime) = 0;
+    /// Unknown or already finished voices are ignored.
+    virtual void Stop(uint32_t voice) = 0;
+    virtual void Update(uint32_t voice, const VoiceParams& params) = 0;
+    /// Pauses or resumes every voice.
+    virtual void SetPaused(bool paused) = 0;
+    virtual void SetListener(const Vec3& position, const Quat& rotation) = 0;
+};
+
+/// Plays nothing; counts what it is asked, so tests can see what reached a device.
+class NullAudioDevice : public AudioDevice {
+public:
+    struct Counts {
+        int plays = 0;
+        int stops = 0;
+        int updates = 0;
+        int pauses = 0;
+        int listenerMoves = 0;
+        /// Voices started and not yet stopped.
+        int live = 0;
+    };
+
+    uint32_t Play(const AudioClip& clip, const VoiceParams& params, float startTime) override;
+    void Stop(uint32_t voice) override;
+    void Update(uint32_t voice, const VoiceParams& params) override;
+    void SetPaused(bool paused) override;
+    void SetListener(const Vec3& position, const Quat& rotation) override;
+
+    const Counts& GetCounts() const { return m_counts; }
+    bool Paused() const { return m_paused; }
+
+private:
+    Counts m_counts;
+    uint32_t m_nextVoice = 1;
+    std::set<uint32_t> m_live;
+    bool m_paused = false;
+};
+
+/// The process-wide current device and the listener's global pause.
+class AudioSystem {
+public:
+    /// Replaces the device (nullptr: a NullAudioDevice). Voices of the old device are
+    /// gone; the new one is told the current pause state.
+    static void SetDevice(std::unique_ptr<AudioDevice> device);
+    static AudioDevice& Device();
+    /// Rises with each SetDevice, so a source never talks to a device about a voice
+    /// that an earlier device gave it.
+    static uint32_t DeviceGeneration();
+
+    /// While paused, no source advances and the device is paused.
+    static void SetPaused(bool paused);
+    static bool IsPaused();
+};
+
+}  // namespace engine

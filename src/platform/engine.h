@@ -31,3 +31,5 @@
 #include "engine/scene/scene_object.h"
 #include "engine/scene/template.h"
 #include "engine/scene/transform.h"
+#include "engine/ui/image.h"
+#include "engine/ui/text.h"

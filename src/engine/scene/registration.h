@@ -42,6 +42,21 @@ public:
         return *this;
     }
 
+    /// A field read through a setter (which may clamp or react), e.g. a fill amount.
+    template <typename F>
+    ClassBuilder& Property(std::string fieldName, void (T::*setter)(F)) {
+        FieldInfo field;
+        field.name = std::move(fieldName);
+        field.read = [setter](Component& component, const Json& value, FieldReadContext& ctx) {
+            std::decay_t<F> read{};
+            FieldStatus status = FieldCodec<std::decay_t<F>>::Read(value, read, ctx);
+            if (!status) (static_cast<T&>(component).*setter)(read);
+            return status;
+        };
+        m_info.fields.push_back(std::move(field));
+        return *this;
+    }
+
     ClassBuilder& Operation(std::string operationName, void (T::*method)()) {
         return AddOperation(std::move(operationName), ArgKind::None,
                             [method](Component& c, const Value&) { (static_cast<T&>(c).*method)(); });

@@ -39,6 +39,15 @@ public:
 
     bool HasStarted() const { return m_started; }
 
+    /// Physics delivers contacts through these; they reach the steps only while the
+    /// behaviour is active and enabled.
+    void ReceiveTriggerEntered(Collider& other) {
+        if (IsActiveAndEnabled() && !IsPendingDestroy()) OnTriggerEntered(other);
+    }
+    void ReceiveCollisionEntered(const Collision& collision) {
+        if (IsActiveAndEnabled() && !IsPendingDestroy()) OnCollisionEntered(collision);
+    }
+
 protected:
     virtual void OnStart() {}
     virtual void OnFrame() {}

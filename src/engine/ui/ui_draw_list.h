@@ -1,0 +1,39 @@
+#pragma once
+// What the UI hands the renderer each frame: textured, coloured quads in window
+// pixels (origin top-left), in drawing order (back to front). The UI builds it;
+// the renderer uploads textures (cached by pointer and version) and draws it.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/math/types.h"
+
+namespace engine {
+
+/// Pixels on the CPU side: RGBA8, rows top to bottom. Bump `version` after a change.
+struct UiTexture {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgba;
+    uint64_t version = 1;
+};
+
+struct UiQuad {
+    Vec2 corners[4];  // top-left, top-right, bottom-right, bottom-left, in pixels
+    Vec2 uv[4];
+    Color color{1.0f};
+    /// nullptr: a plain coloured quad.
+    std::shared_ptr<const UiTexture> texture;
+    /// Texture holds coverage in its alpha only (glyph atlases): colour × alpha.
+    bool alphaOnly = false;
+};
+
+struct UiDrawList {
+    int width = 0;   // window size the quads were laid out for
+    int height = 0;
+    std::vector<UiQuad> quads;
+    void Clear() { quads.clear(); }
+};
+
+}  // namespace engine

@@ -1,0 +1,34 @@
+// The boot path of the program.
+
+#include <gtest/gtest.h>
+
+#include "app/boot.h"
+#include "game/core/game_manager.h"
+#include "stage.h"
+
+namespace {
+
+TEST(BootTest, BootingIntoAGameSceneEntersItInPlayWithItsStoredLevel) {
+    test::Stage stage(test::AssetsAt(FPS_ASSET_DIR));
+    engine::Preferences::SetInt("IS_FIRST_TIME", 1);  // not a first run: keep LEVEL1 as stored
+    engine::Preferences::SetInt("LEVEL1", 2);
+    ASSERT_TRUE(app::Boot(stage.GetEngine(), "GameScene-1", stage.FrameTime()).Ok());
+    EXPECT_EQ(engine::SceneManager::ActiveSceneName(), "GameScene-1");
+    EXPECT_EQ(game::GameManager::Instance().gameStatus, game::GAME_STATUS::GAME_PLAY);
+    stage.Frames(1);
+    EXPECT_EQ(game::GameManager::Instance().currentLevel, 2);
+    EXPECT_EQ(engine::SceneObject::FindAllWithTag("Enemy").size(), 6u);
+    stage.Frames(300);
+    EXPECT_EQ(engine::SceneManager::ActiveSceneName(), "GameScene-1");
+}
+
+TEST(BootTest, BootingWithoutASceneStaysInTheMenuAndAnUnknownSceneIsRefused) {
+    test::Stage stage(test::AssetsAt(FPS_ASSET_DIR));
+    ASSERT_TRUE(app::Boot(stage.GetEngine(), "", stage.FrameTime()).Ok());
+    EXPECT_EQ(engine::SceneManager::ActiveSceneIndex(), 0);
+    engine::Status refused = app::Boot(stage.GetEngine(), "Nowhere", stage.FrameTime());
+    ASSERT_FALSE(refused.Ok());
+    EXPECT_EQ(refused.ErrorText(), "the build list has no scene 'Nowhere'");
+}
+
+}  // namespace

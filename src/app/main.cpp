@@ -1,37 +1,69 @@
 // The fps program: reads the command line, boots the first scene of the build list
-// and runs the main loop.
+// and runs the main loop, headless or in a window.
 
 #include <chrono>
 #include <cstdio>
 #include <iostream>
 #include <thread>
 
+#include "app/boot.h"
 #include "app/options.h"
+#include "engine/audio/openal_device.h"
+#include "engine/render/renderer.h"
+#include "engine/window/device_events.h"
+#include "engine/window/frame_limiter.h"
+#include "engine/window/url_opener.h"
+#include "engine/window/window.h"
 #include "platform/engine.h"
 
 namespace {
 
 constexpr const char* kGameName = "fps";
 constexpr double kHeadlessFrameTime = 1.0 / 60.0;
+// Screenshots render on a fixed clock, so the same frame count shows the same moment.
+constexpr double kScreenshotFrameTime = 1.0 / 60.0;
+// The real clock never hands the game a longer frame than this.
+constexpr double kMaxFrameTime = 1.0 / 3.0;
+// Without vsync (refused by the driver) and without a cap, frames are held to this.
+constexpr int kFallbackFrameRate = 60;
+// While unfocused the loop wakes this often to look for events.
+constexpr int kPausedWaitMilliseconds = 100;
 
-int RunHeadless(const app::Options& options) {
+void OpenLogFile() {
     const auto logFile = engine::Application::StateDirectory(kGameName) / "fps.log";
     if (engine::Log::AddFileSink(logFile.string()) < 0)
         engine::Log::Warning("Cannot write the log file " + logFile.string());
+}
+
+engine::EngineSettings GameSettings() {
     engine::EngineSettings settings;
     settings.preferencesFile = engine::Application::DataDirectory(kGameName) / "prefs.db";
-    engine::Engine engine(settings);
-    engine::Random::Seed(static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+    return settings;
+}
 
-    const std::string boot = engine.Loader().SceneNameAt(0);
-    if (boot.empty()) {
-        std::cerr << "fps: the build list has no scenes\n";
+void SeedRandom() {
+    engine::Random::Seed(static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+}
+
+/// Boots the menu (or the --scene) and says why not on failure: 2 for a bad
+/// --scene, 1 for a game that cannot start, 0 when it started.
+int BootGame(engine::Engine& engine, const app::Options& options, double frameTime) {
+    if (!options.scene.empty() && engine.Loader().BuildIndexOf(options.scene) < 0) {
+        std::cerr << "fps: --scene: the build list has no scene '" << options.scene << "'\n";
+        return 2;
+    }
+    if (engine::Status status = app::Boot(engine, options.scene, frameTime); !status) {
+        std::cerr << "fps: cannot start the game: " << status.ErrorText() << "\n";
         return 1;
     }
-    if (engine::Status status = engine.Loader().LoadNow(boot); !status) {
-        std::cerr << "fps: cannot load the scene '" << boot << "'\n";
-        return 1;
-    }
+    return 0;
+}
+
+int RunHeadless(const app::Options& options) {
+    OpenLogFile();
+    engine::Engine engine(GameSettings());
+    SeedRandom();
+    if (int failed = BootGame(engine, options, kHeadlessFrameTime)) return failed;
 
     engine::FixedClock clock(kHeadlessFrameTime);
     long frames = 0;
@@ -50,6 +82,86 @@ int RunHeadless(const app::Options& options) {
     return 0;
 }
 
+int RunWindowed(const app::Options& options) {
+    OpenLogFile();
+    const bool screenshot = !options.screenshot.empty();
+
+    engine::WindowSettings windowSettings;
+    windowSettings.title = kGameName;
+    windowSettings.width = options.windowWidth;
+    windowSettings.height = options.windowHeight;
+    windowSettings.fullscreen = options.fullscreen;
+    // A screenshot run has no reason to wait for the display.
+    windowSettings.vsync = options.vsync && !screenshot;
+    engine::WindowFailure failure;
+    std::unique_ptr<engine::Window> window = engine::Window::Open(windowSettings, &failure);
+    if (!window) {
+        if (failure.kind == engine::WindowFailure::Kind::NoDisplay) {
+            std::cerr << "fps: no display to open a window on (" << failure.reason
+                      << "); run with --headless, or under xvfb-run\n";
+            return 2;
+        }
+        std::cerr << "fps: " << failure.reason << "\n";
+        return 1;
+    }
+    engine::InstallSdlUrlOpener();
+    engine::InstallOpenAlDevice();
+
+    engine::Engine engine(GameSettings());
+    SeedRandom();
+
+    auto renderer = engine::Renderer::Create(*window);
+    if (!renderer) {
+        std::cerr << "fps: cannot start the renderer: " << renderer.ErrorText() << "\n";
+        return 1;
+    }
+    renderer.Value()->Attach(engine);
+    engine::DeviceEvents events(window.get());
+    // A screenshot is taken whatever the focus: the window may never get it (Xvfb).
+    events.pauseOnFocusLoss = !screenshot;
+
+    if (int failed = BootGame(engine, options, kScreenshotFrameTime)) return failed;
+
+    int frameCap = options.maxFrameRate;
+    if (frameCap == 0 && !window->VsyncOn() && !screenshot) frameCap = kFallbackFrameRate;
+    engine::FrameLimiter limiter(frameCap);
+    engine::RealClock realClock(kMaxFrameTime);
+    engine::FixedClock fixedClock(kScreenshotFrameTime);
+    engine::Clock& clock = screenshot ? static_cast<engine::Clock&>(fixedClock) : realClock;
+
+    long frames = 0;
+    while (!engine::Application::QuitRequested() && (!options.frames || frames < *options.frames)) {
+        events.Poll();
+        if (engine::Application::QuitRequested()) break;
+        if (!events.ShouldRunFrames()) {
+            // Unfocused: the game stands still; the time away is not handed to it.
+            events.WaitAndPoll(kPausedWaitMilliseconds);
+            clock.NextFrameTime();
+            continue;
+        }
+        if (screenshot && options.frames && frames + 1 == *options.frames)
+            renderer.Value()->RequestScreenshot(options.screenshot);
+        engine.RunFrame(clock.NextFrameTime());
+        ++frames;
+        limiter.Wait();
+    }
+    renderer.Value()->Detach();
+    if (screenshot) {
+        if (renderer.Value()->ScreenshotPending()) {
+            std::cerr << "fps: the game quit before the frame to save\n";
+            return 1;
+        }
+        if (const engine::Status& saved = renderer.Value()->ScreenshotStatus(); !saved) {
+            std::cerr << "fps: " << saved.ErrorText() << "\n";
+            return 1;
+        }
+        std::cout << "fps: saved frame " << frames << " to " << options.screenshot << "\n";
+        return 0;
+    }
+    std::cout << "fps: ran " << frames << " frames\n";
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -62,9 +174,6 @@ int main(int argc, char** argv) {
         std::cout << app::UsageText();
         return 0;
     }
-    if (!parsed.options.headless) {
-        std::cerr << "fps: window mode is not available in this build yet; run with --headless\n";
-        return 2;
-    }
+    if (!parsed.options.headless) return RunWindowed(parsed.options);
     return RunHeadless(parsed.options);
 }

@@ -1,9 +1,16 @@
 #include "app/options.h"
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
+#include <filesystem>
 
 namespace app {
 namespace {
+
+constexpr int kMinWindowSide = 64;
+constexpr int kMaxWindowSide = 16384;
+constexpr int kMaxFrameRateCap = 1000;
 
 std::optional<long> ParseCount(const std::string& text) {
     long value = 0;
@@ -13,39 +20,141 @@ std::optional<long> ParseCount(const std::string& text) {
     return value;
 }
 
+std::optional<int> ParseInt(std::string_view text) {
+    int value = 0;
+    const char* end = text.data() + text.size();
+    auto [last, error] = std::from_chars(text.data(), end, value);
+    if (text.empty() || error != std::errc() || last != end) return std::nullopt;
+    return value;
+}
+
+// "1280x720" (an x or X between two whole numbers).
+bool ParseSize(const std::string& text, int& width, int& height) {
+    const size_t x = text.find_first_of("xX");
+    if (x == std::string::npos) return false;
+    const auto w = ParseInt(std::string_view(text).substr(0, x));
+    const auto h = ParseInt(std::string_view(text).substr(x + 1));
+    if (!w || !h) return false;
+    width = *w;
+    height = *h;
+    return true;
+}
+
+bool EndsWithPng(const std::string& path) {
+    if (path.size() < 4) return false;
+    std::string tail = path.substr(path.size() - 4);
+    std::transform(tail.begin(), tail.end(), tail.begin(), [](unsigned char c) { return std::tolower(c); });
+    return tail == ".png";
+}
+
 }  // namespace
 
 ParsedOptions ParseOptions(const std::vector<std::string>& arguments) {
     ParsedOptions parsed;
+    Options& options = parsed.options;
+    std::vector<std::string> windowOnly;  // given options that need a window
+    auto value = [&](size_t& i, const char* what) -> const std::string* {
+        if (i + 1 >= arguments.size()) {
+            parsed.error = arguments[i] + " needs " + what;
+            return nullptr;
+        }
+        return &arguments[++i];
+    };
     for (size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         if (argument == "--help" || argument == "-h") {
-            parsed.options.help = true;
+            options.help = true;
         } else if (argument == "--headless") {
-            parsed.options.headless = true;
+            options.headless = true;
         } else if (argument == "--frames") {
             if (i + 1 >= arguments.size()) {
                 parsed.error = "--frames needs a number of frames";
                 return parsed;
             }
-            parsed.options.frames = ParseCount(arguments[++i]);
-            if (!parsed.options.frames) {
+            options.frames = ParseCount(arguments[++i]);
+            if (!options.frames) {
                 parsed.error = "--frames needs a whole number of frames, not '" + arguments[i] + "'";
                 return parsed;
             }
+        } else if (argument == "--window") {
+            const std::string* size = value(i, "a size such as 1280x720");
+            if (!size) return parsed;
+            if (!ParseSize(*size, options.windowWidth, options.windowHeight)) {
+                parsed.error = "--window needs a size such as 1280x720, not '" + *size + "'";
+                return parsed;
+            }
+            if (options.windowWidth < kMinWindowSide || options.windowHeight < kMinWindowSide ||
+                options.windowWidth > kMaxWindowSide || options.windowHeight > kMaxWindowSide) {
+                parsed.error = "--window sides must be " + std::to_string(kMinWindowSide) + " to " +
+                               std::to_string(kMaxWindowSide) + " pixels, not '" + *size + "'";
+                return parsed;
+            }
+            windowOnly.push_back(argument);
+        } else if (argument == "--fullscreen") {
+            options.fullscreen = true;
+            windowOnly.push_back(argument);
+        } else if (argument == "--no-vsync") {
+            options.vsync = false;
+            windowOnly.push_back(argument);
+        } else if (argument == "--max-fps") {
+            const std::string* rate = value(i, "a number of frames a second");
+            if (!rate) return parsed;
+            const auto cap = ParseInt(*rate);
+            if (!cap || *cap < 0 || *cap > kMaxFrameRateCap) {
+                parsed.error = "--max-fps needs a whole number from 0 (no cap) to " + std::to_string(kMaxFrameRateCap) +
+                               ", not '" + *rate + "'";
+                return parsed;
+            }
+            options.maxFrameRate = *cap;
+            windowOnly.push_back(argument);
+        } else if (argument == "--screenshot") {
+            const std::string* file = value(i, "a PNG file to write");
+            if (!file) return parsed;
+            if (!EndsWithPng(*file)) {
+                parsed.error = "--screenshot writes PNG: the file must end in .png, not '" + *file + "'";
+                return parsed;
+            }
+            std::filesystem::path folder = std::filesystem::path(*file).parent_path();
+            std::error_code error;
+            if (!folder.empty() && !std::filesystem::is_directory(folder, error)) {
+                parsed.error = "--screenshot: no folder '" + folder.string() + "' to write '" + *file + "' in";
+                return parsed;
+            }
+            options.screenshot = *file;
+            windowOnly.push_back(argument);
+        } else if (argument == "--scene") {
+            const std::string* name = value(i, "a scene name from the build list");
+            if (!name) return parsed;
+            options.scene = *name;
         } else {
             parsed.error = "unknown argument '" + argument + "'";
             return parsed;
         }
+    }
+    if (options.headless && !windowOnly.empty()) {
+        parsed.error = windowOnly.front() + " needs a window; it cannot be used with --headless";
+        return parsed;
+    }
+    if (!options.screenshot.empty() && !options.frames) options.frames = 1;
+    if (!options.screenshot.empty() && *options.frames == 0) {
+        parsed.error = "--screenshot needs at least one frame to save (--frames 1 or more)";
+        return parsed;
     }
     return parsed;
 }
 
 std::string UsageText() {
     return "usage: fps [options]\n"
-           "  --headless     run without a window or sound device, on a fixed clock of 60 frames a second\n"
-           "  --frames N     run N frames, then exit\n"
-           "  --help         show this text\n";
+           "  --headless         run without a window or sound device, on a fixed clock of 60 frames a second\n"
+           "  --frames N         run N frames, then exit\n"
+           "  --window WxH       window size in pixels (default 1280x720)\n"
+           "  --fullscreen       fullscreen at the desktop's resolution\n"
+           "  --no-vsync         do not wait for the display's refresh\n"
+           "  --max-fps N        at most N frames a second (0: no cap)\n"
+           "  --screenshot FILE  render --frames N frames (default 1) on a fixed clock, save the last as PNG, exit\n"
+           "  --scene NAME       start in this scene of the build list instead of the menu\n"
+           "  --help             show this text\n"
+           "Without --headless the game opens a window; with no display, run it under xvfb-run.\n";
 }
 
 }  // namespace app

@@ -12,6 +12,18 @@ struct Options {
     bool help = false;
     /// Frames to run before exiting; none: run until the game quits.
     std::optional<long> frames;
+
+    // Window mode only.
+    int windowWidth = 1280;
+    int windowHeight = 720;
+    bool fullscreen = false;
+    bool vsync = true;
+    /// Frames a second at most; 0: no cap beyond vsync.
+    int maxFrameRate = 0;
+    /// Save the last frame as PNG here, rendering on a fixed clock (empty: none).
+    std::string screenshot;
+    /// A scene of the build list to enter as the loading screen would (empty: the menu).
+    std::string scene;
 };
 
 struct ParsedOptions {

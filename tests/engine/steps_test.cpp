@@ -224,3 +224,22 @@ TEST_F(StepsTest, ARootKeptAcrossLoadsInItsCreationStepDoesNotCostTheNextRootIts
 }
 
 }  // namespace
+
+namespace {
+
+TEST(EngineShutdownTest, ObjectsMadeByDestructionStepsGetTheirOwnDestructionSteps) {
+    test::Journal().clear();
+    {
+        test::Stage stage;
+        auto& probe = stage.Create("First").AddComponent<test::Probe>();
+        probe.onDestroy = [](test::Probe&) {
+            auto spawned = std::make_unique<test::Probe>();
+            spawned->label = "spawned";
+            engine::SceneObject::Create("Spawned").AddComponent(std::move(spawned));
+        };
+    }
+    EXPECT_EQ(test::JournalOf("spawned"),
+              (std::vector<std::string>{"spawned:Create", "spawned:Activate", "spawned:Disable", "spawned:Destroy"}));
+}
+
+}  // namespace

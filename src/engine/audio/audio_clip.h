@@ -1,6 +1,6 @@
 #pragma once
 // A decoded sound: interleaved 16-bit samples at a sample rate. Clips are read from
-// WAV files (once each, through AudioClipCache) or built from samples in code.
+// WAV or Ogg Vorbis files (once each, through AudioClipCache) or built from samples in code.
 
 #include <cstdint>
 #include <filesystem>
@@ -32,12 +32,22 @@ public:
     /// Decodes WAV data held in memory; `file` only names it in errors.
     static Result<std::shared_ptr<AudioClip>> DecodeWav(const std::vector<uint8_t>& bytes,
                                                         const std::string& file);
+    /// Decodes an Ogg Vorbis file, mono or stereo, to 16 bit. The Ogg framing is checked
+    /// first (page checksums, a stream that ends), so a cut or damaged file is refused
+    /// rather than half decoded. Every fault is an error naming the file.
+    static Result<std::shared_ptr<AudioClip>> LoadOgg(const std::filesystem::path& file);
+    static Result<std::shared_ptr<AudioClip>> DecodeOgg(const std::vector<uint8_t>& bytes,
+                                                        const std::string& file);
+    /// Picks the decoder by the file's extension, in any case: .wav or .ogg. Any other
+    /// extension is refused with an error naming the file.
+    static Result<std::shared_ptr<AudioClip>> Load(const std::filesystem::path& file);
     static std::shared_ptr<AudioClip> FromSamples(std::string clipName, int sampleRate, int channels,
                                                   std::vector<int16_t> samples);
 };
 
-/// Clip files decoded once per process, by resolved path. A file changed on disk
-/// (other size or modification time) is decoded again; failures are not kept.
+/// Clip files (any format AudioClip::Load reads) decoded once per process, by resolved
+/// path. A file changed on disk (other size or modification time) is decoded again;
+/// failures are not kept.
 class AudioClipCache {
 public:
     static Result<std::shared_ptr<const AudioClip>> Load(const std::filesystem::path& file);

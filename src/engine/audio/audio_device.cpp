@@ -1,5 +1,7 @@
 #include "engine/audio/audio_device.h"
 
+#include "engine/core/log.h"
+
 namespace engine {
 
 AudioDevice::~AudioDevice() = default;
@@ -48,6 +50,18 @@ void AudioSystem::SetDevice(std::unique_ptr<AudioDevice> device) {
     s.device = device ? std::move(device) : std::make_unique<NullAudioDevice>();
     ++s.generation;
     if (s.paused) s.device->SetPaused(true);
+}
+
+bool AudioSystem::InstallDevice(const DeviceOpener& open) {
+    std::string whyNot;
+    std::unique_ptr<AudioDevice> device = open ? open(&whyNot) : nullptr;
+    if (!device) {
+        Log::Warning("Audio: no sound device (" + (whyNot.empty() ? std::string("no reason given") : whyNot) +
+                     "); the game runs silent");
+        return false;
+    }
+    SetDevice(std::move(device));
+    return true;
 }
 
 AudioDevice& AudioSystem::Device() { return *State().device; }

@@ -4,8 +4,10 @@
 // only renders. NullAudioDevice renders nothing: headless runs and tests.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <set>
+#include <string>
 
 #include "engine/math/types.h"
 
@@ -74,6 +76,12 @@ public:
     /// Replaces the device (nullptr: a NullAudioDevice). Voices of the old device are
     /// gone; the new one is told the current pause state.
     static void SetDevice(std::unique_ptr<AudioDevice> device);
+    /// Opens a device: nullptr and a reason in `whyNot` when none can be had.
+    using DeviceOpener = std::function<std::unique_ptr<AudioDevice>(std::string* whyNot)>;
+    /// Makes the device `open` returns the current one. When it returns none, logs the
+    /// one warning "Audio: no sound device (<reason>); the game runs silent" and keeps
+    /// the current device: sources keep their whole playing state on it.
+    static bool InstallDevice(const DeviceOpener& open);
     static AudioDevice& Device();
     /// Rises with each SetDevice, so a source never talks to a device about a voice
     /// that an earlier device gave it.

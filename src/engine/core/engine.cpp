@@ -1,6 +1,7 @@
 #include "engine/core/engine.h"
 
 #include <cassert>
+#include <unordered_set>
 
 #include "engine/core/input.h"
 #include "engine/core/log.h"
@@ -181,10 +182,21 @@ void Engine::FlushDestructions() {
 }
 
 void Engine::DestroyScene(Scene& scene) {
-    for (int i = 0; i < scene.RootCount(); ++i) {
-        scene.Root(i).MarkPendingDestroyRecursive();
-        Lifecycle::RunDestructionSteps(scene.Root(i));
+    // Destruction steps may create objects in the scene that is going; they get their
+    // destruction steps too, in further rounds.
+    std::unordered_set<const SceneObject*> done;
+    for (int round = 0; round < kMaxDestroyRounds; ++round) {
+        bool ranSteps = false;
+        for (int i = 0; i < scene.RootCount(); ++i) {
+            SceneObject& root = scene.Root(i);
+            if (!done.insert(&root).second) continue;
+            root.MarkPendingDestroyRecursive();
+            Lifecycle::RunDestructionSteps(root);
+            ranSteps = true;
+        }
+        if (!ranSteps) return;
     }
+    Log::Warning("Destruction steps of scene '" + scene.Name() + "' kept creating objects");
 }
 
 void Engine::ReplaceLoadedScene(std::unique_ptr<Scene> scene) {

@@ -1,0 +1,49 @@
+#pragma once
+// The navigation mesh of the loaded scene, for agents and game code. It is built from
+// the scene's static colliders the first time anything asks for it (an agent's first
+// frame, a SetDestination, a query here), and again after a new scene replaces the
+// loaded one; never every frame. A scene without walkable geometry logs one warning and
+// has no mesh: agents then stay where they are.
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/math/types.h"
+#include "engine/navigation/nav_mesh.h"
+
+namespace engine {
+
+class Scene;
+
+class Navigation {
+public:
+    /// The loaded scene's mesh, built on first use; nullptr when the scene has none.
+    /// Valid until the scene is replaced or the mesh rebuilt.
+    static const NavMesh* Mesh();
+    /// Rises whenever the mesh is replaced (scene change, Rebuild, SetMesh), so holders of
+    /// polygon ids know to locate themselves again.
+    static uint64_t MeshVersion();
+
+    /// Uses `mesh` for the loaded scene (built from other geometry, or restored from a
+    /// cache) until a new scene replaces it.
+    static void SetMesh(NavMesh mesh);
+    /// Builds again from the loaded scene's static colliders at the next request (after
+    /// static geometry moved or appeared).
+    static void Rebuild();
+
+    /// Settings of the meshes built from scenes of the current engine (defaults until set).
+    static const NavMeshSettings& BuildSettings();
+    static void SetBuildSettings(const NavMeshSettings& settings);
+
+    // Queries on the loaded scene's mesh; all fail when it has none.
+    static bool SamplePosition(Vec3 point, float maxDistance, NavMeshHit& hit);
+    static NavPath CalculatePath(Vec3 from, Vec3 to);
+    static bool Raycast(Vec3 from, Vec3 to, NavMeshHit& hit);
+};
+
+/// The static geometry of a scene: every active, enabled, non-trigger collider with no
+/// rigid body on its object or an ancestor, as world-space triangles (boxes, spheres
+/// and capsules as convex solids, mesh colliders as surfaces).
+std::vector<NavMeshSource> CollectStaticGeometry(const Scene& scene);
+
+}  // namespace engine

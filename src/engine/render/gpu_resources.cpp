@@ -1,0 +1,183 @@
+#include "engine/render/gpu_resources.h"
+
+#include <GLES3/gl3.h>
+
+#include <cstring>
+#include <vector>
+
+#include "engine/core/log.h"
+
+namespace engine {
+namespace {
+
+struct Vertex {
+    float position[3];
+    float normal[3];
+    float uv[2];
+};
+static_assert(sizeof(Vertex) == 32);
+
+template <typename T>
+bool SameOwner(const std::weak_ptr<T>& weak, const std::shared_ptr<T>& shared) {
+    return !weak.owner_before(shared) && !shared.owner_before(weak) && !weak.expired();
+}
+
+void UploadMesh(GpuResources::MeshBuffers& buffers, const Mesh& mesh) {
+    const MeshData& data = mesh.Data();
+    std::vector<Vertex> vertices(data.positions.size());
+    for (size_t i = 0; i < vertices.size(); ++i) {
+        const Vec3& p = data.positions[i];
+        const Vec3& n = data.normals[i];
+        const Vec2& uv = data.uvs[i];
+        vertices[i] = {{p.x, p.y, p.z}, {n.x, n.y, n.z}, {uv.x, uv.y}};
+    }
+    if (!buffers.vao) {
+        glGenVertexArrays(1, &buffers.vao);
+        glGenBuffers(1, &buffers.vertexBuffer);
+        glGenBuffers(1, &buffers.indexBuffer);
+    }
+    glBindVertexArray(buffers.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, buffers.vertexBuffer);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(Vertex)), vertices.data(),
+                 GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers.indexBuffer);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(uint32_t)),
+                 data.indices.data(), GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, normal)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, uv)));
+    glBindVertexArray(0);
+    buffers.indexCount = static_cast<int>(data.indices.size());
+}
+
+void DeleteMesh(GpuResources::MeshBuffers& buffers) {
+    glDeleteVertexArrays(1, &buffers.vao);
+    glDeleteBuffers(1, &buffers.vertexBuffer);
+    glDeleteBuffers(1, &buffers.indexBuffer);
+    buffers = {};
+}
+
+unsigned int MakeTexture(int width, int height, const uint8_t* rgba, bool mipmapped) {
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    if (mipmapped) {
+        glGenerateMipmap(GL_TEXTURE_2D);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    } else {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    }
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    return texture;
+}
+
+}  // namespace
+
+GpuResources::GpuResources() {
+    const uint8_t white[4] = {255, 255, 255, 255};
+    m_white = MakeTexture(1, 1, white, false);
+}
+
+GpuResources::~GpuResources() {
+    for (auto& [id, entry] : m_meshes) DeleteMesh(entry.buffers);
+    for (auto& [id, entry] : m_textures) glDeleteTextures(1, &entry.texture);
+    for (auto& [key, entry] : m_uiTextures)
+        if (entry.texture) glDeleteTextures(1, &entry.texture);
+    glDeleteTextures(1, &m_white);
+}
+
+const GpuResources::MeshBuffers& GpuResources::MeshOf(const std::shared_ptr<const Mesh>& mesh) {
+    MeshEntry& entry = m_meshes[mesh->Id()];
+    if (entry.version != mesh->Version() || entry.owner.expired()) {
+        UploadMesh(entry.buffers, *mesh);
+        entry.version = mesh->Version();
+        entry.owner = mesh;
+    }
+    return entry.buffers;
+}
+
+unsigned int GpuResources::TextureOf(const std::shared_ptr<const Texture>& texture) {
+    if (!texture) return m_white;
+    auto found = m_textures.find(texture->Id());
+    if (found != m_textures.end()) return found->second.texture;
+    // Rows bottom first: mesh texture coordinates have v = 0 at the image's bottom.
+    const size_t row = static_cast<size_t>(texture->Width()) * 4u;
+    m_scratch.resize(row * static_cast<size_t>(texture->Height()));
+    const uint8_t* pixels = texture->Pixels().data();
+    for (int y = 0; y < texture->Height(); ++y)
+        std::memcpy(m_scratch.data() + static_cast<size_t>(y) * row,
+                    pixels + static_cast<size_t>(texture->Height() - 1 - y) * row, row);
+    TextureEntry entry{MakeTexture(texture->Width(), texture->Height(), m_scratch.data(), true), texture};
+    m_textures.emplace(texture->Id(), entry);
+    return entry.texture;
+}
+
+unsigned int GpuResources::UiTextureOf(const std::shared_ptr<const UiTexture>& texture) {
+    if (!texture) return m_white;
+    UiTextureEntry& entry = m_uiTextures[texture.get()];
+    if (entry.texture && entry.version == texture->version && SameOwner(entry.owner, texture)) return entry.texture;
+    const bool sized = texture->width > 0 && texture->height > 0 &&
+                       texture->rgba.size() == static_cast<size_t>(texture->width) * static_cast<size_t>(texture->height) * 4u;
+    entry.owner = texture;
+    entry.version = texture->version;
+    if (!sized) {
+        if (!entry.reported)
+            Log::Error("UI texture " + std::to_string(texture->width) + "x" + std::to_string(texture->height) +
+                       " holds " + std::to_string(texture->rgba.size()) + " bytes; drawing white");
+        entry.reported = true;
+        if (entry.texture) glDeleteTextures(1, &entry.texture);
+        entry.texture = 0;
+        return m_white;
+    }
+    if (entry.texture && entry.width == texture->width && entry.height == texture->height) {
+        // Same size (a glyph atlas that gained glyphs): refill in place.
+        glBindTexture(GL_TEXTURE_2D, entry.texture);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, texture->width, texture->height, GL_RGBA, GL_UNSIGNED_BYTE,
+                        texture->rgba.data());
+        return entry.texture;
+    }
+    if (entry.texture) glDeleteTextures(1, &entry.texture);
+    entry.texture = MakeTexture(texture->width, texture->height, texture->rgba.data(), false);
+    entry.width = texture->width;
+    entry.height = texture->height;
+    return entry.texture;
+}
+
+void GpuResources::Sweep() {
+    for (auto it = m_meshes.begin(); it != m_meshes.end();) {
+        if (it->second.owner.expired()) {
+            DeleteMesh(it->second.buffers);
+            it = m_meshes.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = m_textures.begin(); it != m_textures.end();) {
+        if (it->second.owner.expired()) {
+            glDeleteTextures(1, &it->second.texture);
+            it = m_textures.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = m_uiTextures.begin(); it != m_uiTextures.end();) {
+        if (it->second.owner.expired()) {
+            if (it->second.texture) glDeleteTextures(1, &it->second.texture);
+            it = m_uiTextures.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+}  // namespace engine

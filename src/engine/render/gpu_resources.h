@@ -1,0 +1,71 @@
+#pragma once
+// The GPU copies of meshes and textures, made on first use and kept by the
+// identity of their CPU object: a mesh is uploaded again when its version changed,
+// a UI texture when its version changed or another texture took its address. Copies
+// whose CPU object died are released by Sweep. Needs the GL context current
+// throughout, its destructor included.
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+
+#include "engine/render/mesh.h"
+#include "engine/render/texture.h"
+#include "engine/ui/ui_draw_list.h"
+
+namespace engine {
+
+class GpuResources {
+public:
+    struct MeshBuffers {
+        unsigned int vao = 0;
+        unsigned int vertexBuffer = 0;
+        unsigned int indexBuffer = 0;
+        int indexCount = 0;
+    };
+
+    GpuResources();
+    ~GpuResources();
+    GpuResources(const GpuResources&) = delete;
+    GpuResources& operator=(const GpuResources&) = delete;
+
+    const MeshBuffers& MeshOf(const std::shared_ptr<const Mesh>& mesh);
+    /// A mesh texture: mipmapped, repeating, rows flipped so v = 0 is the image's bottom.
+    unsigned int TextureOf(const std::shared_ptr<const Texture>& texture);
+    /// A UI texture: linear, clamped, rows as given so v = 0 is the image's top. A
+    /// texture whose pixel count does not match its size draws white (logged once).
+    unsigned int UiTextureOf(const std::shared_ptr<const UiTexture>& texture);
+    unsigned int White() const { return m_white; }
+
+    /// Releases the copies of CPU objects that are gone.
+    void Sweep();
+    size_t MeshCount() const { return m_meshes.size(); }
+    size_t TextureCount() const { return m_textures.size() + m_uiTextures.size(); }
+
+private:
+    struct MeshEntry {
+        MeshBuffers buffers;
+        uint64_t version = 0;
+        std::weak_ptr<const Mesh> owner;
+    };
+    struct TextureEntry {
+        unsigned int texture = 0;
+        std::weak_ptr<const Texture> owner;
+    };
+    struct UiTextureEntry {
+        unsigned int texture = 0;
+        uint64_t version = 0;
+        int width = 0;
+        int height = 0;
+        std::weak_ptr<const UiTexture> owner;
+        bool reported = false;
+    };
+
+    std::unordered_map<uint64_t, MeshEntry> m_meshes;
+    std::unordered_map<uint64_t, TextureEntry> m_textures;
+    std::unordered_map<const UiTexture*, UiTextureEntry> m_uiTextures;
+    std::vector<uint8_t> m_scratch;
+    unsigned int m_white = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,24 @@
+#pragma once
+// How a mesh's surface looks: a colour, an optional main texture (multiplied by the
+// colour) and whether the lights shade it. A colour with alpha below 1 is drawn
+// blended, after the opaque objects, farthest first.
+
+#include "engine/math/types.h"
+#include "engine/render/texture_ref.h"
+
+namespace engine {
+
+class Material {
+public:
+    Color color{1.0f};
+    TextureRef mainTexture;
+    /// Texture coordinates are scaled, then offset (tiling a floor).
+    Vec2 textureScale{1.0f};
+    Vec2 textureOffset{0.0f};
+    /// Unlit: the colour (× texture) as is, without lights or ambient; fog still applies.
+    bool unlit = false;
+
+    bool IsTransparent() const { return color.a < 1.0f; }
+};
+
+}  // namespace engine

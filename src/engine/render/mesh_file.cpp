@@ -1,0 +1,125 @@
+#include "engine/render/mesh_file.h"
+
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+namespace engine {
+namespace {
+
+using Json = nlohmann::json;
+
+// Reads `key` as a flat array of numbers in groups of `group`; empty when absent and
+// not `required`.
+Status ReadNumbers(const Json& root, const char* key, size_t group, bool required, std::vector<float>& out) {
+    out.clear();
+    const auto found = root.find(key);
+    if (found == root.end()) {
+        if (required) return Error{std::string("/") + key + ": missing"};
+        return {};
+    }
+    if (!found->is_array()) return Error{std::string("/") + key + ": expected an array of numbers"};
+    if (found->size() % group != 0)
+        return Error{std::string("/") + key + ": " + std::to_string(found->size()) +
+                     " numbers is not a multiple of " + std::to_string(group)};
+    out.reserve(found->size());
+    for (size_t i = 0; i < found->size(); ++i) {
+        const Json& value = (*found)[i];
+        if (!value.is_number() || !std::isfinite(value.get<double>()))
+            return Error{std::string("/") + key + "/" + std::to_string(i) + ": expected a finite number"};
+        out.push_back(value.get<float>());
+    }
+    return {};
+}
+
+Status ReadIndices(const Json& root, std::vector<uint32_t>& out) {
+    const auto found = root.find("indices");
+    if (found == root.end()) return Error{"/indices: missing"};
+    if (!found->is_array()) return Error{"/indices: expected an array of whole numbers"};
+    out.reserve(found->size());
+    for (size_t i = 0; i < found->size(); ++i) {
+        const Json& value = (*found)[i];
+        if (!value.is_number_unsigned() || value.get<uint64_t>() > UINT32_MAX)
+            return Error{"/indices/" + std::to_string(i) + ": expected a whole number from 0"};
+        out.push_back(value.get<uint32_t>());
+    }
+    return {};
+}
+
+Result<MeshData> ParseMesh(const Json& root) {
+    if (!root.is_object()) return Error{"expected an object with positions and indices"};
+    MeshData data;
+    std::vector<float> numbers;
+    if (Status s = ReadNumbers(root, "positions", 3, true, numbers); !s) return Error{s.ErrorText()};
+    for (size_t i = 0; i < numbers.size(); i += 3) data.positions.emplace_back(numbers[i], numbers[i + 1], numbers[i + 2]);
+    if (Status s = ReadNumbers(root, "normals", 3, false, numbers); !s) return Error{s.ErrorText()};
+    for (size_t i = 0; i < numbers.size(); i += 3) data.normals.emplace_back(numbers[i], numbers[i + 1], numbers[i + 2]);
+    if (Status s = ReadNumbers(root, "uvs", 2, false, numbers); !s) return Error{s.ErrorText()};
+    for (size_t i = 0; i < numbers.size(); i += 2) data.uvs.emplace_back(numbers[i], numbers[i + 1]);
+    if (Status s = ReadIndices(root, data.indices); !s) return Error{s.ErrorText()};
+    return data;
+}
+
+struct CacheEntry {
+    std::shared_ptr<const Mesh> mesh;
+    uintmax_t size;
+    std::filesystem::file_time_type modified;
+};
+
+struct CacheState {
+    std::mutex mutex;
+    std::map<std::filesystem::path, CacheEntry> entries;
+};
+
+CacheState& Cache() {
+    static CacheState state;
+    return state;
+}
+
+}  // namespace
+
+Result<Mesh> LoadMeshFile(const std::filesystem::path& file) {
+    const std::string name = file.string();
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return Error{name + ": cannot open the file"};
+    std::stringstream text;
+    text << in.rdbuf();
+    Json root = Json::parse(text.str(), nullptr, false);
+    if (root.is_discarded()) return Error{name + ": not valid JSON"};
+    auto parsed = ParseMesh(root);
+    if (!parsed) return Error{name + ": " + parsed.ErrorText()};
+    auto mesh = Mesh::FromData(std::move(parsed.Value()), file.stem().string());
+    if (!mesh) return Error{name + ": " + mesh.ErrorText()};
+    return mesh;
+}
+
+Result<std::shared_ptr<const Mesh>> MeshCache::Load(const std::filesystem::path& file) {
+    std::error_code error;
+    std::filesystem::path key = std::filesystem::weakly_canonical(file, error);
+    if (error) key = std::filesystem::absolute(file, error).lexically_normal();
+    const uintmax_t size = std::filesystem::file_size(key, error);
+    const auto modified = error ? std::filesystem::file_time_type{} : std::filesystem::last_write_time(key, error);
+    const bool stamped = !error;
+
+    CacheState& cache = Cache();
+    std::lock_guard lock(cache.mutex);
+    if (auto found = cache.entries.find(key); found != cache.entries.end()) {
+        if (stamped && found->second.size == size && found->second.modified == modified) return found->second.mesh;
+        cache.entries.erase(found);
+    }
+    auto loaded = LoadMeshFile(file);
+    if (!loaded) return Error{loaded.ErrorText()};
+    std::shared_ptr<const Mesh> mesh = std::make_shared<const Mesh>(std::move(loaded.Value()));
+    if (stamped) cache.entries[key] = CacheEntry{mesh, size, modified};
+    return mesh;
+}
+
+void MeshCache::Clear() {
+    std::lock_guard lock(Cache().mutex);
+    Cache().entries.clear();
+}
+
+}  // namespace engine

@@ -1,0 +1,24 @@
+#pragma once
+// Mesh files: JSON with flat number arrays,
+//   { "positions": [x, y, z, ...], "normals": [...], "uvs": [u, v, ...], "indices": [...] }
+// ("normals" and "uvs" optional), read once each through the cache.
+
+#include <filesystem>
+#include <memory>
+
+#include "engine/core/result.h"
+#include "engine/render/mesh.h"
+
+namespace engine {
+
+/// Reads a mesh file; faults name the file and the JSON pointer of the bad value.
+Result<Mesh> LoadMeshFile(const std::filesystem::path& file);
+
+class MeshCache {
+public:
+    /// The file's mesh, read again only when the file changed since.
+    static Result<std::shared_ptr<const Mesh>> Load(const std::filesystem::path& file);
+    static void Clear();
+};
+
+}  // namespace engine

@@ -1,0 +1,31 @@
+#include "engine/render/mesh_renderer.h"
+
+#include "engine/scene/registration.h"
+
+namespace engine {
+
+ENGINE_REGISTER(MeshRenderer, engine::Component) {
+    r.Property("color", &MeshRenderer::SetColor);
+    r.Property("texture", &MeshRenderer::SetTexture);
+    r.Property("textureScale", &MeshRenderer::SetTextureScale);
+    r.Property("unlit", &MeshRenderer::SetUnlit);
+}
+
+MeshRenderer::MeshRenderer() : m_drawn(std::make_shared<engine::Material>()) {}
+
+MeshRenderer::MeshRenderer(const MeshRenderer& other) : Component(other), m_drawn(other.m_drawn) {}
+
+void MeshRenderer::SetSharedMaterial(std::shared_ptr<engine::Material> material) {
+    m_drawn = material ? std::move(material) : std::make_shared<engine::Material>();
+    m_ownsCopy = false;
+}
+
+engine::Material& MeshRenderer::Material() {
+    if (!m_ownsCopy) {
+        m_drawn = std::make_shared<engine::Material>(*m_drawn);
+        m_ownsCopy = true;
+    }
+    return *m_drawn;
+}
+
+}  // namespace engine

@@ -1,0 +1,91 @@
+#include "engine/render/render_scene.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/lights/light.h"
+#include "engine/particles/particle_system.h"
+#include "engine/render/camera.h"
+#include "engine/render/mesh_filter.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/render_settings.h"
+#include "engine/scene/scene_object.h"
+#include "engine/scene/transform.h"
+
+namespace engine {
+namespace {
+
+float MaxScale(const Mat4& model) {
+    return std::max({glm::length(Vec3(model[0])), glm::length(Vec3(model[1])), glm::length(Vec3(model[2]))});
+}
+
+}  // namespace
+
+void RenderScene::Gather() {
+    m_cameras.clear();
+    m_meshes.clear();
+    m_particles.clear();
+    m_localLights.clear();
+    m_directional = nullptr;
+    m_settings = nullptr;
+
+    VisitRunningObjects([this](SceneObject& object) {
+        if (!object.ActiveInHierarchy()) return true;
+        for (int i = 1; i < object.ComponentCount(); ++i) {
+            Component& component = object.ComponentAt(i);
+            if (!component.Enabled() || component.IsPendingDestroy()) continue;
+            if (auto* renderer = dynamic_cast<MeshRenderer*>(&component)) {
+                const MeshFilter* filter = object.GetComponent<MeshFilter>();
+                if (!filter || !filter->SharedMesh() || filter->SharedMesh()->TriangleCount() == 0) continue;
+                const Mesh& mesh = *filter->SharedMesh();
+                const Mat4 model = object.GetTransform().LocalToWorld();
+                const MeshBounds& bounds = mesh.Bounds();
+                m_meshes.push_back({filter, renderer->SharedMaterial().get(), model,
+                                    Vec3(model * Vec4(bounds.Center(), 1.0f)),
+                                    glm::length(bounds.Extents()) * MaxScale(model), object.layer});
+            } else if (auto* camera = dynamic_cast<Camera*>(&component)) {
+                m_cameras.push_back(camera);
+            } else if (auto* light = dynamic_cast<Light*>(&component)) {
+                if (light->type == LightType::Directional) {
+                    if (!m_directional) m_directional = light;
+                } else {
+                    m_localLights.push_back({light, object.GetTransform().Position()});
+                }
+            } else if (auto* system = dynamic_cast<ParticleSystem*>(&component)) {
+                const ParticleRenderer* look = object.GetComponent<ParticleRenderer>();
+                const bool useLook = look && look->Enabled();
+                m_particles.push_back({system, useLook ? look->blend : ParticleBlend::Alpha,
+                                       useLook && look->texture ? &look->texture : nullptr,
+                                       system->simulateInWorldSpace ? Mat4(1.0f) : object.GetTransform().LocalToWorld(),
+                                       object.layer});
+            } else if (auto* settings = dynamic_cast<RenderSettings*>(&component)) {
+                if (!m_settings) m_settings = settings;
+            }
+        }
+        return true;
+    });
+    // Insertion sort: stable, allocation-free, and there are only a few cameras.
+    for (size_t i = 1; i < m_cameras.size(); ++i)
+        for (size_t j = i; j > 0 && m_cameras[j - 1]->depth > m_cameras[j]->depth; --j)
+            std::swap(m_cameras[j - 1], m_cameras[j]);
+}
+
+void RenderScene::LightsReaching(Vec3 center, float radius, std::vector<const Light*>& out) const {
+    out.clear();
+    m_byDistance.clear();
+    for (size_t i = 0; i < m_localLights.size(); ++i) {
+        const Vec3 offset = m_localLights[i].position - center;
+        const float squared = glm::dot(offset, offset);
+        const float reach = std::max(m_localLights[i].light->range, 0.0f) + radius;
+        if (squared < reach * reach) m_byDistance.push_back({squared, i});
+    }
+    const size_t count = std::min(m_byDistance.size(), static_cast<size_t>(kMaxPointLights));
+    if (m_byDistance.size() > count)
+        std::partial_sort(m_byDistance.begin(), m_byDistance.begin() + static_cast<std::ptrdiff_t>(count),
+                          m_byDistance.end(), [](const auto& a, const auto& b) {
+                              return a.first < b.first || (a.first == b.first && a.second < b.second);
+                          });
+    for (size_t i = 0; i < count; ++i) out.push_back(m_localLights[m_byDistance[i].second].light);
+}
+
+}  // namespace engine

@@ -1,0 +1,80 @@
+#pragma once
+// What one frame draws, gathered from the running scenes in hierarchy order (loaded
+// scene first): cameras by rising depth, mesh renderers with their meshes and world
+// matrices, particle systems, lights and the scene's render settings. Pointers are
+// valid until the end of the frame they were gathered in. The lists keep their
+// storage from frame to frame.
+
+#include <utility>
+#include <vector>
+
+#include "engine/math/types.h"
+#include "engine/render/particle_renderer.h"
+
+namespace engine {
+
+class Camera;
+class Light;
+class Material;
+class Mesh;
+class MeshFilter;
+class ParticleSystem;
+class RenderSettings;
+class TextureRef;
+
+struct MeshDraw {
+    const MeshFilter* filter;
+    const Material* material;
+    Mat4 model;
+    /// World-space bounding sphere.
+    Vec3 center;
+    float radius;
+    int layer;
+};
+
+struct ParticleDraw {
+    const ParticleSystem* system;
+    ParticleBlend blend;
+    const TextureRef* texture;  // nullptr: a soft dot
+    /// Local particle positions to world (identity for world-space systems).
+    Mat4 toWorld;
+    int layer;
+};
+
+class RenderScene {
+public:
+    static constexpr int kMaxPointLights = 8;
+
+    void Gather();
+
+    /// Active, enabled cameras by rising depth; equal depths in hierarchy order.
+    const std::vector<Camera*>& Cameras() const { return m_cameras; }
+    /// Active, enabled renderers whose object has a MeshFilter with a non-empty mesh.
+    const std::vector<MeshDraw>& Meshes() const { return m_meshes; }
+    const std::vector<ParticleDraw>& ParticleSystems() const { return m_particles; }
+    /// The first enabled directional light, or nullptr.
+    const Light* DirectionalLight() const { return m_directional; }
+    /// Enabled point and spot lights, with their world positions.
+    struct LocalLight {
+        const Light* light;
+        Vec3 position;
+    };
+    const std::vector<LocalLight>& LocalLights() const { return m_localLights; }
+    /// The local lights whose range reaches a sphere: all of them when there are at
+    /// most kMaxPointLights, else the kMaxPointLights nearest its centre, nearest first.
+    /// Ties keep hierarchy order.
+    void LightsReaching(Vec3 center, float radius, std::vector<const Light*>& out) const;
+    /// The first enabled RenderSettings, or nullptr (the defaults apply).
+    const RenderSettings* Settings() const { return m_settings; }
+
+private:
+    std::vector<Camera*> m_cameras;
+    std::vector<MeshDraw> m_meshes;
+    std::vector<ParticleDraw> m_particles;
+    std::vector<LocalLight> m_localLights;
+    mutable std::vector<std::pair<float, size_t>> m_byDistance;  // squared distance, index
+    const Light* m_directional = nullptr;
+    const RenderSettings* m_settings = nullptr;
+};
+
+}  // namespace engine

@@ -1,0 +1,563 @@
+#include "engine/render/renderer.h"
+
+#include <GLES3/gl3.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <utility>
+#include <glm/gtc/matrix_inverse.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/lights/light.h"
+#include "engine/particles/particle_system.h"
+#include "engine/render/camera.h"
+#include "engine/render/gl_check.h"
+#include "engine/render/gpu_resources.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh_filter.h"
+#include "engine/render/screen.h"
+#include "engine/render/screenshot.h"
+#include "engine/render/shader_program.h"
+#include "engine/render/shaders.h"
+#include "engine/scene/transform.h"
+#include "engine/window/window.h"
+
+namespace engine {
+namespace {
+
+Renderer::UiSource& UiSourceSlot() {
+    static Renderer::UiSource source;
+    return source;
+}
+
+// GPU copies of dead meshes and textures are released this often (frames).
+constexpr uint64_t kSweepInterval = 120;
+
+struct Frustum {
+    std::array<Vec4, 6> planes;
+
+    explicit Frustum(const Mat4& m) {
+        // Rows of the view-projection matrix (glm is column-major: m[column][row]).
+        auto row = [&m](int r) { return Vec4(m[0][r], m[1][r], m[2][r], m[3][r]); };
+        planes = {row(3) + row(0), row(3) - row(0), row(3) + row(1), row(3) - row(1), row(3) + row(2), row(3) - row(2)};
+        for (Vec4& plane : planes) {
+            const float length = glm::length(Vec3(plane));
+            if (length > 0.0f) plane /= length;
+        }
+    }
+    bool Touches(const Vec3& center, float radius) const {
+        for (const Vec4& plane : planes)
+            if (glm::dot(Vec3(plane), center) + plane.w < -radius) return false;
+        return true;
+    }
+};
+
+void SetFog(int fogLocation, int fogColorLocation, const RenderSettings& settings) {
+    glUniform3f(fogLocation, settings.fogStart, settings.fogEnd, settings.fog ? 1.0f : 0.0f);
+    glUniform3f(fogColorLocation, settings.fogColor.r, settings.fogColor.g, settings.fogColor.b);
+}
+
+}  // namespace
+
+Renderer::UiSource Renderer::SetUiSource(UiSource source) { return std::exchange(UiSourceSlot(), std::move(source)); }
+
+Renderer::Renderer(Window& window) : m_window(window) {}
+
+Result<std::unique_ptr<Renderer>> Renderer::Create(Window& window) {
+    std::unique_ptr<Renderer> renderer(new Renderer(window));
+    if (Status status = renderer->Build(); !status) return Error{status.ErrorText()};
+    return renderer;
+}
+
+Status Renderer::Build() {
+    CheckGlErrors("the context handed to the renderer");
+    auto build = [](const char* name, const char* vertex, const char* fragment,
+                    std::unique_ptr<ShaderProgram>& out) -> Status {
+        auto program = ShaderProgram::Build(name, vertex, fragment);
+        if (!program) return Error{program.ErrorText()};
+        out = std::move(program.Value());
+        return {};
+    };
+    if (Status s = build("mesh", shaders::kMeshVertex, shaders::kMeshFragment, m_meshProgram); !s) return s;
+    if (Status s = build("sky", shaders::kSkyVertex, shaders::kSkyFragment, m_skyProgram); !s) return s;
+    if (Status s = build("particle", shaders::kParticleVertex, shaders::kParticleFragment, m_particleProgram); !s)
+        return s;
+    if (Status s = build("ui", shaders::kUiVertex, shaders::kUiFragment, m_uiProgram); !s) return s;
+
+    const ShaderProgram& mesh = *m_meshProgram;
+    m_meshUniforms = {mesh.Uniform("uModel"),
+                      mesh.Uniform("uNormalMatrix"),
+                      mesh.Uniform("uViewProjection"),
+                      mesh.Uniform("uTextureTransform"),
+                      mesh.Uniform("uColor"),
+                      mesh.Uniform("uMainTexture"),
+                      mesh.Uniform("uTextured"),
+                      mesh.Uniform("uLit"),
+                      mesh.Uniform("uAmbient"),
+                      mesh.Uniform("uLightDirection"),
+                      mesh.Uniform("uLightColor"),
+                      mesh.Uniform("uPointCount"),
+                      mesh.Uniform("uPointPositionRange"),
+                      mesh.Uniform("uPointColor"),
+                      mesh.Uniform("uSpotDirection"),
+                      mesh.Uniform("uSpotCone"),
+                      mesh.Uniform("uCameraPosition"),
+                      mesh.Uniform("uFog"),
+                      mesh.Uniform("uFogColor")};
+    const ShaderProgram& sky = *m_skyProgram;
+    m_skyUniforms = {sky.Uniform("uInverseViewProjection"), sky.Uniform("uCameraPosition"), sky.Uniform("uTop"),
+                     sky.Uniform("uHorizon"), sky.Uniform("uBottom")};
+    const ShaderProgram& particle = *m_particleProgram;
+    m_particleUniforms = {particle.Uniform("uViewProjection"), particle.Uniform("uTexture"),
+                          particle.Uniform("uTextured"),       particle.Uniform("uAdditive"),
+                          particle.Uniform("uCameraPosition"), particle.Uniform("uFog"),
+                          particle.Uniform("uFogColor")};
+    const ShaderProgram& ui = *m_uiProgram;
+    m_uiUniforms = {ui.Uniform("uScreen"), ui.Uniform("uTexture"), ui.Uniform("uAlphaOnly")};
+
+    m_gpu = std::make_unique<GpuResources>();
+    glGenVertexArrays(1, &m_emptyVao);
+
+    glGenVertexArrays(1, &m_streamVao);
+    glGenBuffers(1, &m_streamBuffer);
+    glGenBuffers(1, &m_quadIndices);
+    glBindVertexArray(m_streamVao);
+    glBindBuffer(GL_ARRAY_BUFFER, m_streamBuffer);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(ColorVertex),
+                          reinterpret_cast<void*>(offsetof(ColorVertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(ColorVertex), reinterpret_cast<void*>(offsetof(ColorVertex, uv)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(ColorVertex),
+                          reinterpret_cast<void*>(offsetof(ColorVertex, color)));
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_quadIndices);
+
+    glGenVertexArrays(1, &m_uiVao);
+    glGenBuffers(1, &m_uiBuffer);
+    glBindVertexArray(m_uiVao);
+    glBindBuffer(GL_ARRAY_BUFFER, m_uiBuffer);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), reinterpret_cast<void*>(offsetof(UiVertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), reinterpret_cast<void*>(offsetof(UiVertex, uv)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(UiVertex), reinterpret_cast<void*>(offsetof(UiVertex, color)));
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_quadIndices);
+    glBindVertexArray(0);
+    EnsureQuadIndices(1024);
+
+    if (CheckGlErrors("building the renderer")) return Error{"the GL driver reported errors while building the renderer"};
+    return {};
+}
+
+Renderer::~Renderer() {
+    Detach();
+    if (!m_gpu) return;  // Build failed before any GL object was made
+    glDeleteVertexArrays(1, &m_emptyVao);
+    glDeleteVertexArrays(1, &m_streamVao);
+    glDeleteVertexArrays(1, &m_uiVao);
+    glDeleteBuffers(1, &m_streamBuffer);
+    glDeleteBuffers(1, &m_uiBuffer);
+    glDeleteBuffers(1, &m_quadIndices);
+    m_gpu.reset();
+}
+
+void Renderer::EnsureQuadIndices(size_t quads) {
+    if (quads <= m_quadIndexCapacity) return;
+    const size_t capacity = std::max(quads, m_quadIndexCapacity * 2);
+    m_indexScratch.resize(capacity * 6);
+    for (size_t q = 0; q < capacity; ++q) {
+        const uint32_t base = static_cast<uint32_t>(q * 4);
+        const size_t at = q * 6;
+        m_indexScratch[at + 0] = base;
+        m_indexScratch[at + 1] = base + 1;
+        m_indexScratch[at + 2] = base + 2;
+        m_indexScratch[at + 3] = base;
+        m_indexScratch[at + 4] = base + 2;
+        m_indexScratch[at + 5] = base + 3;
+    }
+    // The element buffer binding is VAO state: set it through one of the quad VAOs.
+    glBindVertexArray(m_streamVao);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_quadIndices);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_indexScratch.size() * sizeof(uint32_t)),
+                 m_indexScratch.data(), GL_STATIC_DRAW);
+    glBindVertexArray(0);
+    m_quadIndexCapacity = capacity;
+}
+
+void Renderer::Attach(Engine& engine) {
+    Detach();
+    m_engine = &engine;
+    m_handler = engine.AddRenderHandler([this] {
+        Render();
+        if (m_screenshotPending) {
+            m_screenshotPending = false;
+            m_screenshotStatus = SaveScreenshot(m_screenshotFile);
+        }
+        m_window.Present();
+    });
+}
+
+void Renderer::Detach() {
+    if (m_engine && Engine::TryCurrent() == m_engine) m_engine->RemoveHandler(m_handler);
+    m_engine = nullptr;
+    m_handler = 0;
+}
+
+void Renderer::RequestScreenshot(std::filesystem::path file) {
+    m_screenshotFile = std::move(file);
+    m_screenshotPending = true;
+}
+
+void Renderer::Render() {
+    const int width = m_window.Width(), height = m_window.Height();
+    m_stats = {};
+    if (width <= 0 || height <= 0) return;  // minimised
+    // Errors left by code outside the renderer are told apart from the frame's own.
+    CheckGlErrors("code run before the frame");
+    Screen::SetSize(width, height);
+    const float aspect = static_cast<float>(width) / static_cast<float>(height);
+
+    m_scene.Gather();
+    const RenderSettings& settings = m_scene.Settings() ? *m_scene.Settings() : m_defaults;
+
+    glViewport(0, 0, width, height);
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthMask(GL_TRUE);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    for (const Camera* camera : m_scene.Cameras()) {
+        RenderCamera(*camera, settings, aspect);
+        ++m_stats.cameras;
+    }
+    DrawUi(width, height);
+
+    glBindVertexArray(0);
+    if (++m_frame % kSweepInterval == 0) m_gpu->Sweep();
+    CheckGlErrors("the frame");
+}
+
+void Renderer::RenderCamera(const Camera& camera, const RenderSettings& settings, float aspect) {
+    const Mat4 view = camera.ViewMatrix();
+    const Mat4 viewProjection = camera.ProjectionMatrix(aspect) * view;
+    const Vec3 eye = camera.GetTransform().Position();
+
+    glDepthMask(GL_TRUE);
+    const bool gradientSky = !camera.clearDepthOnly && settings.sky == SkyMode::Gradient;
+    if (camera.clearDepthOnly || gradientSky) {
+        glClear(GL_DEPTH_BUFFER_BIT);
+    } else {
+        glClearColor(settings.skyColor.r, settings.skyColor.g, settings.skyColor.b, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+    DrawMeshes(camera, viewProjection, eye, settings, gradientSky);
+    DrawParticles(camera, view, viewProjection, eye, settings);
+}
+
+void Renderer::DrawSky(const Mat4& viewProjection, const Vec3& eye, const RenderSettings& settings) {
+    // At the far plane, behind everything drawn: the depth test skips covered pixels.
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    m_skyProgram->Use();
+    const Mat4 inverse = glm::inverse(viewProjection);
+    glUniformMatrix4fv(m_skyUniforms.inverseViewProjection, 1, GL_FALSE, glm::value_ptr(inverse));
+    glUniform3fv(m_skyUniforms.cameraPosition, 1, glm::value_ptr(eye));
+    glUniform3f(m_skyUniforms.top, settings.skyTopColor.r, settings.skyTopColor.g, settings.skyTopColor.b);
+    glUniform3f(m_skyUniforms.horizon, settings.skyHorizonColor.r, settings.skyHorizonColor.g,
+                settings.skyHorizonColor.b);
+    glUniform3f(m_skyUniforms.bottom, settings.skyBottomColor.r, settings.skyBottomColor.g, settings.skyBottomColor.b);
+    glBindVertexArray(m_emptyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++m_stats.drawCalls;
+    glDepthMask(GL_TRUE);
+}
+
+void Renderer::DrawMeshes(const Camera& camera, const Mat4& viewProjection, const Vec3& eye,
+                          const RenderSettings& settings, bool gradientSky) {
+    const Frustum frustum(viewProjection);
+    m_opaque.clear();
+    m_blended.clear();
+    for (const MeshDraw& draw : m_scene.Meshes()) {
+        if (!camera.SeesLayer(draw.layer) || !frustum.Touches(draw.center, draw.radius)) continue;
+        const Vec3 offset = draw.center - eye;
+        const float distance = glm::dot(offset, offset);
+        if (draw.material->IsTransparent()) {
+            m_blended.push_back({&draw, distance, 0});
+        } else {
+            const Texture* texture = draw.material->mainTexture.Get();
+            const uint64_t order = ((texture ? texture->Id() : 0) << 32) ^ draw.filter->SharedMesh()->Id();
+            m_opaque.push_back({&draw, distance, order});
+        }
+    }
+    if (m_opaque.empty() && m_blended.empty()) {
+        if (gradientSky) DrawSky(viewProjection, eye, settings);
+        return;
+    }
+    // Opaque: grouped by texture and mesh, nearest first within a group so the depth
+    // test rejects hidden pixels before they are shaded.
+    std::sort(m_opaque.begin(), m_opaque.end(), [](const QueuedMesh& a, const QueuedMesh& b) {
+        return a.order < b.order || (a.order == b.order && a.key < b.key);
+    });
+    std::sort(m_blended.begin(), m_blended.end(), [](const QueuedMesh& a, const QueuedMesh& b) { return a.key > b.key; });
+
+    m_meshProgram->Use();
+    const MeshUniforms& u = m_meshUniforms;
+    glUniformMatrix4fv(u.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
+    glUniform3fv(u.cameraPosition, 1, glm::value_ptr(eye));
+    glUniform3f(u.ambient, settings.ambientColor.r, settings.ambientColor.g, settings.ambientColor.b);
+    glUniform1i(u.mainTexture, 0);
+    SetFog(u.fog, u.fogColor, settings);
+
+    if (const Light* sun = m_scene.DirectionalLight()) {
+        const Vec3 direction = glm::normalize(sun->Direction());
+        const Vec3 color = Vec3(sun->color) * sun->intensity;
+        glUniform3fv(u.lightDirection, 1, glm::value_ptr(direction));
+        glUniform3fv(u.lightColor, 1, glm::value_ptr(color));
+    } else {
+        glUniform3f(u.lightDirection, 0.0f, -1.0f, 0.0f);
+        glUniform3f(u.lightColor, 0.0f, 0.0f, 0.0f);
+    }
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    // Front faces wind clockwise on screen in the left-handed frame (see mesh_data.h).
+    glFrontFace(GL_CW);
+    glActiveTexture(GL_TEXTURE0);
+
+    unsigned int boundTexture = ~0u;
+    unsigned int boundVao = ~0u;
+    bool lightsUploaded = false;
+    auto draw = [&](const MeshDraw& item) {
+        // Only the lights that reach the object: small objects loop over few.
+        m_scene.LightsReaching(item.center, item.radius, m_lights);
+        if (!lightsUploaded || m_lights != m_uploadedLights) {
+            UploadLights(m_lights);
+            m_uploadedLights = m_lights;
+            lightsUploaded = true;
+        }
+        const GpuResources::MeshBuffers& buffers = m_gpu->MeshOf(item.filter->SharedMesh());
+        const Material& material = *item.material;
+        const unsigned int texture = m_gpu->TextureOf(material.mainTexture.Shared());
+        if (texture != boundTexture) {
+            glBindTexture(GL_TEXTURE_2D, texture);
+            boundTexture = texture;
+        }
+        if (buffers.vao != boundVao) {
+            glBindVertexArray(buffers.vao);
+            boundVao = buffers.vao;
+        }
+        const glm::mat3 normalMatrix = glm::inverseTranspose(glm::mat3(item.model));
+        glUniformMatrix4fv(u.model, 1, GL_FALSE, glm::value_ptr(item.model));
+        glUniformMatrix3fv(u.normalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
+        glUniform4fv(u.color, 1, glm::value_ptr(material.color));
+        glUniform1f(u.lit, material.unlit ? 0.0f : 1.0f);
+        glUniform1f(u.textured, material.mainTexture ? 1.0f : 0.0f);
+        glUniform4f(u.textureTransform, material.textureScale.x, material.textureScale.y, material.textureOffset.x,
+                    material.textureOffset.y);
+        glDrawElements(GL_TRIANGLES, buffers.indexCount, GL_UNSIGNED_INT, nullptr);
+        ++m_stats.drawCalls;
+        ++m_stats.meshesDrawn;
+    };
+
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+    for (const QueuedMesh& queued : m_opaque) draw(*queued.draw);
+    if (gradientSky) {
+        DrawSky(viewProjection, eye, settings);
+        // The sky took the program and the vertex array.
+        m_meshProgram->Use();
+        glEnable(GL_CULL_FACE);
+        boundVao = ~0u;
+    }
+    if (!m_blended.empty()) {
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+        for (const QueuedMesh& queued : m_blended) draw(*queued.draw);
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+    }
+}
+
+void Renderer::UploadLights(const std::vector<const Light*>& lights) {
+    std::array<Vec4, RenderScene::kMaxPointLights> positionRange{};
+    std::array<Vec3, RenderScene::kMaxPointLights> colors{};
+    std::array<Vec4, RenderScene::kMaxPointLights> spotDirection{};
+    std::array<Vec2, RenderScene::kMaxPointLights> spotCone{};
+    const size_t count = std::min(lights.size(), static_cast<size_t>(RenderScene::kMaxPointLights));
+    for (size_t i = 0; i < count; ++i) {
+        const Light& light = *lights[i];
+        positionRange[i] = Vec4(light.GetTransform().Position(), std::max(light.range, 1e-3f));
+        colors[i] = Vec3(light.color) * light.intensity;
+        if (light.type == LightType::Spot) {
+            const float half = glm::radians(std::clamp(light.spotAngle, 1.0f, 179.0f) * 0.5f);
+            spotDirection[i] = Vec4(glm::normalize(light.Direction()), 1.0f);
+            // The edge softens over the outer fifth of the cone.
+            spotCone[i] = Vec2(std::cos(half), std::cos(half * 0.8f));
+        }
+    }
+    const MeshUniforms& u = m_meshUniforms;
+    glUniform1i(u.pointCount, static_cast<int>(count));
+    if (count == 0) return;
+    const auto n = static_cast<GLsizei>(count);
+    glUniform4fv(u.pointPositionRange, n, glm::value_ptr(positionRange[0]));
+    glUniform3fv(u.pointColor, n, glm::value_ptr(colors[0]));
+    glUniform4fv(u.spotDirection, n, glm::value_ptr(spotDirection[0]));
+    glUniform2fv(u.spotCone, n, glm::value_ptr(spotCone[0]));
+}
+
+void Renderer::DrawParticles(const Camera& camera, const Mat4& view, const Mat4& viewProjection, const Vec3& eye,
+                             const RenderSettings& settings) {
+    bool programSet = false;
+    // The camera's right and up axes in world space: rows of the view rotation.
+    const Vec3 right(view[0][0], view[1][0], view[2][0]);
+    const Vec3 up(view[0][1], view[1][1], view[2][1]);
+    const Vec3 forward(view[0][2], view[1][2], view[2][2]);
+    for (const ParticleDraw& system : m_scene.ParticleSystems()) {
+        const auto& particles = system.system->Particles();
+        if (particles.empty() || !camera.SeesLayer(system.layer)) continue;
+        const bool additive = system.blend == ParticleBlend::Additive;
+
+        m_particleOrder.clear();
+        for (uint32_t i = 0; i < particles.size(); ++i) {
+            const Vec3 world = Vec3(system.toWorld * Vec4(particles[i].position, 1.0f));
+            const float depth = glm::dot(world - eye, forward);
+            if (depth <= 0.0f) continue;  // behind the camera
+            m_particleOrder.emplace_back(depth, i);
+        }
+        if (m_particleOrder.empty()) continue;
+        // Blended particles farthest first; added light needs no order.
+        if (!additive)
+            std::sort(m_particleOrder.begin(), m_particleOrder.end(),
+                      [](const auto& a, const auto& b) { return a.first > b.first; });
+
+        m_particleVertices.clear();
+        for (const auto& [depth, index] : m_particleOrder) {
+            const ParticleSystem::Particle& particle = particles[index];
+            const Vec3 center = Vec3(system.toWorld * Vec4(particle.position, 1.0f));
+            const Vec3 r = right * (particle.size * 0.5f), u = up * (particle.size * 0.5f);
+            const Color color = particle.color;
+            m_particleVertices.push_back({center - r - u, {0, 0}, color});
+            m_particleVertices.push_back({center + r - u, {1, 0}, color});
+            m_particleVertices.push_back({center + r + u, {1, 1}, color});
+            m_particleVertices.push_back({center - r + u, {0, 1}, color});
+        }
+        const size_t quads = m_particleOrder.size();
+        EnsureQuadIndices(quads);
+
+        if (!programSet) {
+            m_particleProgram->Use();
+            glUniformMatrix4fv(m_particleUniforms.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
+            glUniform3fv(m_particleUniforms.cameraPosition, 1, glm::value_ptr(eye));
+            glUniform1i(m_particleUniforms.texture, 0);
+            SetFog(m_particleUniforms.fog, m_particleUniforms.fogColor, settings);
+            glEnable(GL_DEPTH_TEST);
+            glDepthMask(GL_FALSE);
+            glDisable(GL_CULL_FACE);
+            glEnable(GL_BLEND);
+            glActiveTexture(GL_TEXTURE0);
+            programSet = true;
+        }
+        if (additive) glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+        else glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glUniform1f(m_particleUniforms.additive, additive ? 1.0f : 0.0f);
+        glUniform1f(m_particleUniforms.textured, system.texture ? 1.0f : 0.0f);
+        glBindTexture(GL_TEXTURE_2D, system.texture ? m_gpu->TextureOf(system.texture->Shared()) : m_gpu->White());
+
+        glBindVertexArray(m_streamVao);
+        glBindBuffer(GL_ARRAY_BUFFER, m_streamBuffer);
+        // Orphaned each time: the driver need not wait for the previous draw.
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_particleVertices.size() * sizeof(ColorVertex)),
+                     m_particleVertices.data(), GL_STREAM_DRAW);
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(quads * 6), GL_UNSIGNED_INT, nullptr);
+        ++m_stats.drawCalls;
+        m_stats.particlesDrawn += static_cast<int>(quads);
+    }
+    if (programSet) {
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+    }
+}
+
+void Renderer::DrawUi(int width, int height) {
+    const UiSource& source = UiSourceSlot();
+    if (!source) return;
+    const UiDrawList* list = source(width, height);
+    if (!list || list->quads.empty()) return;
+
+    m_uiVertices.clear();
+    m_uiBatches.clear();
+    for (size_t q = 0; q < list->quads.size(); ++q) {
+        const UiQuad& quad = list->quads[q];
+        const unsigned int texture = m_gpu->UiTextureOf(quad.texture);
+        const bool alphaOnly = quad.texture && quad.alphaOnly;
+        if (m_uiBatches.empty() || m_uiBatches.back().texture != texture || m_uiBatches.back().alphaOnly != alphaOnly)
+            m_uiBatches.push_back({texture, alphaOnly, static_cast<int>(q), 0});
+        ++m_uiBatches.back().quadCount;
+        for (int c = 0; c < 4; ++c) m_uiVertices.push_back({quad.corners[c], quad.uv[c], quad.color});
+    }
+    EnsureQuadIndices(list->quads.size());
+
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    m_uiProgram->Use();
+    // Quads are laid out for the list's size; drawn stretched over the window.
+    const float layoutWidth = list->width > 0 ? static_cast<float>(list->width) : static_cast<float>(width);
+    const float layoutHeight = list->height > 0 ? static_cast<float>(list->height) : static_cast<float>(height);
+    glUniform2f(m_uiUniforms.screen, layoutWidth, layoutHeight);
+    glUniform1i(m_uiUniforms.texture, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindVertexArray(m_uiVao);
+    glBindBuffer(GL_ARRAY_BUFFER, m_uiBuffer);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_uiVertices.size() * sizeof(UiVertex)), m_uiVertices.data(),
+                 GL_STREAM_DRAW);
+    for (const UiBatch& batch : m_uiBatches) {
+        glBindTexture(GL_TEXTURE_2D, batch.texture);
+        glUniform1f(m_uiUniforms.alphaOnly, batch.alphaOnly ? 1.0f : 0.0f);
+        glDrawElements(GL_TRIANGLES, batch.quadCount * 6, GL_UNSIGNED_INT,
+                       reinterpret_cast<void*>(static_cast<uintptr_t>(batch.firstQuad) * 6u * sizeof(uint32_t)));
+        ++m_stats.drawCalls;
+    }
+    m_stats.uiQuads = static_cast<int>(list->quads.size());
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+}
+
+void Renderer::ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) const {
+    width = m_window.Width();
+    height = m_window.Height();
+    const size_t row = static_cast<size_t>(std::max(width, 0)) * 4u;
+    rgba.resize(row * static_cast<size_t>(std::max(height, 0)));
+    if (rgba.empty()) return;
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    CheckGlErrors("reading the back buffer");
+    // GL's rows start at the bottom; pictures start at the top.
+    for (int y = 0; y < height / 2; ++y)
+        std::swap_ranges(rgba.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(y) * row),
+                         rgba.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(y + 1) * row),
+                         rgba.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(height - 1 - y) * row));
+    for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
+}
+
+Status Renderer::SaveScreenshot(const std::filesystem::path& file) const {
+    std::vector<uint8_t> rgba;
+    int width = 0, height = 0;
+    ReadPixels(rgba, width, height);
+    return WritePng(file, width, height, rgba);
+}
+
+}  // namespace engine

@@ -1,0 +1,161 @@
+#pragma once
+// Draws the running scenes into the window with OpenGL ES 3.0: every active camera
+// in rising depth over the whole window (opaque meshes nearest first, the sky behind
+// them, blended meshes farthest first, particles), then the UI's draw list on top.
+// Lighting per pixel: the first enabled directional light, up to 8 point or spot
+// lights per object (those whose range reaches it, the nearest when more do),
+// ambient; linear fog; all from the scene's RenderSettings.
+//
+// The UI hands its quads over through a process-wide source: register a builder
+// once with SetUiSource; every frame, after all cameras, the renderer calls it with
+// the drawable size in pixels and draws the list it returns (nullptr: no UI this
+// frame). Texture coordinates of UI quads have (0, 0) at the first pixel of the
+// first row (top-left). The list must stay valid until the next call.
+//
+// Headless runs make no renderer. Shaders compile once at creation; GPU copies of
+// meshes and textures are made on first use; a steady frame allocates nothing.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "engine/core/result.h"
+#include "engine/math/types.h"
+#include "engine/render/render_scene.h"
+#include "engine/render/render_settings.h"
+#include "engine/ui/ui_draw_list.h"
+
+namespace engine {
+
+class Camera;
+class Engine;
+class Light;
+class GpuResources;
+class ShaderProgram;
+class Window;
+
+class Renderer {
+public:
+    using UiSource = std::function<const UiDrawList*(int width, int height)>;
+    /// Replaces the UI's draw-list builder (an empty function: no UI) and returns the
+    /// one it replaces.
+    static UiSource SetUiSource(UiSource source);
+
+    /// Needs the window's GL context current; fails when a shader does not build.
+    static Result<std::unique_ptr<Renderer>> Create(Window& window);
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    /// Draws one frame of the current engine's scenes into the back buffer.
+    void Render();
+
+    /// Hooks into the engine's render step: Render, a pending screenshot, then
+    /// presenting the frame. Detach before the engine goes away (the destructor
+    /// detaches from an engine that is still current).
+    void Attach(Engine& engine);
+    void Detach();
+    /// Saves the next frame the render step draws as PNG, before presenting it.
+    void RequestScreenshot(std::filesystem::path file);
+    bool ScreenshotPending() const { return m_screenshotPending; }
+    /// The outcome of the last requested screenshot.
+    const Status& ScreenshotStatus() const { return m_screenshotStatus; }
+
+    /// The back buffer as RGBA, rows top to bottom (alpha forced opaque).
+    void ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) const;
+    Status SaveScreenshot(const std::filesystem::path& file) const;
+
+    struct FrameStats {
+        int cameras = 0;
+        int meshesDrawn = 0;
+        int particlesDrawn = 0;
+        int uiQuads = 0;
+        int drawCalls = 0;
+    };
+    const FrameStats& LastFrame() const { return m_stats; }
+
+private:
+    explicit Renderer(Window& window);
+    Status Build();
+    void RenderCamera(const Camera& camera, const RenderSettings& settings, float aspect);
+    void DrawSky(const Mat4& viewProjection, const Vec3& eye, const RenderSettings& settings);
+    /// Opaque meshes, the gradient sky when asked, then blended meshes.
+    void DrawMeshes(const Camera& camera, const Mat4& viewProjection, const Vec3& eye, const RenderSettings& settings,
+                    bool gradientSky);
+    void UploadLights(const std::vector<const Light*>& lights);
+    void DrawParticles(const Camera& camera, const Mat4& view, const Mat4& viewProjection, const Vec3& eye,
+                       const RenderSettings& settings);
+    void DrawUi(int width, int height);
+    void EnsureQuadIndices(size_t quads);
+
+    struct MeshUniforms {
+        int model, normalMatrix, viewProjection, textureTransform, color, mainTexture, textured, lit, ambient;
+        int lightDirection, lightColor, pointCount, pointPositionRange, pointColor, spotDirection, spotCone;
+        int cameraPosition, fog, fogColor;
+    };
+    struct SkyUniforms {
+        int inverseViewProjection, cameraPosition, top, horizon, bottom;
+    };
+    struct ParticleUniforms {
+        int viewProjection, texture, textured, additive, cameraPosition, fog, fogColor;
+    };
+    struct UiUniforms {
+        int screen, texture, alphaOnly;
+    };
+    struct QueuedMesh {
+        const MeshDraw* draw;
+        float key;  // distance for blended meshes
+        uint64_t order;  // texture and mesh for opaque ones, to spare state changes
+    };
+    struct ColorVertex {
+        Vec3 position;
+        Vec2 uv;
+        Color color;
+    };
+    struct UiVertex {
+        Vec2 position;
+        Vec2 uv;
+        Color color;
+    };
+    struct UiBatch {
+        unsigned int texture;
+        bool alphaOnly;
+        int firstQuad;
+        int quadCount;
+    };
+
+    Window& m_window;
+    Engine* m_engine = nullptr;
+    int m_handler = 0;
+    std::unique_ptr<GpuResources> m_gpu;
+    std::unique_ptr<ShaderProgram> m_meshProgram, m_skyProgram, m_particleProgram, m_uiProgram;
+    MeshUniforms m_meshUniforms{};
+    SkyUniforms m_skyUniforms{};
+    ParticleUniforms m_particleUniforms{};
+    UiUniforms m_uiUniforms{};
+    unsigned int m_emptyVao = 0;
+    unsigned int m_streamVao = 0, m_streamBuffer = 0;
+    unsigned int m_uiVao = 0, m_uiBuffer = 0;
+    unsigned int m_quadIndices = 0;
+    size_t m_quadIndexCapacity = 0;
+
+    RenderScene m_scene;
+    RenderSettings m_defaults;
+    std::vector<const Light*> m_lights, m_uploadedLights;
+    std::vector<QueuedMesh> m_opaque, m_blended;
+    std::vector<ColorVertex> m_particleVertices;
+    std::vector<std::pair<float, uint32_t>> m_particleOrder;
+    std::vector<UiVertex> m_uiVertices;
+    std::vector<UiBatch> m_uiBatches;
+    std::vector<uint32_t> m_indexScratch;
+    FrameStats m_stats;
+    uint64_t m_frame = 0;
+
+    bool m_screenshotPending = false;
+    std::filesystem::path m_screenshotFile;
+    Status m_screenshotStatus;
+};
+
+}  // namespace engine

@@ -1,0 +1,16 @@
+#pragma once
+// The size of what is drawn to, in pixels: the window's drawable size while a
+// renderer runs, 1280 × 720 otherwise (headless).
+
+namespace engine {
+
+class Screen {
+public:
+    static int Width();
+    static int Height();
+    static float Aspect();
+    /// Engine side: the window and the renderer keep it up to date.
+    static void SetSize(int width, int height);
+};
+
+}  // namespace engine

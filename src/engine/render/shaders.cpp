@@ -1,0 +1,181 @@
+#include "engine/render/shaders.h"
+
+namespace engine::shaders {
+
+const char* const kMeshVertex = R"(#version 300 es
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+uniform mat4 uModel;
+uniform mat3 uNormalMatrix;
+uniform mat4 uViewProjection;
+uniform vec4 uTextureTransform;  // scale xy, offset zw
+out vec3 vWorldPosition;
+out vec3 vNormal;
+out vec2 vUv;
+void main() {
+    vec4 world = uModel * vec4(aPosition, 1.0);
+    vWorldPosition = world.xyz;
+    vNormal = uNormalMatrix * aNormal;
+    vUv = aUv * uTextureTransform.xy + uTextureTransform.zw;
+    gl_Position = uViewProjection * world;
+}
+)";
+
+const char* const kMeshFragment = R"(#version 300 es
+precision highp float;
+in vec3 vWorldPosition;
+in vec3 vNormal;
+in vec2 vUv;
+uniform vec4 uColor;
+uniform sampler2D uMainTexture;
+uniform float uTextured;
+uniform float uLit;
+uniform vec3 uAmbient;
+uniform vec3 uLightDirection;  // the way the directional light travels
+uniform vec3 uLightColor;      // zero without a directional light
+uniform int uPointCount;
+uniform vec4 uPointPositionRange[8];  // xyz position, w range
+uniform vec3 uPointColor[8];
+uniform vec4 uSpotDirection[8];  // xyz direction, w: 1 for a spot light
+uniform vec2 uSpotCone[8];       // cosines of the outer and inner half-angles
+uniform vec3 uCameraPosition;
+uniform vec3 uFog;  // start, end, on
+uniform vec3 uFogColor;
+out vec4 fragColor;
+void main() {
+    vec4 base = uTextured > 0.5 ? uColor * texture(uMainTexture, vUv) : uColor;
+    vec3 color = base.rgb;
+    if (uLit > 0.5) {
+        vec3 n = normalize(vNormal);
+        vec3 light = uAmbient + uLightColor * max(dot(n, -uLightDirection), 0.0);
+        for (int i = 0; i < uPointCount; ++i) {
+            vec3 toLight = uPointPositionRange[i].xyz - vWorldPosition;
+            float range = uPointPositionRange[i].w;
+            float squared = dot(toLight, toLight);
+            // Out of reach: whole blocks of pixels skip the rest.
+            if (squared >= range * range) continue;
+            float distance = sqrt(squared);
+            vec3 l = toLight / max(distance, 1e-4);
+            float x = distance / range;
+            float fade = 1.0 - x * x;
+            float cone = 1.0;
+            if (uSpotDirection[i].w > 0.5)
+                cone = smoothstep(uSpotCone[i].x, uSpotCone[i].y, dot(-l, uSpotDirection[i].xyz));
+            light += uPointColor[i] * max(dot(n, l), 0.0) * fade * fade * cone;
+        }
+        color *= light;
+    }
+    if (uFog.z > 0.5) {
+        float distance = length(vWorldPosition - uCameraPosition);
+        float clear = clamp((uFog.y - distance) / max(uFog.y - uFog.x, 1e-4), 0.0, 1.0);
+        color = mix(uFogColor, color, clear);
+    }
+    fragColor = vec4(color, base.a);
+}
+)";
+
+const char* const kSkyVertex = R"(#version 300 es
+uniform mat4 uInverseViewProjection;
+uniform vec3 uCameraPosition;
+out vec3 vDirection;
+void main() {
+    vec2 corners[3] = vec2[3](vec2(-1.0, -1.0), vec2(3.0, -1.0), vec2(-1.0, 3.0));
+    vec2 ndc = corners[gl_VertexID];
+    // Points of the far plane: w is the same across it, so the view direction is
+    // linear over the screen and can be interpolated.
+    vec4 far = uInverseViewProjection * vec4(ndc, 1.0, 1.0);
+    vDirection = far.xyz / far.w - uCameraPosition;
+    gl_Position = vec4(ndc, 1.0, 1.0);
+}
+)";
+
+const char* const kSkyFragment = R"(#version 300 es
+precision highp float;
+in vec3 vDirection;
+uniform vec3 uTop;
+uniform vec3 uHorizon;
+uniform vec3 uBottom;
+out vec4 fragColor;
+void main() {
+    float h = normalize(vDirection).y;
+    vec3 color = h >= 0.0 ? mix(uHorizon, uTop, sqrt(h)) : mix(uHorizon, uBottom, sqrt(-h));
+    fragColor = vec4(color, 1.0);
+}
+)";
+
+const char* const kParticleVertex = R"(#version 300 es
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uViewProjection;
+out vec2 vUv;
+out vec4 vColor;
+out vec3 vWorldPosition;
+void main() {
+    vUv = aUv;
+    vColor = aColor;
+    vWorldPosition = aPosition;
+    gl_Position = uViewProjection * vec4(aPosition, 1.0);
+}
+)";
+
+const char* const kParticleFragment = R"(#version 300 es
+precision highp float;
+in vec2 vUv;
+in vec4 vColor;
+in vec3 vWorldPosition;
+uniform sampler2D uTexture;
+uniform float uTextured;
+uniform float uAdditive;
+uniform vec3 uCameraPosition;
+uniform vec3 uFog;
+uniform vec3 uFogColor;
+out vec4 fragColor;
+void main() {
+    vec4 color = vColor;
+    if (uTextured > 0.5) {
+        color *= texture(uTexture, vUv);
+    } else {
+        float r = length(vUv * 2.0 - 1.0);
+        color.a *= 1.0 - smoothstep(0.5, 1.0, r);
+    }
+    if (uFog.z > 0.5) {
+        float distance = length(vWorldPosition - uCameraPosition);
+        float clear = clamp((uFog.y - distance) / max(uFog.y - uFog.x, 1e-4), 0.0, 1.0);
+        // Added light fades out in fog; blended colour fades toward the fog.
+        if (uAdditive > 0.5) color.a *= clear;
+        else color.rgb = mix(uFogColor, color.rgb, clear);
+    }
+    fragColor = color;
+}
+)";
+
+const char* const kUiVertex = R"(#version 300 es
+layout(location = 0) in vec2 aPosition;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform vec2 uScreen;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+    vUv = aUv;
+    vColor = aColor;
+    gl_Position = vec4(aPosition.x / uScreen.x * 2.0 - 1.0, 1.0 - aPosition.y / uScreen.y * 2.0, 0.0, 1.0);
+}
+)";
+
+const char* const kUiFragment = R"(#version 300 es
+precision mediump float;
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uTexture;
+uniform float uAlphaOnly;
+out vec4 fragColor;
+void main() {
+    vec4 texel = texture(uTexture, vUv);
+    fragColor = uAlphaOnly > 0.5 ? vec4(vColor.rgb, vColor.a * texel.a) : vColor * texel;
+}
+)";
+
+}  // namespace engine::shaders

@@ -1,0 +1,118 @@
+#include "engine/render/texture.h"
+
+#include <stb_image.h>
+
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <utility>
+
+#include "engine/core/log.h"
+
+namespace engine {
+namespace {
+
+uint64_t NextTextureId() {
+    static std::atomic<uint64_t> next{1};
+    return next.fetch_add(1);
+}
+
+// Larger images are refused rather than decoded into gigabytes.
+constexpr int kMaxTextureSide = 16384;
+
+struct CacheEntry {
+    std::shared_ptr<const Texture> texture;
+    uintmax_t size;
+    std::filesystem::file_time_type modified;
+};
+
+struct CacheState {
+    std::mutex mutex;
+    std::map<std::filesystem::path, CacheEntry> entries;
+};
+
+CacheState& Cache() {
+    static CacheState state;
+    return state;
+}
+
+}  // namespace
+
+Texture::Texture(int width, int height, std::vector<uint8_t> rgba, std::string textureName)
+    : name(std::move(textureName)), m_width(width), m_height(height), m_rgba(std::move(rgba)), m_id(NextTextureId()) {
+    if (width <= 0 || height <= 0 || m_rgba.size() != static_cast<size_t>(width) * static_cast<size_t>(height) * 4u) {
+        m_width = 1;
+        m_height = 1;
+        m_rgba.assign(4, 255);
+    }
+}
+
+Texture::Texture(const Texture& other)
+    : name(other.name), m_width(other.m_width), m_height(other.m_height), m_rgba(other.m_rgba), m_id(NextTextureId()) {}
+
+Texture::Texture(Texture&& other) noexcept
+    : name(std::move(other.name)),
+      m_width(std::exchange(other.m_width, 1)),
+      m_height(std::exchange(other.m_height, 1)),
+      m_rgba(std::move(other.m_rgba)),
+      m_id(std::exchange(other.m_id, NextTextureId())) {
+    other.m_rgba.assign(4, 255);
+}
+
+Result<Texture> Texture::FromFile(const std::filesystem::path& file) {
+    int width = 0, height = 0, channels = 0;
+    if (!stbi_info(file.c_str(), &width, &height, &channels)) {
+        std::error_code error;
+        if (!std::filesystem::is_regular_file(file, error)) return Error{file.string() + ": no such file"};
+        return Error{file.string() + ": not an image (" + stbi_failure_reason() + ")"};
+    }
+    if (width > kMaxTextureSide || height > kMaxTextureSide)
+        return Error{file.string() + ": " + std::to_string(width) + "x" + std::to_string(height) +
+                     " is larger than " + std::to_string(kMaxTextureSide) + " pixels a side"};
+    unsigned char* pixels = stbi_load(file.c_str(), &width, &height, &channels, 4);
+    if (!pixels) return Error{file.string() + ": cannot decode the image (" + stbi_failure_reason() + ")"};
+    std::vector<uint8_t> rgba(pixels, pixels + static_cast<size_t>(width) * static_cast<size_t>(height) * 4u);
+    stbi_image_free(pixels);
+    return Texture(width, height, std::move(rgba), file.filename().string());
+}
+
+const std::shared_ptr<const Texture>& Texture::White() {
+    static const std::shared_ptr<const Texture> white =
+        std::make_shared<const Texture>(1, 1, std::vector<uint8_t>(4, 255), "white");
+    return white;
+}
+
+Result<std::shared_ptr<const Texture>> TextureCache::Load(const std::filesystem::path& file) {
+    std::error_code error;
+    std::filesystem::path key = std::filesystem::weakly_canonical(file, error);
+    if (error) key = std::filesystem::absolute(file, error).lexically_normal();
+    const uintmax_t size = std::filesystem::file_size(key, error);
+    const auto modified = error ? std::filesystem::file_time_type{} : std::filesystem::last_write_time(key, error);
+    const bool stamped = !error;
+
+    CacheState& cache = Cache();
+    std::lock_guard lock(cache.mutex);
+    if (auto found = cache.entries.find(key); found != cache.entries.end()) {
+        if (stamped && found->second.size == size && found->second.modified == modified) return found->second.texture;
+        cache.entries.erase(found);
+    }
+    auto loaded = Texture::FromFile(file);
+    if (!loaded) return Error{loaded.ErrorText()};
+    std::shared_ptr<const Texture> texture = std::make_shared<const Texture>(std::move(loaded.Value()));
+    if (stamped) cache.entries[key] = CacheEntry{texture, size, modified};
+    return texture;
+}
+
+std::shared_ptr<const Texture> TextureCache::LoadOrWhite(const std::filesystem::path& file) {
+    auto loaded = Load(file);
+    if (loaded) return loaded.Value();
+    Log::Warning("Texture " + loaded.ErrorText() + "; drawing white instead");
+    return Texture::White();
+}
+
+void TextureCache::Clear() {
+    std::lock_guard lock(Cache().mutex);
+    Cache().entries.clear();
+}
+
+}  // namespace engine

@@ -1,0 +1,94 @@
+#pragma once
+// A TrueType font read into memory, with glyph atlases baked per pixel size. An atlas
+// starts with ASCII and Latin-1 and bakes further blocks of 128 code points the first
+// time text needs one; it keeps one alpha texture that is rebuilt (version bumped)
+// only then.
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <set>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/result.h"
+#include "engine/math/types.h"
+#include "engine/ui/ui_draw_list.h"
+
+struct stbtt_fontinfo;
+
+namespace engine {
+
+class Font;
+
+class FontAtlas {
+public:
+    struct Glyph {
+        /// The glyph's box relative to the pen on the baseline, in pixels, y down.
+        Vec2 offsetMin{0.0f};
+        Vec2 offsetMax{0.0f};
+        Vec2 uvMin{0.0f};
+        Vec2 uvMax{0.0f};
+        float advance = 0.0f;
+    };
+
+    FontAtlas(const Font& font, int pixelSize);
+    int PixelSize() const { return m_pixelSize; }
+    /// Coverage in alpha (RGB white), for UiQuad::alphaOnly.
+    const std::shared_ptr<UiTexture>& Texture() const { return m_texture; }
+    /// The glyph of `codepoint`, baking its block first if needed; nullptr when the
+    /// font has no glyph for it.
+    const Glyph* Find(char32_t codepoint);
+
+private:
+    void Bake();
+
+    const Font& m_font;
+    int m_pixelSize;
+    std::set<char32_t> m_blocks;  // first code point of each baked block
+    std::unordered_map<char32_t, Glyph> m_glyphs;
+    std::shared_ptr<UiTexture> m_texture = std::make_shared<UiTexture>();
+};
+
+class Font {
+public:
+    /// Reads and checks a font file (the first face of a collection).
+    static Result<std::shared_ptr<Font>> Load(const std::filesystem::path& file);
+    ~Font();
+    Font(const Font&) = delete;
+    Font& operator=(const Font&) = delete;
+
+    struct LineMetrics {
+        float ascent = 0.0f;   // above the baseline, positive
+        float descent = 0.0f;  // below the baseline, negative
+        float lineGap = 0.0f;
+    };
+
+    /// Sizes are em sizes in pixels (or in any unit: the metrics come out in it).
+    LineMetrics Metrics(float size) const;
+    float Advance(char32_t codepoint, float size) const;
+    float Kerning(char32_t left, char32_t right, float size) const;
+    bool HasGlyph(char32_t codepoint) const;
+
+    /// The atlas baked at `pixelSize` (clamped to 1..256). Only a few sizes are kept:
+    /// the least recently used goes when a new one is needed.
+    FontAtlas& AtlasFor(int pixelSize);
+
+    // Atlas side.
+    const unsigned char* Data() const;
+    float ScaleFor(float size) const;
+
+private:
+    Font() = default;
+    std::vector<unsigned char> m_data;
+    std::unique_ptr<stbtt_fontinfo> m_info;
+    struct CachedAtlas {
+        std::unique_ptr<FontAtlas> atlas;
+        uint64_t lastUse = 0;
+    };
+    std::map<int, CachedAtlas> m_atlases;
+    uint64_t m_uses = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,391 @@
+#include "engine/ui/ui_system.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <memory>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "engine/core/engine.h"
+#include "engine/core/input.h"
+#include "engine/render/renderer.h"
+#include "engine/scene/scene_object.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/dropdown.h"
+#include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/selectable.h"
+#include "engine/ui/slider.h"
+#include "engine/ui/text.h"
+#include "engine/ui/ui_assets.h"
+
+namespace engine {
+namespace {
+
+const Vec2 kDefaultScreen{1280.0f, 720.0f};
+
+struct Target {
+    std::array<Vec2, 4> corners;
+    SceneObject* object = nullptr;
+};
+
+struct Pointer {
+    bool mouse = true;
+    int id = -1;
+    Ref<Selectable> pressed;
+};
+
+struct Service {
+    // The engine the frame hook was added to, and a token that lives exactly as long
+    // as that hook: an engine built at the address of a destroyed one is told apart.
+    Engine* engine = nullptr;
+    std::weak_ptr<int> hookToken;
+    int hookId = 0;
+
+    Vec2 screen = kDefaultScreen;
+    std::unique_ptr<UiAssets> assets;
+    UiDrawList list;
+    std::vector<Target> targets;  // of the current layout, while `targetsFresh`
+    bool targetsFresh = false;
+    std::vector<Pointer> pointers;
+    Ref<Selectable> hovered;
+    bool overWidget = false;
+    std::vector<Ref<Canvas>> canvases;        // active ones, in no particular order
+    std::vector<Ref<Dropdown>> openDropdowns;
+};
+
+Service& State() {
+    static Service service;
+    return service;
+}
+
+bool SameToken(const std::weak_ptr<int>& a, const std::shared_ptr<int>& b) {
+    return !a.owner_before(b) && !b.owner_before(a);
+}
+
+// Everything the service holds belongs to one engine; another engine starts afresh.
+Service& Current() {
+    Service& s = State();
+    Engine* current = Engine::TryCurrent();
+    const bool hookAlive = !s.hookToken.expired();
+    if (s.assets && s.engine == current && (hookAlive || !current)) return s;
+    // A still living old engine keeps a hook that now does nothing; remove it when that
+    // cannot disturb its handler loop.
+    if (hookAlive && s.engine && s.engine != current && !s.engine->InFrame()) s.engine->RemoveHandler(s.hookId);
+    s = Service{};
+    s.engine = current;
+    s.assets = std::make_unique<UiAssets>(current ? current->Settings().assetDirectory
+                                                  : EngineSettings{}.assetDirectory);
+    if (current) {
+        auto token = std::make_shared<int>(0);
+        s.hookToken = token;
+        s.hookId = current->AddFrameHandler([token] {
+            if (SameToken(State().hookToken, token)) UiSystem::ProcessInput();
+        });
+    }
+    return s;
+}
+
+bool Finite(Vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+
+// Inside a convex quad when on the same side of every edge; a quad of no area holds nothing.
+bool Inside(const std::array<Vec2, 4>& quad, Vec2 point) {
+    float side = 0.0f;
+    for (int i = 0; i < 4; ++i) {
+        const Vec2 a = quad[static_cast<size_t>(i)];
+        const Vec2 edge = quad[static_cast<size_t>((i + 1) % 4)] - a;
+        const float cross = edge.x * (point.y - a.y) - edge.y * (point.x - a.x);
+        if (cross == 0.0f) continue;
+        if (side == 0.0f) side = cross;
+        else if ((cross > 0.0f) != (side > 0.0f)) return false;
+    }
+    return side != 0.0f;
+}
+
+// Where an object comes in hierarchy order: the loaded scene before the kept objects,
+// then the sibling indices from the root down.
+std::vector<int> HierarchyKey(const SceneObject& object) {
+    std::vector<int> key;
+    const SceneObject* root = &object;
+    for (const SceneObject* at = &object; at; at = at->Parent()) {
+        key.push_back(at->SiblingIndex());
+        root = at;
+    }
+    const Engine* engine = Engine::TryCurrent();
+    key.push_back(engine && root->GetScene() == &engine->PersistentScene() ? 1 : 0);
+    std::reverse(key.begin(), key.end());
+    return key;
+}
+
+// The root canvases to draw, in drawing order.
+std::vector<Canvas*> DrawnCanvases(Service& s) {
+    std::erase_if(s.canvases, [](const Ref<Canvas>& canvas) { return !canvas.Get(); });
+    std::vector<std::pair<std::vector<int>, Canvas*>> roots;
+    for (const Ref<Canvas>& ref : s.canvases) {
+        Canvas* canvas = ref.Get();
+        const SceneObject& owner = canvas->Owner();
+        if (canvas->IsActiveAndEnabled() && !owner.IsPendingDestroy() && owner.GetScene() &&
+            RootCanvasOf(owner) == canvas)
+            roots.emplace_back(HierarchyKey(owner), canvas);
+    }
+    std::sort(roots.begin(), roots.end(), [](const auto& a, const auto& b) {
+        if (a.second->sortOrder != b.second->sortOrder) return a.second->sortOrder < b.second->sortOrder;
+        return a.first < b.first;
+    });
+    std::vector<Canvas*> ordered;
+    for (const auto& root : roots) ordered.push_back(root.second);
+    return ordered;
+}
+
+std::vector<Dropdown*> OpenDropdowns(Service& s) {
+    std::erase_if(s.openDropdowns, [](const Ref<Dropdown>& d) { return !d.Get() || !d->IsOpen(); });
+    std::vector<Dropdown*> open;
+    for (const Ref<Dropdown>& ref : s.openDropdowns) open.push_back(ref.Get());
+    return open;
+}
+
+// One walk over every canvas: the quads (when `out` is given) and the pointer targets,
+// both in drawing order.
+class LayoutPass {
+public:
+    LayoutPass(Service& s, UiDrawList* out) : m_service(s), m_assets(*s.assets), m_screen(s.screen), m_out(out) {}
+
+    std::vector<Target> Run() {
+        for (Dropdown* dropdown : OpenDropdowns(m_service))
+            if (SceneObject* list = dropdown->ListObject()) m_openLists.insert(list);
+
+        for (Canvas* canvas : DrawnCanvases(m_service)) {
+            m_frame = canvas->FrameFor(m_screen);
+            m_deferred.clear();
+            Visit(canvas->Owner(), CanvasPlacement(m_frame));
+            // Open lists go on top of their canvas (a list inside a list comes later still).
+            for (size_t i = 0; i < m_deferred.size(); ++i) {
+                const auto [object, placement] = m_deferred[i];
+                Visit(*object, placement);
+            }
+        }
+        return std::move(m_targets);
+    }
+
+private:
+    void Visit(SceneObject& object, const UiPlacement& placement) {
+        if (object.IsPendingDestroy()) return;
+        for (Slider* slider : object.GetComponents<Slider>()) slider->UpdateVisuals();
+        for (Selectable* selectable : object.GetComponents<Selectable>())
+            if (selectable->IsActiveAndEnabled())
+                if (Image* target = selectable->TintTarget()) m_tints.emplace(target, selectable->CurrentTint());
+
+        for (int i = 0; i < object.ComponentCount(); ++i) {
+            Component& component = object.ComponentAt(i);
+            if (component.IsPendingDestroy() || !component.Enabled()) continue;
+            if (auto* image = dynamic_cast<Image*>(&component)) {
+                if (m_out) {
+                    std::shared_ptr<const UiTexture> texture;
+                    if (!image->sprite.empty()) texture = m_assets.GetSprite(image->sprite, object);
+                    Color tint = image->color;
+                    if (auto it = m_tints.find(image); it != m_tints.end()) tint *= it->second;
+                    image->AppendQuads(placement, m_frame, texture, tint, m_out->quads);
+                }
+                if (image->raycastTarget) AddTarget(placement, object);
+            } else if (auto* text = dynamic_cast<Text*>(&component)) {
+                if (m_out && !text->text.empty())
+                    if (Font* font = m_assets.GetFont(text->font, object))
+                        text->AppendQuads(*font, placement, m_frame, m_out->quads);
+                if (text->raycastTarget) AddTarget(placement, object);
+            }
+        }
+
+        for (int i = 0; i < object.ChildCount(); ++i) {
+            SceneObject* child = object.Child(i);
+            if (!child->ActiveSelf() || child->IsPendingDestroy()) continue;
+            UiPlacement childPlacement = PlaceChild(placement, *child);
+            if (m_openLists.count(child)) m_deferred.emplace_back(child, childPlacement);
+            else Visit(*child, childPlacement);
+        }
+    }
+
+    void AddTarget(const UiPlacement& placement, SceneObject& object) {
+        Target target{placement.PixelCorners(m_frame), &object};
+        if (std::all_of(target.corners.begin(), target.corners.end(), Finite)) m_targets.push_back(target);
+    }
+
+    Service& m_service;
+    UiAssets& m_assets;
+    Vec2 m_screen;
+    UiDrawList* m_out;
+    CanvasFrame m_frame;
+    std::vector<Target> m_targets;
+    std::unordered_map<const Image*, Color> m_tints;
+    std::unordered_set<const SceneObject*> m_openLists;
+    std::vector<std::pair<SceneObject*, UiPlacement>> m_deferred;
+};
+
+SceneObject* Hit(Service& s, Vec2 pixel) {
+    if (!s.targetsFresh) {
+        s.targets = LayoutPass(s, nullptr).Run();
+        s.targetsFresh = true;
+    }
+    for (auto it = s.targets.rbegin(); it != s.targets.rend(); ++it)
+        if (Inside(it->corners, pixel)) return it->object;
+    return nullptr;
+}
+
+Selectable* HandlerOf(SceneObject* object) {
+    for (SceneObject* at = object; at; at = at->Parent())
+        for (Selectable* selectable : at->GetComponents<Selectable>())
+            if (selectable->IsActiveAndEnabled()) return selectable;
+    return nullptr;
+}
+
+Pointer* FindPointer(Service& s, bool mouse, int id) {
+    for (Pointer& pointer : s.pointers)
+        if (pointer.mouse == mouse && pointer.id == id) return &pointer;
+    return nullptr;
+}
+
+bool PressedByAnother(const Service& s, const Selectable* selectable) {
+    return std::any_of(s.pointers.begin(), s.pointers.end(),
+                       [&](const Pointer& p) { return p.pressed.Get() == selectable; });
+}
+
+void Release(Service& s, bool mouse, int id, Vec2 position, bool click) {
+    auto it = std::find_if(s.pointers.begin(), s.pointers.end(),
+                           [&](const Pointer& p) { return p.mouse == mouse && p.id == id; });
+    if (it == s.pointers.end()) return;
+    Selectable* pressed = it->pressed.Get();
+    s.pointers.erase(it);
+    if (!pressed) return;
+    pressed->SetPressed(PressedByAnother(s, pressed));
+    Selectable* under = click ? HandlerOf(Hit(s, position)) : nullptr;
+    if (!pressed->IsInteractable()) return;
+    const PointerEvent event{mouse ? -1 : id, position};
+    pressed->OnPointerUp(event);
+    if (under == pressed) pressed->OnClick(event);
+    s.targetsFresh = false;
+}
+
+void Press(Service& s, bool mouse, int id, Vec2 position) {
+    Release(s, mouse, id, position, false);  // a press whose release was lost
+    Selectable* handler = HandlerOf(Hit(s, position));
+    // An open list closes on a press anywhere but on it or its drop-down, and that
+    // press does nothing else.
+    bool closedList = false;
+    for (Dropdown* dropdown : OpenDropdowns(s)) {
+        const auto* item = dynamic_cast<DropdownItem*>(handler);
+        if (handler == dropdown || (item && item->dropdown.Get() == dropdown)) continue;
+        dropdown->Hide();
+        closedList = true;
+    }
+    s.targetsFresh = false;
+    if (closedList || !handler || !handler->IsInteractable()) return;
+    s.pointers.push_back({mouse, id, handler});
+    handler->SetPressed(true);
+    handler->OnPointerDown({mouse ? -1 : id, position});
+}
+
+void Drag(Service& s, bool mouse, int id, Vec2 position) {
+    const Pointer* pointer = FindPointer(s, mouse, id);
+    Selectable* pressed = pointer ? pointer->pressed.Get() : nullptr;
+    if (!pressed || !pressed->IsInteractable()) return;
+    pressed->OnDrag({mouse ? -1 : id, position});
+    s.targetsFresh = false;
+}
+
+// The renderer asks for the draw list every frame, at the window's drawable size.
+[[maybe_unused]] const bool kUiSourceRegistered = [] {
+    Renderer::SetUiSource([](int width, int height) { return &UiSystem::Build(width, height); });
+    return true;
+}();
+
+}  // namespace
+
+void UiSystem::Attach() { Current(); }
+
+void UiSystem::SetScreenSize(int width, int height) {
+    if (width <= 0 || height <= 0) return;
+    Service& s = Current();
+    s.screen = {static_cast<float>(width), static_cast<float>(height)};
+    s.targetsFresh = false;
+}
+
+Vec2 UiSystem::ScreenSize() { return Current().screen; }
+
+const UiDrawList& UiSystem::Build(int width, int height) {
+    Service& s = Current();
+    s.list.Clear();
+    s.list.width = width;
+    s.list.height = height;
+    if (width <= 0 || height <= 0) return s.list;
+    SetScreenSize(width, height);
+    LayoutPass(s, &s.list).Run();
+    // Broken numbers (a NaN from game data) would reach the GPU as garbage.
+    std::erase_if(s.list.quads, [](const UiQuad& quad) {
+        return !std::all_of(std::begin(quad.corners), std::end(quad.corners), Finite);
+    });
+    return s.list;
+}
+
+SceneObject* UiSystem::Raycast(Vec2 pixel) {
+    Service& s = Current();
+    s.targetsFresh = false;
+    return Hit(s, pixel);
+}
+
+Selectable* UiSystem::HandlerAt(Vec2 pixel) { return HandlerOf(Raycast(pixel)); }
+
+bool UiSystem::PointerOverWidget() { return Current().overWidget; }
+
+UiAssets& UiSystem::Assets() { return *Current().assets; }
+
+void UiSystem::ProcessInput() {
+    Service& s = Current();
+    s.targetsFresh = false;
+
+    const Vec2 mouse = Input::MousePosition();
+    SceneObject* over = Hit(s, mouse);
+    s.overWidget = over != nullptr;
+    Selectable* hover = HandlerOf(over);
+    if (Selectable* previous = s.hovered.Get(); previous && previous != hover) previous->SetHighlighted(false);
+    s.hovered = hover;
+    if (hover) hover->SetHighlighted(true);
+
+    const bool down = Input::GetMouseButtonDown(MouseButton::Left);
+    if (down) Press(s, true, -1, mouse);
+    if (!down && Input::GetMouseButton(MouseButton::Left)) Drag(s, true, -1, mouse);
+    if (Input::GetMouseButtonUp(MouseButton::Left)) Release(s, true, -1, mouse, true);
+
+    for (int i = 0; i < Input::TouchCount(); ++i) {
+        const Touch touch = Input::GetTouch(i);
+        switch (touch.phase) {
+            case TouchPhase::Began: Press(s, false, touch.fingerId, touch.position); break;
+            case TouchPhase::Moved: Drag(s, false, touch.fingerId, touch.position); break;
+            case TouchPhase::Stationary: break;
+            case TouchPhase::Ended: Release(s, false, touch.fingerId, touch.position, true); break;
+            case TouchPhase::Canceled: Release(s, false, touch.fingerId, touch.position, false); break;
+        }
+    }
+    // Pressed widgets that went away hold no pointer.
+    std::erase_if(s.pointers, [](const Pointer& p) { return !p.pressed.Get(); });
+}
+
+void UiSystem::AddCanvas(Canvas& canvas) {
+    Service& s = Current();
+    if (std::none_of(s.canvases.begin(), s.canvases.end(), [&](const Ref<Canvas>& c) { return c.Get() == &canvas; }))
+        s.canvases.emplace_back(canvas);
+}
+
+void UiSystem::RemoveCanvas(Canvas& canvas) {
+    std::erase_if(Current().canvases, [&](const Ref<Canvas>& c) { return c.Get() == &canvas; });
+}
+
+void UiSystem::SetListOpen(Dropdown& dropdown, bool open) {
+    Service& s = Current();
+    std::erase_if(s.openDropdowns, [&](const Ref<Dropdown>& d) { return d.Get() == &dropdown; });
+    if (open) s.openDropdowns.emplace_back(dropdown);
+    s.targetsFresh = false;
+}
+
+}  // namespace engine

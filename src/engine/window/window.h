@@ -1,0 +1,83 @@
+#pragma once
+// The game's window on SDL2 with its OpenGL ES 3.0 context: windowed at a size or
+// fullscreen at the desktop's resolution, vsync, relative mouse while playing. One
+// window is open at a time; the game reaches it through Window::Main() (nullptr when
+// headless).
+//
+// A machine without a display is reported as such: neither DISPLAY nor
+// WAYLAND_DISPLAY is set (and SDL_VIDEODRIVER asks for no driver), SDL cannot start
+// its video, or it fell back to its offscreen driver although nobody asked for it.
+// Asking for a driver explicitly works: SDL_VIDEODRIVER=offscreen renders without a
+// screen (tests, screenshots), SDL_VIDEODRIVER=kmsdrm on a console.
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "engine/math/types.h"
+
+struct SDL_Window;
+
+namespace engine {
+
+struct WindowSettings {
+    std::string title = "fps";
+    int width = 1280;
+    int height = 720;
+    /// Fullscreen at the desktop's resolution (width and height are then ignored).
+    bool fullscreen = false;
+    bool vsync = true;
+    bool resizable = true;
+    bool hidden = false;
+};
+
+struct WindowFailure {
+    enum class Kind { NoDisplay, NoWindow, NoGlContext };
+    Kind kind = Kind::NoWindow;
+    std::string reason;
+};
+
+class Window {
+public:
+    /// nullptr when no window can be had, with why in `failure`.
+    static std::unique_ptr<Window> Open(const WindowSettings& settings, WindowFailure* failure);
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    /// The open window, or nullptr.
+    static Window* Main();
+
+    /// Pixels drawn to (the GL drawable).
+    int Width() const;
+    int Height() const;
+    /// Shows the frame drawn into the back buffer.
+    void Present();
+
+    /// True when swaps wait for the display's refresh (false if the driver refused).
+    bool VsyncOn() const { return m_vsync; }
+    void SetVsync(bool on);
+    bool Fullscreen() const { return m_fullscreen; }
+    void SetFullscreen(bool fullscreen);
+    /// Relative mode hides the pointer and reports motion only (mouse look).
+    void SetRelativeMouse(bool relative);
+    bool RelativeMouse() const { return m_relativeMouse; }
+    bool HasInputFocus() const;
+    void SetTitle(std::string_view title);
+
+    /// "OpenGL ES 3.2 Mesa ... (llvmpipe ...)", for the log.
+    std::string GlDescription() const;
+    /// The SDL video driver in use ("x11", "wayland", "offscreen", ...).
+    std::string VideoDriver() const;
+    SDL_Window* Handle() const { return m_window; }
+
+private:
+    Window() = default;
+    SDL_Window* m_window = nullptr;
+    void* m_context = nullptr;
+    bool m_vsync = false;
+    bool m_fullscreen = false;
+    bool m_relativeMouse = false;
+};
+
+}  // namespace engine

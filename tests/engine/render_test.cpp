@@ -1,0 +1,796 @@
+// The renderer: built-in meshes, mesh files, per-copy meshes and materials, scene
+// fields, cameras, what a frame gathers, and pictures drawn with OpenGL ES under
+// SDL's offscreen driver on software Mesa (the image tests skip, loudly, where no
+// GL context can be made).
+
+#include <gtest/gtest.h>
+
+#include <GLES3/gl3.h>
+#include <stb_image.h>
+#include <stb_image_write.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+
+#include "engine/lights/light.h"
+#include "engine/particles/particle_system.h"
+#include "engine/render/camera.h"
+#include "engine/render/mesh_file.h"
+#include "engine/render/mesh_filter.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/particle_renderer.h"
+#include "engine/render/primitives.h"
+#include "engine/render/render_scene.h"
+#include "engine/render/render_settings.h"
+#include "engine/render/renderer.h"
+#include "engine/render/screen.h"
+#include "engine/render/texture.h"
+#include "engine/window/window.h"
+#include "stage.h"
+
+using engine::Camera;
+using engine::Color;
+using engine::Light;
+using engine::LightType;
+using engine::MeshData;
+using engine::MeshFilter;
+using engine::MeshRenderer;
+using engine::SceneObject;
+using engine::Vec2;
+using engine::Vec3;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+/// A throw-away asset directory.
+class TempAssets {
+public:
+    explicit TempAssets(const std::string& label) {
+        m_root = fs::temp_directory_path() / ("fps-render-" + label + "-" + std::to_string(::getpid()));
+        fs::remove_all(m_root);
+        fs::create_directories(m_root / "scenes");
+    }
+    ~TempAssets() { fs::remove_all(m_root); }
+    const fs::path& Root() const { return m_root; }
+    void Write(const std::string& name, const std::string& text) const {
+        fs::create_directories((m_root / name).parent_path());
+        std::ofstream(m_root / name) << text;
+    }
+
+private:
+    fs::path m_root;
+};
+
+SceneObject& MakeMesh(const char* name, const char* mesh, Vec3 position, Color color, bool unlit = true,
+                      Vec3 scale = Vec3(1.0f), SceneObject* parent = nullptr) {
+    SceneObject& object = SceneObject::Create(name, parent);
+    object.GetTransform().SetPosition(position);
+    object.GetTransform().SetLocalScale(scale);
+    object.AddComponent<MeshFilter>().SetSharedMesh(engine::BuiltinMesh(mesh));
+    MeshRenderer& renderer = object.AddComponent<MeshRenderer>();
+    renderer.SetColor(color);
+    renderer.SetUnlit(unlit);
+    return object;
+}
+
+Camera& MakeCamera(const char* name, Vec3 position = Vec3(0.0f), int depth = 0) {
+    SceneObject& object = SceneObject::Create(name);
+    object.GetTransform().SetPosition(position);
+    Camera& camera = object.AddComponent<Camera>();
+    camera.depth = depth;
+    return camera;
+}
+
+// ---------------------------------------------------------------------------------
+// Meshes on the CPU side.
+
+TEST(MeshData, BuiltInMeshesAreClosedUnderTheirOwnNormalsAndSized) {
+    struct Case {
+        const char* name;
+        Vec3 size;
+    };
+    const Case cases[] = {{"Box", {1, 1, 1}},      {"Sphere", {1, 1, 1}}, {"Capsule", {1, 2, 1}},
+                          {"Cylinder", {1, 2, 1}}, {"Plane", {10, 0, 10}}, {"Quad", {1, 1, 0}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto mesh = engine::BuiltinMesh(c.name);
+        ASSERT_NE(mesh, nullptr);
+        const MeshData& data = mesh->Data();
+        EXPECT_EQ(engine::MeshDataProblem(data), "");
+        EXPECT_GT(mesh->TriangleCount(), 0);
+        const Vec3 size = mesh->Bounds().max - mesh->Bounds().min;
+        for (int axis = 0; axis < 3; ++axis) EXPECT_NEAR(size[axis], c.size[axis], 1e-4f);
+        // Front faces: cross(b - a, c - a) along the vertex normals, which are unit.
+        int misturned = 0;
+        for (size_t i = 0; i < data.indices.size(); i += 3) {
+            const Vec3 a = data.positions[data.indices[i]], b = data.positions[data.indices[i + 1]],
+                       cc = data.positions[data.indices[i + 2]];
+            const Vec3 face = glm::cross(b - a, cc - a);
+            for (int k = 0; k < 3; ++k)
+                if (glm::dot(face, data.normals[data.indices[i + static_cast<size_t>(k)]]) <= 0.0f) ++misturned;
+        }
+        EXPECT_EQ(misturned, 0);
+        for (const Vec3& normal : data.normals) EXPECT_NEAR(glm::length(normal), 1.0f, 1e-4f);
+    }
+    EXPECT_EQ(engine::BuiltinMesh("Teapot"), nullptr);
+    EXPECT_EQ(engine::BuiltinMesh("Box"), engine::BuiltinMesh("Box"));
+}
+
+TEST(MeshData, UndrawableDataIsRefusedAndTheMeshKept) {
+    const MeshData triangle{{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {}, {}, {0, 1, 2}};
+    struct Case {
+        const char* what;
+        std::function<void(MeshData&)> spoil;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"index past the vertices", [](MeshData& d) { d.indices[2] = 3; }, "index 2 is 3, past the 3 positions"},
+        {"incomplete triangle", [](MeshData& d) { d.indices.push_back(0); }, "index count 4 is not a multiple of 3"},
+        {"normals miscounted", [](MeshData& d) { d.normals = {{0, 0, 1}}; }, "1 normals for 3 positions"},
+        {"uvs miscounted", [](MeshData& d) { d.uvs = {{0, 0}, {1, 1}}; }, "2 texture coordinates for 3 positions"},
+        {"not a number", [](MeshData& d) { d.positions[1].y = NAN; }, "position 1 is not a finite number"},
+    };
+    engine::Mesh mesh;
+    ASSERT_TRUE(mesh.SetData(triangle).Ok());
+    const uint64_t version = mesh.Version();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MeshData bad = triangle;
+        c.spoil(bad);
+        engine::Status status = mesh.SetData(bad);
+        ASSERT_FALSE(status.Ok());
+        EXPECT_EQ(status.ErrorText(), c.expected);
+        EXPECT_EQ(mesh.Version(), version);
+        EXPECT_EQ(mesh.VertexCount(), 3);
+    }
+    // Missing normals come from the faces: cross(b - a, c - a) is +Z here.
+    EXPECT_NEAR(mesh.Data().normals[0].z, 1.0f, 1e-5f);
+}
+
+TEST(MeshFile, ReadsFlatArraysAndNamesTheBadValue) {
+    TempAssets assets("meshfile");
+    assets.Write("good.json", R"({"positions": [0,0,0, 1,0,0, 0,1,0], "uvs": [0,0, 1,0, 0,1], "indices": [0,2,1]})");
+    auto good = engine::LoadMeshFile(assets.Root() / "good.json");
+    ASSERT_TRUE(good.Ok()) << good.ErrorText();
+    EXPECT_EQ(good.Value().TriangleCount(), 1);
+    EXPECT_NEAR(good.Value().Data().normals[0].z, -1.0f, 1e-5f);
+
+    struct Case {
+        const char* text;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"{", "bad.json: not valid JSON"},
+        {R"({"indices": []})", "bad.json: /positions: missing"},
+        {R"({"positions": [0,0], "indices": []})", "bad.json: /positions: 2 numbers is not a multiple of 3"},
+        {R"({"positions": [0,0,"x"], "indices": []})", "bad.json: /positions/2: expected a finite number"},
+        {R"({"positions": [0,0,0], "indices": [0,0,-1]})", "bad.json: /indices/2: expected a whole number from 0"},
+        {R"({"positions": [0,0,0], "indices": [0,0,1]})", "bad.json: index 2 is 1, past the 1 positions"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        assets.Write("bad.json", c.text);
+        auto bad = engine::LoadMeshFile(assets.Root() / "bad.json");
+        ASSERT_FALSE(bad.Ok());
+        EXPECT_NE(bad.ErrorText().find(c.expected), std::string::npos) << bad.ErrorText();
+    }
+}
+
+// ---------------------------------------------------------------------------------
+// Per-copy meshes and materials.
+
+TEST(MeshComponents, OwnMeshAndMaterialAreMadeOnFirstUseAndLeaveTheSharedOnesAlone) {
+    test::Stage stage;
+    SceneObject& original = MakeMesh("Crate", "Box", {0, 0, 0}, {1, 0, 0, 1});
+    auto& filter = *original.GetComponent<MeshFilter>();
+    auto& renderer = *original.GetComponent<MeshRenderer>();
+    SceneObject& copy = engine::Instantiate(original, {1, 0, 0}, engine::kQuatIdentity);
+    auto& copyFilter = *copy.GetComponent<MeshFilter>();
+    auto& copyRenderer = *copy.GetComponent<MeshRenderer>();
+
+    // Copies share the material: a change through the shared one reaches both.
+    EXPECT_EQ(copyRenderer.SharedMaterial(), renderer.SharedMaterial());
+    renderer.SharedMaterial()->color = {0, 1, 0, 1};
+    EXPECT_EQ(copyRenderer.SharedMaterial()->color, Color(0, 1, 0, 1));
+
+    // Material(): a copy of its own, once; the other renderer keeps the shared one.
+    engine::Material& own = copyRenderer.Material();
+    own.color = {0, 0, 1, 1};
+    EXPECT_EQ(&copyRenderer.Material(), &own);
+    EXPECT_EQ(copyRenderer.SharedMaterial().get(), &own);
+    EXPECT_EQ(renderer.SharedMaterial()->color, Color(0, 1, 0, 1));
+
+    // Mesh(): the built-in box is never changed through a filter.
+    const auto box = engine::BuiltinMesh("Box");
+    engine::Mesh& mesh = copyFilter.Mesh();
+    ASSERT_TRUE(mesh.SetData(engine::MakeQuad()).Ok());
+    EXPECT_EQ(&copyFilter.Mesh(), &mesh);
+    EXPECT_EQ(copyFilter.SharedMesh().get(), &mesh);
+    EXPECT_NE(mesh.Id(), box->Id());
+    EXPECT_EQ(filter.SharedMesh(), box);
+    EXPECT_EQ(box->TriangleCount(), 12);
+    // Setting a shared mesh drops the own copy.
+    copyFilter.SetSharedMesh(engine::BuiltinMesh("Sphere"));
+    EXPECT_FALSE(copyFilter.HasOwnMesh());
+}
+
+// ---------------------------------------------------------------------------------
+// Scene files.
+
+TEST(RenderSceneFile, ComponentsReadTheirFields) {
+    TempAssets assets("scene");
+    assets.Write("build.json", R"({"scenes": ["Look"]})");
+    assets.Write("meshes/tri.json", R"({"positions": [0,0,0, 0,1,0, 1,0,0], "indices": [0,1,2]})");
+    assets.Write("scenes/Look.json", R"({"objects": [
+        {"name": "Ball", "layer": 3, "components": [
+            {"type": "MeshFilter", "mesh": "Sphere"},
+            {"type": "MeshRenderer", "color": [1, 0, 0], "unlit": true, "texture": "textures/gone.png",
+             "textureScale": [2, 3]}]},
+        {"name": "Tri", "components": [{"type": "MeshFilter", "mesh": "meshes/tri.json"}]},
+        {"name": "Eye", "tag": "MainCamera", "components": [
+            {"type": "Camera", "fieldOfView": 75, "depth": 2, "cullingMask": [0, 9], "nearClip": 0.3,
+             "farClip": 200, "clearDepthOnly": true}]},
+        {"name": "Look", "components": [
+            {"type": "RenderSettings", "fog": true, "fogColor": [0.1, 0.2, 0.3], "fogStart": 5, "fogEnd": 50,
+             "sky": "SolidColor", "skyColor": [0, 0, 1], "ambientColor": [0.5, 0.5, 0.5]}]},
+        {"name": "Sparks", "components": [{"type": "ParticleRenderer", "blend": "Additive"}]}
+    ]})");
+    test::Stage stage(test::AssetsAt(assets.Root()));
+    stage.Load("Look");
+
+    auto* renderer = SceneObject::Find("Ball")->GetComponent<MeshRenderer>();
+    EXPECT_EQ(renderer->SharedMaterial()->color, Color(1, 0, 0, 1));
+    EXPECT_TRUE(renderer->SharedMaterial()->unlit);
+    EXPECT_EQ(renderer->SharedMaterial()->textureScale, Vec2(2, 3));
+    // A missing image costs only the picture: drawn white, and said so.
+    EXPECT_EQ(renderer->SharedMaterial()->mainTexture.Shared(), engine::Texture::White());
+    EXPECT_TRUE(stage.Log().Contains("Texture 'textures/gone.png': missing file"));
+    EXPECT_EQ(SceneObject::Find("Ball")->GetComponent<MeshFilter>()->SharedMesh(), engine::BuiltinMesh("Sphere"));
+    EXPECT_EQ(SceneObject::Find("Tri")->GetComponent<MeshFilter>()->SharedMesh()->TriangleCount(), 1);
+
+    Camera* camera = Camera::Main();
+    ASSERT_NE(camera, nullptr);
+    EXPECT_EQ(camera->fieldOfView, 75.0f);
+    EXPECT_EQ(camera->depth, 2);
+    EXPECT_EQ(camera->cullingMask, (1u << 0) | (1u << 9));
+    EXPECT_EQ(camera->nearClip, 0.3f);
+    EXPECT_EQ(camera->farClip, 200.0f);
+    EXPECT_TRUE(camera->clearDepthOnly);
+
+    const engine::RenderSettings* look = engine::RenderSettings::Active();
+    ASSERT_NE(look, nullptr);
+    EXPECT_TRUE(look->fog);
+    EXPECT_EQ(look->fogEnd, 50.0f);
+    EXPECT_EQ(look->sky, engine::SkyMode::SolidColor);
+    EXPECT_EQ(look->skyColor, Color(0, 0, 1, 1));
+    EXPECT_EQ(SceneObject::Find("Sparks")->GetComponent<engine::ParticleRenderer>()->blend,
+              engine::ParticleBlend::Additive);
+}
+
+TEST(RenderSceneFile, BadValuesRefuseTheFile) {
+    struct Case {
+        const char* component;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {R"({"type": "MeshFilter", "mesh": "Teapot"})", "/objects/0/components/0/mesh: no built-in mesh named 'Teapot'"},
+        {R"({"type": "MeshFilter", "mesh": "meshes/gone.json"})", "/objects/0/components/0/mesh: missing file"},
+        {R"({"type": "MeshRenderer", "texture": "../secret.png"})", "/objects/0/components/0/texture: path '../secret.png' leaves the assets"},
+        {R"({"type": "Camera", "cullingMask": [3, 40]})", "/objects/0/components/0/cullingMask/1: expected a layer from 0 to 31"},
+        {R"({"type": "Camera", "cullingMask": "Some"})", "/objects/0/components/0/cullingMask: expected \"Everything\""},
+        {R"({"type": "RenderSettings", "sky": "Stars"})", "/objects/0/components/0/sky: no member named \"Stars\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.component);
+        TempAssets assets("bad");
+        assets.Write("build.json", R"({"scenes": ["Bad"]})");
+        assets.Write("scenes/Bad.json", std::string(R"({"objects": [{"name": "A", "components": [)") + c.component + "]}]}");
+        test::Stage stage(test::AssetsAt(assets.Root()));
+        engine::Status status = stage.GetEngine().Loader().LoadNow("Bad");
+        ASSERT_FALSE(status.Ok());
+        EXPECT_NE(status.ErrorText().find(c.expected), std::string::npos) << status.ErrorText();
+    }
+}
+
+// ---------------------------------------------------------------------------------
+// Cameras and what a frame gathers.
+
+TEST(CameraMath, LeftHandedViewSeesPlusZAndNotMinusZ) {
+    test::Stage stage;
+    Camera& camera = MakeCamera("Eye");
+    struct Case {
+        Vec3 point;
+        bool inside;
+    };
+    const Case cases[] = {{{0, 0, 5}, true}, {{0, 0, -5}, false}, {{1, 0, 5}, true}, {{0, 0, 2000}, false}};
+    for (const Case& c : cases) {
+        const engine::Vec4 clip = camera.ViewProjectionMatrix() * engine::Vec4(c.point, 1.0f);
+        const bool inside = clip.w > 0 && std::abs(clip.x) <= clip.w && std::abs(clip.y) <= clip.w &&
+                            std::abs(clip.z) <= clip.w;
+        EXPECT_EQ(inside, c.inside) << c.point.x << "," << c.point.y << "," << c.point.z;
+    }
+    // A point to the right shows right of centre, one above shows above (y down).
+    const Vec3 right = camera.WorldToScreenPoint({1, 0, 5});
+    const Vec3 above = camera.WorldToScreenPoint({0, 1, 5});
+    EXPECT_GT(right.x, engine::Screen::Width() / 2.0f);
+    EXPECT_LT(above.y, engine::Screen::Height() / 2.0f);
+    EXPECT_NEAR(right.z, 5.0f, 1e-4f);
+
+    // Turned 90° about Y, the camera looks along +X.
+    camera.GetTransform().SetEulerAngles({0, 90, 0});
+    const engine::Ray ray = camera.ViewportPointToRay({0.5f, 0.5f});
+    EXPECT_NEAR(ray.direction.x, 1.0f, 1e-4f);
+    const engine::Ray mouse = camera.ScreenPointToRay({engine::Screen::Width() / 2.0f, engine::Screen::Height() / 2.0f});
+    EXPECT_NEAR(glm::dot(mouse.direction, ray.direction), 1.0f, 1e-5f);
+}
+
+TEST(CameraMath, MainIsTheFirstEnabledTaggedCamera) {
+    test::Stage stage;
+    MakeCamera("Untagged");
+    Camera& disabled = MakeCamera("Off");
+    disabled.Owner().tag = "MainCamera";
+    disabled.SetEnabled(false);
+    Camera& main = MakeCamera("Main");
+    main.Owner().tag = "MainCamera";
+    EXPECT_EQ(Camera::Main(), &main);
+    main.Owner().SetActive(false);
+    EXPECT_EQ(Camera::Main(), nullptr);
+}
+
+TEST(RenderScene, GathersCamerasByDepthTheFirstSunAndTheNearestLights) {
+    test::Stage stage;
+    Camera& late = MakeCamera("Late", {}, 5);
+    Camera& first = MakeCamera("First", {}, -1);
+    Camera& tieA = MakeCamera("TieA", {}, 2);
+    Camera& tieB = MakeCamera("TieB", {}, 2);
+    MakeCamera("Disabled", {}, 0).SetEnabled(false);
+
+    auto light = [](const char* name, LightType type, Vec3 position) -> Light& {
+        SceneObject& object = SceneObject::Create(name);
+        object.GetTransform().SetPosition(position);
+        Light& added = object.AddComponent<Light>();
+        added.type = type;
+        return added;
+    };
+    light("SunOff", LightType::Directional, {}).SetEnabled(false);
+    Light& sun = light("Sun", LightType::Directional, {});
+    light("Moon", LightType::Directional, {});
+    std::vector<Light*> points;
+    for (int i = 0; i < 10; ++i) {
+        points.push_back(&light("Point", i % 2 ? LightType::Spot : LightType::Point, {0, 0, 10.0f - static_cast<float>(i)}));
+        points.back()->range = 100;
+    }
+    points[9]->Owner().SetActive(false);
+    Light& shortReach = light("Short", LightType::Point, {30, 0, 0});
+    shortReach.range = 1;
+
+    SceneObject& hidden = MakeMesh("Hidden", "Box", {}, {1, 1, 1, 1});
+    hidden.GetComponent<MeshRenderer>()->SetEnabled(false);
+    MakeMesh("Shown", "Box", {}, {1, 1, 1, 1});
+    SceneObject::Create("NoFilter").AddComponent<MeshRenderer>();
+
+    engine::RenderScene scene;
+    scene.Gather();
+    EXPECT_EQ(scene.Cameras(), (std::vector<Camera*>{&first, &tieA, &tieB, &late}));
+    EXPECT_EQ(scene.DirectionalLight(), &sun);
+    ASSERT_EQ(scene.Meshes().size(), 1u);
+    EXPECT_EQ(scene.Meshes()[0].filter->Owner().name, "Shown");
+
+    // Nine lights reach the origin: the 8 nearest, nearest first (light 9 is inactive,
+    // light 0 the farthest, the short one out of reach).
+    std::vector<const Light*> reaching;
+    scene.LightsReaching({0, 0, 0}, 0.5f, reaching);
+    ASSERT_EQ(reaching.size(), 8u);
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(reaching[static_cast<size_t>(i)], points[static_cast<size_t>(8 - i)]);
+    // A short light counts for what its range touches, the object's size included.
+    scene.LightsReaching({30, 0, 3}, 2.5f, reaching);
+    ASSERT_FALSE(reaching.empty());
+    EXPECT_EQ(reaching[0], &shortReach);
+    scene.LightsReaching({30, 0, 3}, 1.0f, reaching);
+    EXPECT_EQ(std::find(reaching.begin(), reaching.end(), &shortReach), reaching.end());
+}
+
+// ---------------------------------------------------------------------------------
+// Pictures. One small offscreen window serves every image test.
+
+struct Rgb {
+    int r, g, b;
+    int Sum() const { return r + g + b; }
+};
+
+class RenderImage : public ::testing::Test {
+protected:
+    static constexpr int kWidth = 64;
+    static constexpr int kHeight = 48;
+
+    static void SetUpTestSuite() {
+        // No screen needed: SDL's offscreen driver with Mesa's software rasteriser.
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+        engine::WindowSettings settings;
+        settings.width = kWidth;
+        settings.height = kHeight;
+        settings.hidden = true;
+        settings.vsync = false;
+        settings.resizable = false;
+        engine::WindowFailure failure;
+        s_window = engine::Window::Open(settings, &failure).release();
+        if (!s_window) {
+            s_whyNot = failure.reason;
+            return;
+        }
+        auto renderer = engine::Renderer::Create(*s_window);
+        if (!renderer) {
+            s_whyNot = renderer.ErrorText();
+            return;
+        }
+        s_renderer = renderer.Value().release();
+    }
+    static void TearDownTestSuite() {
+        delete s_renderer;
+        s_renderer = nullptr;
+        delete s_window;
+        s_window = nullptr;
+    }
+    // The pictures show only what each test draws: the game's UI source is set
+    // aside meanwhile.
+    void SetUp() override {
+        if (!s_renderer)
+            GTEST_SKIP() << "\n*** NO OPENGL ES CONTEXT: the image tests did not run (" << s_whyNot << ") ***\n";
+        m_uiSource = engine::Renderer::SetUiSource({});
+    }
+    void TearDown() override {
+        if (s_renderer) engine::Renderer::SetUiSource(std::move(m_uiSource));
+    }
+
+    /// A blue sky, so what is drawn stands out.
+    engine::RenderSettings& Settings() {
+        if (!m_settings) {
+            m_settings = &SceneObject::Create("Settings").AddComponent<engine::RenderSettings>();
+            m_settings->sky = engine::SkyMode::SolidColor;
+            m_settings->skyColor = {0, 0, 1, 1};
+            m_settings->ambientColor = {0.1f, 0.1f, 0.1f, 1};
+        }
+        return *m_settings;
+    }
+
+    void Draw() {
+        Settings();
+        stage.Frames(1);
+        s_renderer->Render();
+        s_renderer->ReadPixels(m_pixels, m_width, m_height);
+        ASSERT_EQ(m_width, kWidth);
+        ASSERT_EQ(m_height, kHeight);
+    }
+    Rgb Pixel(int x, int y) const {
+        const size_t at = (static_cast<size_t>(y) * static_cast<size_t>(m_width) + static_cast<size_t>(x)) * 4u;
+        return {m_pixels[at], m_pixels[at + 1], m_pixels[at + 2]};
+    }
+    Rgb Centre() const { return Pixel(kWidth / 2, kHeight / 2); }
+    static bool IsRed(Rgb p) { return p.r > 240 && p.g < 15 && p.b < 15; }
+    static bool IsSky(Rgb p) { return p.r < 15 && p.g < 15 && p.b > 240; }
+
+    static engine::Window* s_window;
+    static engine::Renderer* s_renderer;
+    static std::string s_whyNot;
+
+    test::Stage stage;
+    std::vector<uint8_t> m_pixels;
+    int m_width = 0, m_height = 0;
+    engine::RenderSettings* m_settings = nullptr;
+    engine::Renderer::UiSource m_uiSource;
+};
+
+engine::Window* RenderImage::s_window = nullptr;
+engine::Renderer* RenderImage::s_renderer = nullptr;
+std::string RenderImage::s_whyNot;
+
+TEST_F(RenderImage, RedUnlitBoxInFrontFillsTheCentreAndTheCornersShowTheSky) {
+    MakeCamera("Eye");
+    MakeMesh("Box", "Box", {0, 0, 3}, {1, 0, 0, 1});
+    Draw();
+    for (auto [x, y] : {std::pair{32, 24}, {30, 22}, {34, 26}}) EXPECT_TRUE(IsRed(Pixel(x, y))) << x << "," << y;
+    for (auto [x, y] : {std::pair{0, 0}, {kWidth - 1, 0}, {0, kHeight - 1}, {kWidth - 1, kHeight - 1}})
+        EXPECT_TRUE(IsSky(Pixel(x, y))) << x << "," << y;
+    EXPECT_EQ(s_renderer->LastFrame().meshesDrawn, 1);
+}
+
+TEST_F(RenderImage, OnlyWhatTheCameraShouldSeeIsDrawn) {
+    struct Case {
+        const char* what;
+        Vec3 position;
+        Vec3 scale;
+        int layer;
+        uint32_t mask;
+        bool rendererEnabled;
+        bool visible;
+    };
+    const Case cases[] = {
+        {"in front, +Z", {0, 0, 3}, Vec3(1), 0, ~0u, true, true},
+        {"behind, -Z", {0, 0, -3}, Vec3(1), 0, ~0u, true, false},
+        {"layer in the mask", {0, 0, 3}, Vec3(1), 9, 1u << 9, true, true},
+        {"layer not in the mask", {0, 0, 3}, Vec3(1), 3, ~(1u << 3), true, false},
+        {"renderer disabled", {0, 0, 3}, Vec3(1), 0, ~0u, false, false},
+        // Back faces are culled: from inside a box only the sky shows.
+        {"camera inside the box", {0, 0, 0}, Vec3(4), 0, ~0u, true, false},
+        {"past the far plane", {0, 0, 1500}, Vec3(50), 0, ~0u, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::Stage local;
+        m_settings = nullptr;
+        MakeCamera("Eye").cullingMask = c.mask;
+        SceneObject& box = MakeMesh("Box", "Box", c.position, {1, 0, 0, 1}, true, c.scale);
+        box.layer = c.layer;
+        box.GetComponent<MeshRenderer>()->SetEnabled(c.rendererEnabled);
+        Settings();
+        local.Frames(1);
+        s_renderer->Render();
+        s_renderer->ReadPixels(m_pixels, m_width, m_height);
+        EXPECT_EQ(IsRed(Centre()), c.visible);
+        if (!c.visible) {
+            EXPECT_TRUE(IsSky(Centre()));
+        }
+    }
+}
+
+TEST_F(RenderImage, AFaceTurnedToTheLightIsBrighterThanOneTurnedAway) {
+    struct Case {
+        const char* what;
+        LightType type;
+        Vec3 toward, away;          // light positions
+        Vec3 towardAngles, awayAngles;  // light rotations
+    };
+    const Case cases[] = {
+        {"directional", LightType::Directional, {}, {}, {0, 0, 0}, {0, 180, 0}},
+        {"point", LightType::Point, {0, 0, 1}, {0, 0, 5}, {}, {}},
+        {"spot", LightType::Spot, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 180, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int brightness[2] = {0, 0};
+        for (int side = 0; side < 2; ++side) {
+            test::Stage local;
+            m_settings = nullptr;
+            MakeCamera("Eye");
+            // A white lit quad facing the camera (its normal is -Z).
+            MakeMesh("Wall", "Quad", {0, 0, 3}, {1, 1, 1, 1}, false, Vec3(8));
+            SceneObject& lamp = SceneObject::Create("Lamp");
+            lamp.GetTransform().SetPosition(side == 0 ? c.toward : c.away);
+            lamp.GetTransform().SetEulerAngles(side == 0 ? c.towardAngles : c.awayAngles);
+            Light& light = lamp.AddComponent<Light>();
+            light.type = c.type;
+            light.range = 20;
+            light.spotAngle = 60;
+            Settings();
+            local.Frames(1);
+            s_renderer->Render();
+            s_renderer->ReadPixels(m_pixels, m_width, m_height);
+            brightness[side] = Centre().Sum();
+        }
+        EXPECT_GT(brightness[0], brightness[1] + 200);
+        // Turned away, only the ambient light remains: 0.1 of white.
+        EXPECT_NEAR(brightness[1], 3 * 26, 9);
+    }
+}
+
+TEST_F(RenderImage, TheWeaponCameraDrawsOverACloserWorldWall) {
+    // Made first: cameras draw by depth, not in hierarchy order.
+    Camera& weapon = MakeCamera("WeaponCamera", {}, 1);
+    weapon.clearDepthOnly = true;
+    weapon.cullingMask = 1u << 9;
+    Camera& world = MakeCamera("WorldCamera", {}, 0);
+    world.cullingMask = ~(1u << 9);
+    MakeMesh("Wall", "Box", {0, 0, 2}, {0, 1, 0, 1}, true, {20, 20, 0.2f});
+    MakeMesh("Gun", "Box", {0, 0, 4}, {1, 0, 0, 1}).layer = 9;
+    Draw();
+    EXPECT_TRUE(IsRed(Centre()));
+    const Rgb corner = Pixel(1, 1);
+    EXPECT_GT(corner.g, 240);
+    EXPECT_LT(corner.r, 15);
+    EXPECT_EQ(s_renderer->LastFrame().cameras, 2);
+}
+
+TEST_F(RenderImage, FogTintsAFarObjectTowardTheFogColour) {
+    struct Case {
+        const char* what;
+        bool fog;
+        float start, end;
+        float clear;  // share of the object's own colour left at 20 m
+    };
+    const Case cases[] = {
+        {"no fog", false, 10, 30, 1.0f},
+        {"halfway into the fog", true, 10, 30, 0.5f},
+        {"past the fog's end", true, 0, 10, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::Stage local;
+        m_settings = nullptr;
+        MakeCamera("Eye");
+        MakeMesh("Far", "Quad", {0, 0, 20}, {1, 0, 0, 1}, true, Vec3(40));
+        engine::RenderSettings& look = Settings();
+        look.fog = c.fog;
+        look.fogStart = c.start;
+        look.fogEnd = c.end;
+        look.fogColor = {0.5f, 0.5f, 0.5f, 1};
+        local.Frames(1);
+        s_renderer->Render();
+        s_renderer->ReadPixels(m_pixels, m_width, m_height);
+        const Rgb centre = Centre();
+        const float expectedRed = 255.0f * (0.5f + 0.5f * c.clear), expectedGrey = 255.0f * 0.5f * (1.0f - c.clear);
+        EXPECT_NEAR(centre.r, expectedRed, 4);
+        EXPECT_NEAR(centre.g, expectedGrey, 4);
+        EXPECT_NEAR(centre.b, expectedGrey, 4);
+    }
+}
+
+TEST_F(RenderImage, AScreenshotRoundTripsThroughPngTopRowFirst) {
+    MakeCamera("Eye");
+    // Covers the upper half of the view only.
+    MakeMesh("Band", "Quad", {0, 1, 2}, {1, 0, 0, 1}, true, {20, 2, 1});
+    Draw();
+    const fs::path file = fs::temp_directory_path() / ("fps-render-shot-" + std::to_string(::getpid()) + ".png");
+    ASSERT_TRUE(s_renderer->SaveScreenshot(file).Ok());
+    int width = 0, height = 0, channels = 0;
+    unsigned char* loaded = stbi_load(file.c_str(), &width, &height, &channels, 4);
+    fs::remove(file);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(width, kWidth);
+    EXPECT_EQ(height, kHeight);
+    const std::vector<uint8_t> png(loaded, loaded + static_cast<size_t>(width * height * 4));
+    stbi_image_free(loaded);
+    EXPECT_EQ(png, m_pixels);
+    EXPECT_TRUE(IsRed(Pixel(kWidth / 2, 2)));
+    EXPECT_TRUE(IsSky(Pixel(kWidth / 2, kHeight - 3)));
+    // A folder that is not there is reported, not written.
+    EXPECT_FALSE(s_renderer->SaveScreenshot("/nonexistent-folder/shot.png").Ok());
+}
+
+TEST_F(RenderImage, TexturesShowTheirTopAtTheTopAndAMissingFileDrawsWhite) {
+    TempAssets assets("texture");
+    // 8 × 8: the upper half red, the lower half blue.
+    std::vector<uint8_t> image(8 * 8 * 4, 255);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) {
+            uint8_t* p = &image[static_cast<size_t>((y * 8 + x) * 4)];
+            p[0] = y < 4 ? 255 : 0;
+            p[1] = 0;
+            p[2] = y < 4 ? 0 : 255;
+        }
+    ASSERT_TRUE(stbi_write_png((assets.Root() / "split.png").c_str(), 8, 8, 4, image.data(), 8 * 4));
+
+    MakeCamera("Eye");
+    SceneObject& wall = MakeMesh("Wall", "Quad", {0, 0, 1}, {1, 1, 1, 1}, true, Vec3(1.2f));
+    wall.GetComponent<MeshRenderer>()->SetTexture(engine::TextureCache::LoadOrWhite(assets.Root() / "split.png"));
+    Draw();
+    const Rgb top = Pixel(kWidth / 2, 3), bottom = Pixel(kWidth / 2, kHeight - 4);
+    EXPECT_TRUE(top.r > 200 && top.b < 50) << top.r << "," << top.b;
+    EXPECT_TRUE(bottom.b > 200 && bottom.r < 50) << bottom.r << "," << bottom.b;
+
+    wall.GetComponent<MeshRenderer>()->SetTexture(engine::TextureCache::LoadOrWhite(assets.Root() / "gone.png"));
+    EXPECT_TRUE(stage.Log().Contains("gone.png: no such file; drawing white instead"));
+    Draw();
+    EXPECT_GT(Centre().Sum(), 3 * 250);
+}
+
+TEST_F(RenderImage, ParticlesFaceTheCameraInBothBlendModes) {
+    struct Case {
+        const char* what;
+        bool additive;
+        Vec3 position;
+        bool seen;
+    };
+    const Case cases[] = {
+        {"alpha in front", false, {0, 0, 4}, true},
+        {"additive in front", true, {0, 0, 4}, true},
+        {"behind the camera", true, {0, 0, -4}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::Stage local;
+        m_settings = nullptr;
+        MakeCamera("Eye");
+        SceneObject& emitter = SceneObject::Create("Sparks");
+        emitter.GetTransform().SetPosition(c.position);
+        // Turned so that a flat quad facing the object's own axes would be edge-on.
+        emitter.GetTransform().SetEulerAngles({0, 90, 0});
+        auto& system = emitter.AddComponent<engine::ParticleSystem>();
+        system.playOnCreate = false;
+        system.shape = engine::ParticleShape::Sphere;
+        system.shapeRadius = 0;
+        system.startSpeed = 0;
+        system.startSize = 2;
+        system.startLifetime = 10;
+        system.startColor = {0, 1, 0, 1};
+        if (c.additive) emitter.AddComponent<engine::ParticleRenderer>().blend = engine::ParticleBlend::Additive;
+        Settings();
+        local.Frames(1);
+        system.Emit(1);
+        s_renderer->Render();
+        s_renderer->ReadPixels(m_pixels, m_width, m_height);
+        const Rgb centre = Centre();
+        EXPECT_EQ(centre.g > 200, c.seen) << centre.g;
+        EXPECT_EQ(s_renderer->LastFrame().particlesDrawn, c.seen ? 1 : 0);
+        if (c.seen) {
+            // Added onto the blue sky, or blended over it.
+            if (c.additive) {
+                EXPECT_GT(centre.b, 240);
+            } else {
+                EXPECT_LT(centre.b, 30);
+            }
+        }
+    }
+}
+
+TEST_F(RenderImage, TheUiListIsDrawnLastInWindowPixelsFromTheTopLeft) {
+    MakeCamera("Eye");
+    MakeMesh("Box", "Box", {0, 0, 5}, {1, 0, 0, 1}, true, Vec3(8));
+    auto glyphs = std::make_shared<engine::UiTexture>();
+    glyphs->width = 2;
+    glyphs->height = 1;
+    glyphs->rgba = {255, 0, 0, 0, 0, 0, 255, 255};  // left texel clear, right texel covered
+    engine::UiDrawList list;
+    auto quad = [](Vec2 min, Vec2 max, Color color) {
+        engine::UiQuad q;
+        q.corners[0] = min;
+        q.corners[1] = {max.x, min.y};
+        q.corners[2] = max;
+        q.corners[3] = {min.x, max.y};
+        q.uv[0] = {0, 0};
+        q.uv[1] = {1, 0};
+        q.uv[2] = {1, 1};
+        q.uv[3] = {0, 1};
+        q.color = color;
+        return q;
+    };
+    list.width = kWidth;
+    list.height = kHeight;
+    list.quads.push_back(quad({0, 0}, {16, 12}, {0, 1, 0, 1}));
+    engine::UiQuad text = quad({0, 36}, {64, 48}, {1, 1, 1, 1});
+    text.texture = glyphs;
+    text.alphaOnly = true;
+    list.quads.push_back(text);
+    int asked[2] = {0, 0};
+    engine::Renderer::SetUiSource([&](int width, int height) {
+        asked[0] = width;
+        asked[1] = height;
+        return &list;
+    });
+    Draw();
+    EXPECT_EQ(asked[0], kWidth);
+    EXPECT_EQ(asked[1], kHeight);
+    const Rgb topLeft = Pixel(2, 2);
+    EXPECT_TRUE(topLeft.g > 240 && topLeft.r < 15) << topLeft.r << "," << topLeft.g;
+    EXPECT_TRUE(IsRed(Pixel(20, 2)));  // the box, beside the UI quad
+    // Coverage only: white where the atlas is covered, the box where it is clear.
+    EXPECT_TRUE(IsRed(Pixel(2, 44)));
+    EXPECT_GT(Pixel(60, 44).Sum(), 3 * 240);
+    EXPECT_EQ(s_renderer->LastFrame().uiQuads, 2);
+}
+
+TEST_F(RenderImage, GlErrorsAreLoggedWithWhereTheyWereNoticed) {
+    MakeCamera("Eye");
+    glEnable(0x1234);  // not a capability
+    Draw();
+    EXPECT_TRUE(stage.Log().Contains("GL error GL_INVALID_ENUM (0x0500) in code run before the frame"));
+    stage.Log().Clear();
+    Draw();
+    EXPECT_FALSE(stage.Log().Contains("GL error"));
+}
+
+TEST_F(RenderImage, BlendedMaterialsMixWithWhatIsBehind) {
+    MakeCamera("Eye");
+    MakeMesh("Back", "Quad", {0, 0, 5}, {0, 1, 0, 1}, true, Vec3(20));
+    MakeMesh("Glass", "Quad", {0, 0, 2}, {1, 0, 0, 0.5f}, true, Vec3(20));
+    Draw();
+    const Rgb centre = Centre();
+    EXPECT_NEAR(centre.r, 128, 4);
+    EXPECT_NEAR(centre.g, 128, 4);
+}
+
+}  // namespace

@@ -108,8 +108,10 @@ TEST_F(SplashTest, AnEmptyBarFillsInAboutThreeSecondsAndTheNextSceneOfTheBuildFo
     EXPECT_EQ(text->text, "0 %");
     stage.RunFor(1.0);
     EXPECT_EQ(text->text, "30 %");
-    stage.RunFor(2.6);
+    stage.RunFor(2.4);  // 3.4 s: full, and still the splash
     EXPECT_EQ(text->text, "100 %");
+    EXPECT_EQ(engine::SceneManager::ActiveSceneName(), "Splash");
+    stage.RunFor(0.2);
     EXPECT_EQ(engine::SceneManager::ActiveSceneName(), "Level");
 }
 

@@ -26,6 +26,9 @@
 #include "engine/render/render_scene.h"
 #include "engine/render/render_settings.h"
 #include "engine/render/renderer.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
 #include "engine/render/screen.h"
 #include "engine/render/texture.h"
 #include "engine/window/window.h"
@@ -791,6 +794,35 @@ TEST_F(RenderImage, BlendedMaterialsMixWithWhatIsBehind) {
     const Rgb centre = Centre();
     EXPECT_NEAR(centre.r, 128, 4);
     EXPECT_NEAR(centre.g, 128, 4);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RenderImage, TextOfTheUiDrawsGlyphPixelsInsideItsRectangleOnly) {
+    MakeCamera("Eye");
+    engine::Renderer::SetUiSource(m_uiSource);  // the real UI this time
+    SceneObject& canvasObject = SceneObject::Create("Canvas");
+    engine::Canvas& canvas = canvasObject.AddComponent<engine::Canvas>();
+    canvas.scaleMode = engine::CanvasScaleMode::ConstantPixelSize;
+    SceneObject& label = SceneObject::Create("Label", &canvasObject);
+    engine::RectTransform& rect = label.AddComponent<engine::RectTransform>();
+    rect.sizeDelta = {40, 20};  // centred: pixels x 12..52, y 14..34
+    engine::Text& text = label.AddComponent<engine::Text>();
+    text.text = "HI";
+    text.fontSize = 18;
+    text.alignment = engine::TextAnchor::MiddleCenter;
+    Draw();
+    int inside = 0, outside = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const Rgb p = Pixel(x, y);
+            if (p.r < 128 || p.g < 128) continue;  // not a white glyph pixel over the blue sky
+            (x >= 12 && x < 52 && y >= 14 && y < 34 ? inside : outside) += 1;
+        }
+    EXPECT_GT(inside, 10);
+    EXPECT_EQ(outside, 0);
 }
 
 }  // namespace

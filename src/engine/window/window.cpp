@@ -50,6 +50,9 @@ std::unique_ptr<Window> Window::Open(const WindowSettings& settings, WindowFailu
     if (!EnvironmentSet("SDL_VIDEODRIVER") && !EnvironmentSet("DISPLAY") && !EnvironmentSet("WAYLAND_DISPLAY"))
         return fail(WindowFailure::Kind::NoDisplay,
                     "neither DISPLAY nor WAYLAND_DISPLAY is set, and SDL_VIDEODRIVER names no driver");
+    // Touches reach the input state as touches; SDL's copies of them as mouse events
+    // would make one tap on a button click twice.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
         return fail(WindowFailure::Kind::NoDisplay, "SDL cannot start its video: " + SdlError());
     const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";

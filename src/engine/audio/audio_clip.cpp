@@ -1,12 +1,12 @@
 #include "engine/audio/audio_clip.h"
 
+#include "engine/core/file_cache.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstring>
 #include <fstream>
-#include <map>
-#include <mutex>
 #include <system_error>
 
 // Debian's header carries the decoder's implementation too; libstb provides it compiled.
@@ -335,53 +335,19 @@ Result<std::shared_ptr<AudioClip>> AudioClip::Load(const std::filesystem::path& 
 
 namespace {
 
-struct CacheEntry {
-    std::shared_ptr<const AudioClip> clip;
-    uintmax_t size;
-    std::filesystem::file_time_type modified;
-};
-
-struct CacheState {
-    std::mutex mutex;
-    std::map<std::filesystem::path, CacheEntry> entries;
-};
-
-CacheState& Cache() {
-    static CacheState state;
-    return state;
+FileCache<AudioClip>& Cache() {
+    static FileCache<AudioClip> cache;
+    return cache;
 }
 
 }  // namespace
 
 Result<std::shared_ptr<const AudioClip>> AudioClipCache::Load(const std::filesystem::path& file) {
-    std::error_code error;
-    std::filesystem::path key = std::filesystem::weakly_canonical(file, error);
-    if (error) key = std::filesystem::absolute(file, error).lexically_normal();
-    const uintmax_t size = std::filesystem::file_size(key, error);
-    const auto modified = error ? std::filesystem::file_time_type{} : std::filesystem::last_write_time(key, error);
-    const bool stamped = !error;
-
-    CacheState& cache = Cache();
-    std::lock_guard lock(cache.mutex);
-    if (auto found = cache.entries.find(key); found != cache.entries.end()) {
-        if (stamped && found->second.size == size && found->second.modified == modified) return found->second.clip;
-        cache.entries.erase(found);
-    }
-    auto loaded = AudioClip::Load(file);
-    if (!loaded) return Error{loaded.ErrorText()};
-    std::shared_ptr<const AudioClip> clip = std::move(loaded.Value());
-    if (stamped) cache.entries[key] = CacheEntry{clip, size, modified};
-    return clip;
+    return Cache().Load(file, [](const std::filesystem::path& path) { return AudioClip::Load(path); });
 }
 
-void AudioClipCache::Clear() {
-    std::lock_guard lock(Cache().mutex);
-    Cache().entries.clear();
-}
+void AudioClipCache::Clear() { Cache().Clear(); }
 
-size_t AudioClipCache::Size() {
-    std::lock_guard lock(Cache().mutex);
-    return Cache().entries.size();
-}
+size_t AudioClipCache::Size() { return Cache().Size(); }
 
 }  // namespace engine

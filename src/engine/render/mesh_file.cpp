@@ -1,9 +1,9 @@
 #include "engine/render/mesh_file.h"
 
+#include "engine/core/file_cache.h"
+
 #include <cmath>
 #include <fstream>
-#include <map>
-#include <mutex>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -63,20 +63,9 @@ Result<MeshData> ParseMesh(const Json& root) {
     return data;
 }
 
-struct CacheEntry {
-    std::shared_ptr<const Mesh> mesh;
-    uintmax_t size;
-    std::filesystem::file_time_type modified;
-};
-
-struct CacheState {
-    std::mutex mutex;
-    std::map<std::filesystem::path, CacheEntry> entries;
-};
-
-CacheState& Cache() {
-    static CacheState state;
-    return state;
+FileCache<Mesh>& Cache() {
+    static FileCache<Mesh> cache;
+    return cache;
 }
 
 }  // namespace
@@ -97,29 +86,9 @@ Result<Mesh> LoadMeshFile(const std::filesystem::path& file) {
 }
 
 Result<std::shared_ptr<const Mesh>> MeshCache::Load(const std::filesystem::path& file) {
-    std::error_code error;
-    std::filesystem::path key = std::filesystem::weakly_canonical(file, error);
-    if (error) key = std::filesystem::absolute(file, error).lexically_normal();
-    const uintmax_t size = std::filesystem::file_size(key, error);
-    const auto modified = error ? std::filesystem::file_time_type{} : std::filesystem::last_write_time(key, error);
-    const bool stamped = !error;
-
-    CacheState& cache = Cache();
-    std::lock_guard lock(cache.mutex);
-    if (auto found = cache.entries.find(key); found != cache.entries.end()) {
-        if (stamped && found->second.size == size && found->second.modified == modified) return found->second.mesh;
-        cache.entries.erase(found);
-    }
-    auto loaded = LoadMeshFile(file);
-    if (!loaded) return Error{loaded.ErrorText()};
-    std::shared_ptr<const Mesh> mesh = std::make_shared<const Mesh>(std::move(loaded.Value()));
-    if (stamped) cache.entries[key] = CacheEntry{mesh, size, modified};
-    return mesh;
+    return Cache().Load(file, [](const std::filesystem::path& path) { return LoadMeshFile(path); });
 }
 
-void MeshCache::Clear() {
-    std::lock_guard lock(Cache().mutex);
-    Cache().entries.clear();
-}
+void MeshCache::Clear() { Cache().Clear(); }
 
 }  // namespace engine

@@ -3,10 +3,9 @@
 #include <stb_image.h>
 
 #include <atomic>
-#include <map>
-#include <mutex>
 #include <utility>
 
+#include "engine/core/file_cache.h"
 #include "engine/core/log.h"
 
 namespace engine {
@@ -20,20 +19,9 @@ uint64_t NextTextureId() {
 // Larger images are refused rather than decoded into gigabytes.
 constexpr int kMaxTextureSide = 16384;
 
-struct CacheEntry {
-    std::shared_ptr<const Texture> texture;
-    uintmax_t size;
-    std::filesystem::file_time_type modified;
-};
-
-struct CacheState {
-    std::mutex mutex;
-    std::map<std::filesystem::path, CacheEntry> entries;
-};
-
-CacheState& Cache() {
-    static CacheState state;
-    return state;
+FileCache<Texture>& Cache() {
+    static FileCache<Texture> cache;
+    return cache;
 }
 
 }  // namespace
@@ -83,24 +71,7 @@ const std::shared_ptr<const Texture>& Texture::White() {
 }
 
 Result<std::shared_ptr<const Texture>> TextureCache::Load(const std::filesystem::path& file) {
-    std::error_code error;
-    std::filesystem::path key = std::filesystem::weakly_canonical(file, error);
-    if (error) key = std::filesystem::absolute(file, error).lexically_normal();
-    const uintmax_t size = std::filesystem::file_size(key, error);
-    const auto modified = error ? std::filesystem::file_time_type{} : std::filesystem::last_write_time(key, error);
-    const bool stamped = !error;
-
-    CacheState& cache = Cache();
-    std::lock_guard lock(cache.mutex);
-    if (auto found = cache.entries.find(key); found != cache.entries.end()) {
-        if (stamped && found->second.size == size && found->second.modified == modified) return found->second.texture;
-        cache.entries.erase(found);
-    }
-    auto loaded = Texture::FromFile(file);
-    if (!loaded) return Error{loaded.ErrorText()};
-    std::shared_ptr<const Texture> texture = std::make_shared<const Texture>(std::move(loaded.Value()));
-    if (stamped) cache.entries[key] = CacheEntry{texture, size, modified};
-    return texture;
+    return Cache().Load(file, [](const std::filesystem::path& path) { return Texture::FromFile(path); });
 }
 
 std::shared_ptr<const Texture> TextureCache::LoadOrWhite(const std::filesystem::path& file) {
@@ -110,9 +81,6 @@ std::shared_ptr<const Texture> TextureCache::LoadOrWhite(const std::filesystem::
     return Texture::White();
 }
 
-void TextureCache::Clear() {
-    std::lock_guard lock(Cache().mutex);
-    Cache().entries.clear();
-}
+void TextureCache::Clear() { Cache().Clear(); }
 
 }  // namespace engine

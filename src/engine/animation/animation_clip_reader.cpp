@@ -1,5 +1,7 @@
 #include "engine/animation/animation_clip_reader.h"
 
+#include "engine/scenefile/json_text.h"
+
 #include <cmath>
 #include <fstream>
 #include <initializer_list>
@@ -14,27 +16,7 @@ namespace {
 
 using Json = nlohmann::json;
 
-std::string LineAndColumn(const std::string& text, size_t byte) {
-    const size_t end = std::min(byte == 0 ? 0 : byte - 1, text.size());
-    size_t line = 1;
-    size_t lineStart = 0;
-    for (size_t i = 0; i < end; ++i)
-        if (text[i] == '\n') {
-            ++line;
-            lineStart = i + 1;
-        }
-    return "line " + std::to_string(line) + ", column " + std::to_string(end - lineStart + 1);
-}
-
-std::string PointerToken(const std::string& key) {
-    std::string escaped;
-    for (char c : key) {
-        if (c == '~') escaped += "~0";
-        else if (c == '/') escaped += "~1";
-        else escaped += c;
-    }
-    return "/" + escaped;
-}
+std::string PointerToken(const std::string& key) { return "/" + EscapePointerToken(key); }
 
 /// Collects every fault of one file.
 class ClipReader {
@@ -249,7 +231,7 @@ Result<std::shared_ptr<AnimationClip>> ParseAnimationClip(const std::string& tex
     } catch (const Json::parse_error& e) {
         std::string what = e.what();
         if (auto colon = what.rfind(": "); colon != std::string::npos) what = what.substr(colon + 2);
-        return Error{shownName + ": malformed JSON at " + LineAndColumn(text, e.byte) + ": " + what};
+        return Error{shownName + ": malformed JSON at " + JsonLineAndColumn(text, e.byte) + ": " + what};
     }
     return ClipReader(shownName).Read(document);
 }

@@ -1,5 +1,7 @@
 #include "engine/scenefile/scene_reader.h"
 
+#include "engine/scenefile/json_text.h"
+
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -20,28 +22,6 @@ using Json = nlohmann::json;
 
 const std::set<std::string> kObjectKeys = {"id",       "name",  "tag",        "layer",    "active",  "position",
                                            "rotation", "scale", "components", "children", "template"};
-
-std::string LineAndColumn(const std::string& text, size_t byte) {
-    size_t end = std::min(byte == 0 ? 0 : byte - 1, text.size());
-    size_t line = 1;
-    size_t lineStart = 0;
-    for (size_t i = 0; i < end; ++i)
-        if (text[i] == '\n') {
-            ++line;
-            lineStart = i + 1;
-        }
-    return "line " + std::to_string(line) + ", column " + std::to_string(end - lineStart + 1);
-}
-
-std::string EscapePointerToken(const std::string& token) {
-    std::string escaped;
-    for (char c : token) {
-        if (c == '~') escaped += "~0";
-        else if (c == '/') escaped += "~1";
-        else escaped += c;
-    }
-    return escaped;
-}
 
 }  // namespace
 
@@ -122,7 +102,7 @@ Status SceneFileBuilder::Impl::Parse() {
     } catch (const Json::parse_error& e) {
         std::string what = e.what();
         if (auto colon = what.rfind(": "); colon != std::string::npos) what = what.substr(colon + 2);
-        return Error{m_file + ": malformed JSON at " + LineAndColumn(text, e.byte) + ": " + what};
+        return Error{m_file + ": malformed JSON at " + JsonLineAndColumn(text, e.byte) + ": " + what};
     }
     if (!m_document.is_object()) return Error{m_file + ": /: expected an object with \"objects\""};
     for (const auto& [key, value] : m_document.items())

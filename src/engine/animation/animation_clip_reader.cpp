@@ -1,7 +1,5 @@
 #include "engine/animation/animation_clip_reader.h"
 
-#include "engine/scenefile/json_text.h"
-
 #include <cmath>
 #include <fstream>
 #include <initializer_list>
@@ -10,6 +8,7 @@
 #include <vector>
 
 #include "engine/math/rotation.h"
+#include "engine/scenefile/json_text.h"
 
 namespace engine {
 namespace {

@@ -1,7 +1,5 @@
 #include "engine/scenefile/scene_reader.h"
 
-#include "engine/scenefile/json_text.h"
-
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -9,6 +7,7 @@
 #include <sstream>
 
 #include "engine/math/rotation.h"
+#include "engine/scenefile/json_text.h"
 #include "engine/scene/class_registry.h"
 #include "engine/scene/field_codec.h"
 #include "engine/scene/field_read_context.h"

@@ -150,6 +150,11 @@ TEST_F(DeviceEventsTest, PointerMovesAbsolutelyOrRelativelyByMouseMode) {
     wheel.wheel.direction = SDL_MOUSEWHEEL_FLIPPED;
     Feed({wheel});
     EXPECT_FLOAT_EQ(Input::MouseScroll(), -1.5f);
+
+    // On a HiDPI screen the pointer is reported in drawable pixels, like the UI.
+    events.SetView({1600, 1200, false, 2.0f});
+    Feed({motion});
+    EXPECT_EQ(Input::MousePosition(), Vec2(200, 100));
 }
 
 TEST_F(DeviceEventsTest, TouchesArriveInWindowPixelsWithSmallStableIds) {

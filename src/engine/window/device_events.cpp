@@ -86,6 +86,14 @@ void DeviceEvents::RefreshView() {
     m_view.width = m_window->Width();
     m_view.height = m_window->Height();
     m_view.relativeMouse = m_window->RelativeMouse();
+    int pointsWide = 0;
+    int pointsHigh = 0;
+    SDL_GetWindowSize(m_window->Handle(), &pointsWide, &pointsHigh);
+    m_view.pixelsPerPoint = pointsWide > 0 ? static_cast<float>(m_view.width) / static_cast<float>(pointsWide) : 1.0f;
+}
+
+Vec2 DeviceEvents::MousePixels(int x, int y) const {
+    return Vec2(static_cast<float>(x), static_cast<float>(y)) * m_view.pixelsPerPoint;
 }
 
 void DeviceEvents::Poll() {
@@ -136,7 +144,7 @@ void DeviceEvents::Handle(const SDL_Event& event) {
                 const bool down = event.type == SDL_MOUSEBUTTONDOWN;
                 m_heldMouse[static_cast<size_t>(*button)] = down;
                 if (!m_view.relativeMouse)
-                    Input::MouseMoveEvent(Vec2(static_cast<float>(event.button.x), static_cast<float>(event.button.y)));
+                    Input::MouseMoveEvent(MousePixels(event.button.x, event.button.y));
                 Input::MouseButtonEvent(*button, down);
             }
             break;
@@ -144,7 +152,7 @@ void DeviceEvents::Handle(const SDL_Event& event) {
             if (m_view.relativeMouse)
                 Input::MouseMotionEvent(Vec2(static_cast<float>(event.motion.xrel), static_cast<float>(event.motion.yrel)));
             else
-                Input::MouseMoveEvent(Vec2(static_cast<float>(event.motion.x), static_cast<float>(event.motion.y)));
+                Input::MouseMoveEvent(MousePixels(event.motion.x, event.motion.y));
             break;
         case SDL_MOUSEWHEEL: {
             float amount = event.wheel.preciseY != 0.0f ? event.wheel.preciseY : static_cast<float>(event.wheel.y);

@@ -37,6 +37,9 @@ public:
         int width = 1280;
         int height = 720;
         bool relativeMouse = false;
+        /// Drawable pixels per window point: mouse positions come in points, the UI
+        /// and the renderer work in pixels (2 on a HiDPI screen).
+        float pixelsPerPoint = 1.0f;
     };
     void SetView(View view) { m_view = view; }
 
@@ -68,6 +71,8 @@ private:
     void CloseController(SDL_JoystickID instance);
     void ReleaseEverything();
     void RefreshView();
+
+    Vec2 MousePixels(int x, int y) const;
 
     Window* m_window;
     View m_view;

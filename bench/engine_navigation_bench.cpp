@@ -6,7 +6,7 @@
 #include <random>
 
 #include "engine/navigation/nav_mesh.h"
-#include "engine/navigation/nav_mesh_agent.h"
+#include "engine/navigation/navigation_agent.h"
 #include "engine/navigation/navigation.h"
 #include "platform/engine.h"
 
@@ -88,7 +88,7 @@ public:
 
 protected:
     void OnFrame() override {
-        engine::NavMeshAgent* agent = GetComponent<engine::NavMeshAgent>();
+        engine::NavigationAgent* agent = GetComponent<engine::NavigationAgent>();
         if (agent->HasPath()) return;
         std::uniform_real_distribution<float> place(-kHalfFloor + 2, kHalfFloor - 2);
         agent->SetDestination({place(*random), 0, place(*random)});
@@ -110,7 +110,7 @@ void FrameOfWalkingAgents(benchmark::State& state) {
     for (int i = 0; i < state.range(0); ++i) {
         engine::SceneObject& object = engine::SceneObject::Create("Agent");
         object.GetTransform().SetPosition({place(random), 0, place(random)});
-        object.AddComponent<engine::NavMeshAgent>();
+        object.AddComponent<engine::NavigationAgent>();
         object.AddComponent<Wanderer>().random = &random;
     }
     for (int i = 0; i < 60; ++i) engine.RunFrame(kFrame);  // everyone under way

@@ -17,7 +17,7 @@ constexpr double kStep = 0.02;  // one frame of this length runs exactly one fix
 constexpr int kBodies = 500;
 constexpr int kRays = 50;
 
-enum class Phase { Falling, RestingAwake, RestingAsleep };
+enum class Phase { Falling, RestingActive, RestingAsleep };
 
 struct PileScene {
     std::unique_ptr<engine::Engine> engine;
@@ -64,7 +64,7 @@ void PhysicsStep500BodiesAnd50Rays(benchmark::State& state) {
         for (int i = 0; i < 300; ++i) scene.engine->RunFrame(kStep);  // 6 s: landed, settled, asleep
     int steps = 0;
     for (auto _ : state) {
-        if (phase == Phase::RestingAwake)
+        if (phase == Phase::RestingActive)
             for (engine::RigidBody* body : scene.bodies) body->WakeUp();
         scene.engine->RunFrame(kStep);
         scene.Rays();
@@ -78,12 +78,12 @@ void PhysicsStep500BodiesAnd50Rays(benchmark::State& state) {
         }
     }
     state.SetItemsProcessed(state.iterations());
-    state.SetLabel(phase == Phase::Falling ? "falling and landing" : phase == Phase::RestingAwake ? "resting, awake" : "resting, asleep");
+    state.SetLabel(phase == Phase::Falling ? "falling and landing" : phase == Phase::RestingActive ? "resting, active" : "resting, asleep");
     engine::Log::SetStderrEnabled(true);
 }
 BENCHMARK(PhysicsStep500BodiesAnd50Rays)
     ->Arg(int(Phase::Falling))
-    ->Arg(int(Phase::RestingAwake))
+    ->Arg(int(Phase::RestingActive))
     ->Arg(int(Phase::RestingAsleep))
     ->Unit(benchmark::kMicrosecond);
 

@@ -24,7 +24,7 @@
 #include "engine/math/scalar.h"
 #include "engine/math/types.h"
 #include "engine/math/vector.h"
-#include "engine/navigation/nav_mesh_agent.h"
+#include "engine/navigation/navigation_agent.h"
 #include "engine/navigation/navigation.h"
 #include "engine/particles/particle_system.h"
 #include "engine/physics/bounds.h"

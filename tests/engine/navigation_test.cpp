@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 #include "engine/navigation/nav_mesh.h"
-#include "engine/navigation/nav_mesh_agent.h"
+#include "engine/navigation/navigation_agent.h"
 #include "engine/navigation/navigation.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigid_body.h"
@@ -17,7 +17,7 @@
 
 using engine::BoxCollider;
 using engine::NavMesh;
-using engine::NavMeshAgent;
+using engine::NavigationAgent;
 using engine::NavMeshHit;
 using engine::NavMeshSource;
 using engine::NavPath;
@@ -220,7 +220,7 @@ TEST(NavMeshBuildTest, RaycastIsBlockedByTheWallOnly) {
 
 // ---- agents in scenes built from colliders ----
 
-class NavMeshAgentTest : public ::testing::Test {
+class NavigationAgentTest : public ::testing::Test {
 protected:
     SceneObject& Box(const char* name, Vec3 center, Vec3 size) {
         SceneObject& object = stage.Create(name);
@@ -232,10 +232,10 @@ protected:
         Box("Floor", {0, -0.5f, 0}, {30, 1, 30});
         Box("Wall", kWallCenter, kWallSize);
     }
-    NavMeshAgent& Agent(Vec3 at, const char* name = "Agent") {
+    NavigationAgent& Agent(Vec3 at, const char* name = "Agent") {
         SceneObject& object = stage.Create(name);
         object.GetTransform().SetPosition(at);
-        return object.AddComponent<NavMeshAgent>();
+        return object.AddComponent<NavigationAgent>();
     }
     /// Runs frames until `done` holds (checked after each frame) or `seconds` of game time pass.
     bool RunUntil(const std::function<bool()>& done, double seconds, const std::function<void()>& eachFrame = {}) {
@@ -250,9 +250,9 @@ protected:
     test::Stage stage;
 };
 
-TEST_F(NavMeshAgentTest, WalksAroundTheWallToItsDestinationAndStandsStill) {
+TEST_F(NavigationAgentTest, WalksAroundTheWallToItsDestinationAndStandsStill) {
     FloorAndWall();
-    NavMeshAgent& agent = Agent({0, 0, -4});
+    NavigationAgent& agent = Agent({0, 0, -4});
     ASSERT_TRUE(agent.SetDestination({0, 0, 4}));
     EXPECT_FALSE(agent.PathPending());
     EXPECT_TRUE(agent.HasPath());
@@ -284,9 +284,9 @@ TEST_F(NavMeshAgentTest, WalksAroundTheWallToItsDestinationAndStandsStill) {
     EXPECT_EQ(transform.Position(), restedAt);
 }
 
-TEST_F(NavMeshAgentTest, SpeedsUpAndBrakesWithinItsAcceleration) {
+TEST_F(NavigationAgentTest, SpeedsUpAndBrakesWithinItsAcceleration) {
     Box("Floor", {0, -0.5f, 0}, {30, 1, 30});
-    NavMeshAgent& agent = Agent({0, 0, -10});
+    NavigationAgent& agent = Agent({0, 0, -10});
     agent.speed = 5.0f;
     agent.acceleration = 4.0f;
     ASSERT_TRUE(agent.SetDestination({0, 0, 10}));
@@ -309,9 +309,9 @@ TEST_F(NavMeshAgentTest, SpeedsUpAndBrakesWithinItsAcceleration) {
     EXPECT_EQ(agent.Velocity(), Vec3(0.0f));
 }
 
-TEST_F(NavMeshAgentTest, StopHaltsWithinTheAccelerationAndStaysUntilResumed) {
+TEST_F(NavigationAgentTest, StopHaltsWithinTheAccelerationAndStaysUntilResumed) {
     Box("Floor", {0, -0.5f, 0}, {30, 1, 30});
-    NavMeshAgent& agent = Agent({0, 0, -10});
+    NavigationAgent& agent = Agent({0, 0, -10});
     ASSERT_TRUE(agent.SetDestination({0, 0, 10}));
     stage.RunFor(2.0);
     ASSERT_NEAR(glm::length(agent.Velocity()), agent.speed, 0.05f);
@@ -337,11 +337,11 @@ TEST_F(NavMeshAgentTest, StopHaltsWithinTheAccelerationAndStaysUntilResumed) {
     EXPECT_NEAR(agent.Position().z, 10.0f, 0.01f);
 }
 
-TEST_F(NavMeshAgentTest, BaseOffsetMovesTheBodyNotTheAgent) {
+TEST_F(NavigationAgentTest, BaseOffsetMovesTheBodyNotTheAgent) {
     Box("Floor", {0, 0.5f, 0}, {30, 1, 30});  // top at y = 1
     for (const float offset : {0.0f, 1.0f, -0.4f, 2.5f}) {
         SCOPED_TRACE(offset);
-        NavMeshAgent& agent = Agent({0, 1 + offset, -3});
+        NavigationAgent& agent = Agent({0, 1 + offset, -3});
         agent.baseOffset = offset;
         ASSERT_TRUE(agent.SetDestination({0, 1, 3}));
         ASSERT_TRUE(RunUntil([&] { return !agent.HasPath(); }, 10.0, [&] {
@@ -354,9 +354,9 @@ TEST_F(NavMeshAgentTest, BaseOffsetMovesTheBodyNotTheAgent) {
     }
 }
 
-TEST_F(NavMeshAgentTest, TurnsTowardsItsHeadingAtTheAngularSpeed) {
+TEST_F(NavigationAgentTest, TurnsTowardsItsHeadingAtTheAngularSpeed) {
     Box("Floor", {0, -0.5f, 0}, {30, 1, 30});
-    NavMeshAgent& agent = Agent({0, 0, 0});  // facing +z
+    NavigationAgent& agent = Agent({0, 0, 0});  // facing +z
     agent.angularSpeed = 90.0f;
     ASSERT_TRUE(agent.SetDestination({0, 0, -10}));
     engine::Transform& transform = agent.GetTransform();
@@ -373,12 +373,12 @@ TEST_F(NavMeshAgentTest, TurnsTowardsItsHeadingAtTheAngularSpeed) {
     EXPECT_NEAR(glm::dot(transform.Forward(), Vec3(0, 0, -1)), 1.0f, 1e-3f);
 }
 
-TEST_F(NavMeshAgentTest, ScaledFrameTimeDrivesTheAgent) {
+TEST_F(NavigationAgentTest, ScaledFrameTimeDrivesTheAgent) {
     Box("Floor", {0, -0.5f, 0}, {30, 1, 30});
     // From rest at 8 m/s²: 1 m in 0.5 s of game time, a quarter of it at half speed.
     for (const auto& [scale, expected] : {std::pair{1.0f, 1.0f}, {0.5f, 0.25f}, {0.0f, 0.0f}}) {
         SCOPED_TRACE(scale);
-        NavMeshAgent& agent = Agent({0, 0, -10});
+        NavigationAgent& agent = Agent({0, 0, -10});
         ASSERT_TRUE(agent.SetDestination({0, 0, 10}));
         engine::Time::SetTimeScale(scale);
         stage.RunFor(0.5);
@@ -389,7 +389,7 @@ TEST_F(NavMeshAgentTest, ScaledFrameTimeDrivesTheAgent) {
     }
 }
 
-TEST_F(NavMeshAgentTest, DestinationsOffTheMeshSnapToItsNearestPointOrAreRefused) {
+TEST_F(NavigationAgentTest, DestinationsOffTheMeshSnapToItsNearestPointOrAreRefused) {
     FloorAndWall();
     struct Case {
         const char* what;
@@ -405,7 +405,7 @@ TEST_F(NavMeshAgentTest, DestinationsOffTheMeshSnapToItsNearestPointOrAreRefused
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        NavMeshAgent& agent = Agent({-4, 0, -4});
+        NavigationAgent& agent = Agent({-4, 0, -4});
         ASSERT_TRUE(agent.SetDestination({-4, 0, -6}));
         ASSERT_EQ(agent.SetDestination(c.target), c.accepted);
         if (c.accepted) {
@@ -422,9 +422,9 @@ TEST_F(NavMeshAgentTest, DestinationsOffTheMeshSnapToItsNearestPointOrAreRefused
     }
 }
 
-TEST_F(NavMeshAgentTest, WarpAndOutsideMovesPutTheAgentBackOnTheMesh) {
+TEST_F(NavigationAgentTest, WarpAndOutsideMovesPutTheAgentBackOnTheMesh) {
     FloorAndWall();
-    NavMeshAgent& agent = Agent({-4, 0, -4});
+    NavigationAgent& agent = Agent({-4, 0, -4});
     ASSERT_TRUE(agent.SetDestination({-4, 0, 4}));
     stage.RunFor(1.0);
     ASSERT_GT(glm::length(agent.Velocity()), 1.0f);
@@ -444,7 +444,7 @@ TEST_F(NavMeshAgentTest, WarpAndOutsideMovesPutTheAgentBackOnTheMesh) {
     EXPECT_NEAR(glm::distance(agent.Position(), Vec3(-4, 0, 4)), 0.0f, 0.01f);
 }
 
-TEST_F(NavMeshAgentTest, OnlyEnabledStaticSolidCollidersShapeTheMesh) {
+TEST_F(NavigationAgentTest, OnlyEnabledStaticSolidCollidersShapeTheMesh) {
     // Each case puts one thing across the straight way from (0, 0, -5) to (0, 0, 5).
     struct Case {
         const char* what;
@@ -482,7 +482,7 @@ TEST_F(NavMeshAgentTest, OnlyEnabledStaticSolidCollidersShapeTheMesh) {
     }
 }
 
-TEST_F(NavMeshAgentTest, SceneWithoutWalkableGeometryWarnsOnceAndAgentsStayPut) {
+TEST_F(NavigationAgentTest, SceneWithoutWalkableGeometryWarnsOnceAndAgentsStayPut) {
     struct Case {
         const char* what;
         std::function<void(SceneObject&)> make;  // on a 30 m floor box, or nothing
@@ -505,7 +505,7 @@ TEST_F(NavMeshAgentTest, SceneWithoutWalkableGeometryWarnsOnceAndAgentsStayPut) 
         }
         auto agentObject = std::make_unique<SceneObject>("Agent");
         agentObject->GetTransform().SetPosition({1, 0.3f, 2});
-        NavMeshAgent& agent = agentObject->AddComponent<NavMeshAgent>();
+        NavigationAgent& agent = agentObject->AddComponent<NavigationAgent>();
         roots.push_back(std::move(agentObject));
         stage.Log().Clear();
         stage.LoadBuilt("Barren", 7, std::move(roots));
@@ -521,7 +521,7 @@ TEST_F(NavMeshAgentTest, SceneWithoutWalkableGeometryWarnsOnceAndAgentsStayPut) 
     }
 }
 
-TEST_F(NavMeshAgentTest, EachLoadedSceneGetsItsOwnMeshBuiltOnce) {
+TEST_F(NavigationAgentTest, EachLoadedSceneGetsItsOwnMeshBuiltOnce) {
     auto makeScene = [](float floorTop) {
         std::vector<std::unique_ptr<SceneObject>> roots;
         auto floor = std::make_unique<SceneObject>("Floor");
@@ -531,7 +531,7 @@ TEST_F(NavMeshAgentTest, EachLoadedSceneGetsItsOwnMeshBuiltOnce) {
         return roots;
     };
     stage.LoadBuilt("Low", 1, makeScene(0.0f));
-    NavMeshAgent& traveller = Agent({-5, 0, -5}, "Traveller");
+    NavigationAgent& traveller = Agent({-5, 0, -5}, "Traveller");
     traveller.Owner().KeepAcrossLoads();
     ASSERT_TRUE(traveller.SetDestination({5, 0, 5}));
     stage.RunFor(1.0);
@@ -556,7 +556,7 @@ TEST_F(NavMeshAgentTest, EachLoadedSceneGetsItsOwnMeshBuiltOnce) {
     EXPECT_EQ(Navigation::MeshVersion(), highVersion);
 }
 
-TEST_F(NavMeshAgentTest, SceneFileAgentWithItsFieldsWalksOnTheScenesColliders) {
+TEST_F(NavigationAgentTest, SceneFileAgentWithItsFieldsWalksOnTheScenesColliders) {
     const std::filesystem::path root =
         std::filesystem::temp_directory_path() / ("fps-navigation-test-" + std::to_string(::getpid()));
     std::filesystem::create_directories(root / "scenes");
@@ -564,7 +564,7 @@ TEST_F(NavMeshAgentTest, SceneFileAgentWithItsFieldsWalksOnTheScenesColliders) {
     std::ofstream(root / "scenes/Yard.json") << R"({"objects": [
         {"name": "Floor", "position": [0, -0.5, 0], "components": [{"type": "BoxCollider", "size": [30, 1, 30]}]},
         {"name": "Wall", "position": [0, 1, 0], "components": [{"type": "BoxCollider", "size": [10, 2, 1]}]},
-        {"name": "Guard", "position": [0, 0.5, -4], "components": [{"type": "NavMeshAgent",
+        {"name": "Guard", "position": [0, 0.5, -4], "components": [{"type": "NavigationAgent",
             "speed": 2, "angularSpeed": 360, "acceleration": 20, "radius": 0.4, "height": 1.8,
             "baseOffset": 0.5, "stoppingDistance": 1, "isStopped": false}]}
     ]})";
@@ -573,7 +573,7 @@ TEST_F(NavMeshAgentTest, SceneFileAgentWithItsFieldsWalksOnTheScenesColliders) {
         yard.Load("Yard");
         SceneObject* guard = SceneObject::Find("Guard");
         ASSERT_NE(guard, nullptr);
-        NavMeshAgent* agent = guard->GetComponent<NavMeshAgent>();
+        NavigationAgent* agent = guard->GetComponent<NavigationAgent>();
         ASSERT_NE(agent, nullptr);
         EXPECT_EQ(agent->speed, 2.0f);
         EXPECT_EQ(agent->angularSpeed, 360.0f);

@@ -70,7 +70,7 @@ ENGINE_REGISTER(Probe, engine::Behaviour) {
         .Field("other", &Probe::other)
         .Field("partner", &Probe::partner)
         .Field("others", &Probe::others)
-        .Field("prefab", &Probe::prefab)
+        .Field("crateTemplate", &Probe::crateTemplate)
         .Field("asset", &Probe::asset)
         .Field("onUse", &Probe::onUse);
     r.Operation("Ping", &Probe::Ping).Operation("Hit", &Probe::Hit);

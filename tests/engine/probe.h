@@ -28,7 +28,7 @@ public:
     engine::Ref<engine::SceneObject> other;
     engine::Ref<Probe> partner;
     std::vector<engine::Ref<engine::SceneObject>> others;
-    engine::TemplateRef prefab;
+    engine::TemplateRef crateTemplate;
     engine::AssetPath asset;
     engine::Event onUse;
 

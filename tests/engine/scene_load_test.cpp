@@ -60,8 +60,8 @@ TEST_F(SceneLoadTest, SceneFileSetsObjectsFieldsReferencesAndTemplates) {
     ASSERT_EQ(probe.others.size(), 2u);
     EXPECT_EQ(probe.others[0]->name, "Census");
     EXPECT_EQ(probe.others[1]->name, "Enemy");
-    ASSERT_TRUE(probe.prefab);
-    EXPECT_EQ(probe.prefab->Root().name, "Crate");
+    ASSERT_TRUE(probe.crateTemplate);
+    EXPECT_EQ(probe.crateTemplate->Root().name, "Crate");
     EXPECT_EQ(probe.asset.path, "sounds/click.txt");
     EXPECT_EQ(SceneObject::Find("Enemy")->GetComponent<Probe>()->mode, test::ProbeMode::Broken);
 

@@ -545,7 +545,7 @@ struct PhysicsWorld::Impl {
             object->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
         }
         // Static things sleep (as the library keeps its static bodies); a body's trigger
-        // moves with it and stays awake.
+        // moves with it and keeps being simulated.
         object->forceActivationState(s.body >= 0 ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
         world.addCollisionObject(object.get(), group, mask);
         if (s.body < 0) WakeAround(*object);
@@ -1155,7 +1155,7 @@ void PhysicsWorld::SyncTransforms() {
 
 void PhysicsWorld::SetGravity(Vec3 gravity) {
     m_impl->world.setGravity(ToBt(gravity));
-    // The library passes it on to awake bodies only; sleeping ones would hang in the air.
+    // The library passes it on to active bodies only; sleeping ones would hang in the air.
     for (auto& slot : m_impl->bodies)
         if (slot->live && slot->rb && !slot->kinematic && slot->gravity) {
             slot->rb->setGravity(ToBt(gravity));

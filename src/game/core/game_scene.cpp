@@ -64,16 +64,16 @@ void GameScene::SpawnEnemy() {
     engine::SceneObject* point = EnemySpawnPoints[static_cast<size_t>(enemyPointIndex)].Get();
     if (++enemyPointIndex >= static_cast<int>(EnemySpawnPoints.size())) enemyPointIndex = 0;
     const size_t templateIndex = static_cast<size_t>(engine::Random::Range(0, 2));
-    if (templateIndex >= enemyPrefabs.size() || !enemyPrefabs[templateIndex] || !point) {
+    if (templateIndex >= enemyTemplates.size() || !enemyTemplates[templateIndex] || !point) {
         engine::Log::Error("GameScene: enemy template " + std::to_string(templateIndex) + " or its spawning point is missing");
         return;
     }
-    engine::Instantiate(*enemyPrefabs[templateIndex].Get(), point->GetTransform().Position(), engine::kQuatIdentity);
+    engine::Instantiate(*enemyTemplates[templateIndex].Get(), point->GetTransform().Position(), engine::kQuatIdentity);
     ++spawnedEnemies;
 }
 
 ENGINE_REGISTER(GameScene, engine::Behaviour) {
-    r.Field("enemyPrefabs", &GameScene::enemyPrefabs)
+    r.Field("enemyTemplates", &GameScene::enemyTemplates)
         .Field("timeLimit", &GameScene::timeLimit)
         .Field("timer", &GameScene::timer);
 }

@@ -14,7 +14,7 @@ class Timer;
 class GameScene : public engine::Behaviour {
 public:
     /// Enemy soldier templates; entries 0 and 1 are used.
-    std::vector<engine::TemplateRef> enemyPrefabs;
+    std::vector<engine::TemplateRef> enemyTemplates;
     std::vector<engine::Ref<engine::SceneObject>> playerSpawningPoints;
     std::vector<engine::Ref<engine::SceneObject>> EnemySpawnPoints;
     int TotalEnemies = 0;

@@ -45,7 +45,7 @@ std::unique_ptr<SceneObject> ScreenObject(SCREEN_NAME name, UIManager& ui) {
     return object;
 }
 
-struct SceneSpec {
+struct GameSceneSetup {
     int enemyPoints = 3;
     float timeLimit = 0.0f;
 };
@@ -53,7 +53,7 @@ struct SceneSpec {
 class LevelFlowTest : public ::testing::Test {
 protected:
     /// A game scene built in code, loaded with the game in play.
-    void LoadGameScene(SceneSpec spec = {}) {
+    void LoadGameScene(GameSceneSetup setup = {}) {
         std::vector<std::unique_ptr<SceneObject>> roots;
         auto state = std::make_unique<SceneObject>("GameManager");
         state->AddComponent<GameManager>();
@@ -62,10 +62,10 @@ protected:
         auto root = std::make_unique<SceneObject>("GameController");
         root->AddComponent<GameController>();
         GameScene& scene = root->AddComponent<GameScene>();
-        scene.enemyPrefabs = {soldierA, soldierB};
-        scene.timeLimit = spec.timeLimit;
+        scene.enemyTemplates = {soldierA, soldierB};
+        scene.timeLimit = setup.timeLimit;
         roots.push_back(std::move(root));
-        for (int i = 0; i < spec.enemyPoints; ++i) {
+        for (int i = 0; i < setup.enemyPoints; ++i) {
             auto point = std::make_unique<SceneObject>("Point");
             point->tag = "Enemy-Spawning-Point";
             point->GetTransform().SetPosition({10.0f * i, 0, 0});

@@ -28,7 +28,7 @@ protected:
 
 ENGINE_REGISTER(CountingScreen, UIScreen) {}
 
-struct ScreenSpec {
+struct ScreenSetup {
     SCREEN_NAME name;
     bool active = false;
     bool tweened = false;
@@ -38,22 +38,22 @@ struct ScreenSpec {
 class ScreensTest : public ::testing::Test {
 protected:
     /// Loads a scene built in code: the game state, a manager and the given screens.
-    void LoadScreens(std::vector<ScreenSpec> specs, int buildIndex = 1) {
+    void LoadScreens(std::vector<ScreenSetup> setups, int buildIndex = 1) {
         std::vector<std::unique_ptr<SceneObject>> roots;
         auto state = std::make_unique<SceneObject>("GameManager");
         state->AddComponent<GameManager>();
         roots.push_back(std::move(state));
         auto manager = std::make_unique<SceneObject>("UIManager");
         UIManager& ui = manager->AddComponent<UIManager>();
-        for (const ScreenSpec& spec : specs) {
-            auto object = std::make_unique<SceneObject>(engine::EnumName(spec.name));
-            object->SetActive(spec.active);
+        for (const ScreenSetup& setup : setups) {
+            auto object = std::make_unique<SceneObject>(engine::EnumName(setup.name));
+            object->SetActive(setup.active);
             CountingScreen& screen = object->AddComponent<CountingScreen>();
-            screen.Name = spec.name;
-            screen.isTimeScaleSetZero = spec.freezes;
-            if (spec.tweened) object->AddComponent<t_BasicAlgo>();
+            screen.Name = setup.name;
+            screen.isTimeScaleSetZero = setup.freezes;
+            if (setup.tweened) object->AddComponent<t_BasicAlgo>();
             ui.UI_LIST.emplace_back(screen);
-            m_screens[spec.name] = &screen;
+            m_screens[setup.name] = &screen;
             roots.push_back(std::move(object));
         }
         roots.insert(roots.begin() + 1, std::move(manager));

@@ -17,7 +17,7 @@
 
 namespace engine {
 
-class NavMeshAgent : public Behaviour {
+class NavigationAgent : public Behaviour {
 public:
     /// Destinations off the mesh snap to its nearest point within this box around them
     /// (half sizes, metres); farther ones are refused.
@@ -40,9 +40,9 @@ public:
     /// A stopped agent brakes to a halt and stays, keeping its path; Resume goes on.
     bool isStopped = false;
 
-    NavMeshAgent() = default;
+    NavigationAgent() = default;
     /// Copies the settings; the copy has no path and finds its own place on the mesh.
-    NavMeshAgent(const NavMeshAgent& other);
+    NavigationAgent(const NavigationAgent& other);
 
     /// Plans a path from the agent's position to `target` (snapped onto the mesh). False,
     /// keeping the current path, when there is no mesh, the agent is not on it, or the

@@ -1,4 +1,4 @@
-#include "engine/navigation/nav_mesh_agent.h"
+#include "engine/navigation/navigation_agent.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,18 +12,18 @@
 
 namespace engine {
 
-ENGINE_REGISTER(NavMeshAgent, engine::Behaviour) {
-    r.Field("speed", &NavMeshAgent::speed);
-    r.Field("angularSpeed", &NavMeshAgent::angularSpeed);
-    r.Field("acceleration", &NavMeshAgent::acceleration);
-    r.Field("radius", &NavMeshAgent::radius);
-    r.Field("height", &NavMeshAgent::height);
-    r.Field("baseOffset", &NavMeshAgent::baseOffset);
-    r.Field("stoppingDistance", &NavMeshAgent::stoppingDistance);
-    r.Field("isStopped", &NavMeshAgent::isStopped);
-    r.Operation("Stop", &NavMeshAgent::Stop);
-    r.Operation("Resume", &NavMeshAgent::Resume);
-    r.Operation("ResetPath", &NavMeshAgent::ResetPath);
+ENGINE_REGISTER(NavigationAgent, engine::Behaviour) {
+    r.Field("speed", &NavigationAgent::speed);
+    r.Field("angularSpeed", &NavigationAgent::angularSpeed);
+    r.Field("acceleration", &NavigationAgent::acceleration);
+    r.Field("radius", &NavigationAgent::radius);
+    r.Field("height", &NavigationAgent::height);
+    r.Field("baseOffset", &NavigationAgent::baseOffset);
+    r.Field("stoppingDistance", &NavigationAgent::stoppingDistance);
+    r.Field("isStopped", &NavigationAgent::isStopped);
+    r.Operation("Stop", &NavigationAgent::Stop);
+    r.Operation("Resume", &NavigationAgent::Resume);
+    r.Operation("ResetPath", &NavigationAgent::ResetPath);
 }
 
 namespace {
@@ -44,7 +44,7 @@ float NonNegative(float value) { return value >= 0.0f ? value : 0.0f; }
 
 }  // namespace
 
-NavMeshAgent::NavMeshAgent(const NavMeshAgent& other)
+NavigationAgent::NavigationAgent(const NavigationAgent& other)
     : Behaviour(other),
       speed(other.speed),
       angularSpeed(other.angularSpeed),
@@ -55,9 +55,9 @@ NavMeshAgent::NavMeshAgent(const NavMeshAgent& other)
       stoppingDistance(other.stoppingDistance),
       isStopped(other.isStopped) {}
 
-void NavMeshAgent::OnStart() { Attach(); }
+void NavigationAgent::OnStart() { Attach(); }
 
-void NavMeshAgent::OnFrame() {
+void NavigationAgent::OnFrame() {
     const NavMesh* mesh = Attach();
     if (!mesh) return;
     const float deltaTime = Time::DeltaTime();
@@ -66,7 +66,7 @@ void NavMeshAgent::OnFrame() {
 
 // The mesh of the loaded scene with this agent on it, or nullptr (the agent stays put).
 // A new mesh, or the object moved by someone else, puts the agent onto the mesh again.
-const NavMesh* NavMeshAgent::Attach() {
+const NavMesh* NavigationAgent::Attach() {
     const NavMesh* mesh = Navigation::Mesh();
     if (!mesh) {
         m_location = {};
@@ -83,7 +83,7 @@ const NavMesh* NavMeshAgent::Attach() {
     return mesh;
 }
 
-bool NavMeshAgent::Relocate(const NavMesh& mesh, Vec3 point) {
+bool NavigationAgent::Relocate(const NavMesh& mesh, Vec3 point) {
     const float across = NonNegative(radius) + 2.0f;
     const NavMeshLocation found = mesh.Locate(point, Vec3(across, std::max(NonNegative(height), 1.0f), across));
     if (!found.Valid()) return false;
@@ -95,12 +95,12 @@ bool NavMeshAgent::Relocate(const NavMesh& mesh, Vec3 point) {
     return true;
 }
 
-bool NavMeshAgent::Warp(Vec3 position) {
+bool NavigationAgent::Warp(Vec3 position) {
     const NavMesh* mesh = Navigation::Mesh();
     return mesh && Relocate(*mesh, position);
 }
 
-bool NavMeshAgent::SetDestination(Vec3 target) {
+bool NavigationAgent::SetDestination(Vec3 target) {
     const NavMesh* mesh = Attach();
     if (!mesh) return false;
     const NavMeshLocation goal = mesh->Locate(target, Vec3(kDestinationSearch));
@@ -116,7 +116,7 @@ bool NavMeshAgent::SetDestination(Vec3 target) {
 }
 
 // Plans from the agent's point to the destination; keeps the old path when none is found.
-bool NavMeshAgent::Plan(const NavMesh& mesh) {
+bool NavigationAgent::Plan(const NavMesh& mesh) {
     m_replanWait = kReplanInterval;
     const NavMeshLocation goal = mesh.Locate(m_destination, Vec3(kDestinationSearch));
     NavPath path = mesh.FindPath(m_location, goal);
@@ -131,7 +131,7 @@ bool NavMeshAgent::Plan(const NavMesh& mesh) {
     return true;
 }
 
-void NavMeshAgent::ResetPath() {
+void NavigationAgent::ResetPath() {
     m_corners.clear();
     m_lengthAfter.clear();
     m_nextCorner = 0;
@@ -140,12 +140,12 @@ void NavMeshAgent::ResetPath() {
     m_pathStatus = NavPathStatus::Invalid;
 }
 
-float NavMeshAgent::RemainingDistance() const {
+float NavigationAgent::RemainingDistance() const {
     if (m_corners.empty()) return 0.0f;
     return Distance(m_location.position, m_corners[m_nextCorner]) + m_lengthAfter[m_nextCorner];
 }
 
-std::vector<Vec3> NavMeshAgent::PathCorners() const {
+std::vector<Vec3> NavigationAgent::PathCorners() const {
     std::vector<Vec3> corners;
     if (!m_hasPath) return corners;
     corners.push_back(m_location.position);
@@ -153,7 +153,7 @@ std::vector<Vec3> NavMeshAgent::PathCorners() const {
     return corners;
 }
 
-void NavMeshAgent::Advance(const NavMesh& mesh, float deltaTime) {
+void NavigationAgent::Advance(const NavMesh& mesh, float deltaTime) {
     const float topSpeed = NonNegative(speed);
     const float maxAcceleration = NonNegative(acceleration);
     const float stopAt = NonNegative(stoppingDistance);
@@ -228,7 +228,7 @@ void NavMeshAgent::Advance(const NavMesh& mesh, float deltaTime) {
     Place();
 }
 
-void NavMeshAgent::Place() {
+void NavigationAgent::Place() {
     Transform& transform = GetTransform();
     transform.SetPosition(m_location.position + Vec3(0.0f, baseOffset, 0.0f));
     m_placed = transform.Position();

@@ -57,6 +57,7 @@ public:
     };
     std::vector<Entry> entries;
     std::vector<SceneObject*> built;
+    size_t nextEntry = 0;  // entries are built in file order
     std::vector<std::unique_ptr<SceneObject>> roots;
     std::vector<std::string> errors;
 
@@ -307,17 +308,10 @@ Result<std::unique_ptr<SceneFileBuilder>> SceneFileBuilder::Open(const std::file
 
 int SceneFileBuilder::TotalObjects() const { return static_cast<int>(m_impl->entries.size()); }
 
-int SceneFileBuilder::BuiltObjects() const {
-    return static_cast<int>(std::count_if(m_impl->built.begin(), m_impl->built.end(),
-                                          [](const SceneObject* object) { return object != nullptr; }));
-}
+int SceneFileBuilder::BuiltObjects() const { return static_cast<int>(m_impl->nextEntry); }
 
 bool SceneFileBuilder::BuildSome(int budget) {
-    for (size_t i = 0; i < m_impl->entries.size() && budget > 0; ++i) {
-        if (m_impl->built[i]) continue;
-        m_impl->Build(i);
-        --budget;
-    }
+    for (; m_impl->nextEntry < m_impl->entries.size() && budget > 0; --budget) m_impl->Build(m_impl->nextEntry++);
     return BuiltObjects() == TotalObjects();
 }
 

@@ -15,8 +15,9 @@ void Splash::OnStart() {
 }
 
 void Splash::OnFrame() {
+    // The image keeps its fill within [0, 1], so a full bar stays at 100 %.
     engine::Image* bar = loadingBar.Get();
-    if (!bar || bar->FillAmount() > 1.0f) return;
+    if (!bar) return;
     if (engine::Text* text = loadingPercentageText.Get()) text->text = engine::FormatPercent(bar->FillAmount());
     bar->SetFillAmount(bar->FillAmount() + engine::Time::DeltaTime() * kFillPerSecond);
 }

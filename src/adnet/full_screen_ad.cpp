@@ -25,7 +25,7 @@ namespace adnet {
 
 // Above every canvas a scene is expected to have.
 constexpr int kOverlaySortOrder = 30000;
-const engine::Color kBackdrop{0.02f, 0.02f, 0.04f, 0.94f};
+const engine::Color kBackdrop{0.02f, 0.02f, 0.04f, 0.82f};
 const engine::Color kCloseColour{0.15f, 0.15f, 0.17f, 0.95f};
 const engine::Color kBadgeColour{0.98f, 0.78f, 0.12f, 1.0f};
 

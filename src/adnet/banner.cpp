@@ -7,6 +7,7 @@
 #include "adnet/creative_loader.h"
 #include "adnet/ad_settings.h"
 #include "adnet/ad_widgets.h"
+#include "adnet/deferred_event.h"
 #include "adnet/house.h"
 #include "engine/core/application.h"
 #include "engine/scene/behaviour.h"
@@ -113,12 +114,7 @@ std::shared_ptr<Banner> Banner::Create(std::string adUnitId, AdSize size, AdPosi
 Banner::~Banner() { Destroy(); }
 
 void Banner::Emit(const AdSignal& signal, std::string message) {
-    std::weak_ptr<Banner> self = weak_from_this();
-    House::After(0.0, [self, &signal, message = std::move(message)] {
-        auto banner = self.lock();
-        if (!banner || banner->m_destroyed) return;
-        signal.Emit({AdFormat::Banner, banner->m_adUnitId, message, {}});
-    });
+    EmitLater(*this, signal, {AdFormat::Banner, m_adUnitId, std::move(message), {}});
 }
 
 void Banner::LoadAd(const AdRequest& /*request: the house network serves every request alike*/) {

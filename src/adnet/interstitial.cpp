@@ -6,6 +6,7 @@
 #include "adnet/creative_loader.h"
 #include "adnet/ad_settings.h"
 #include "adnet/full_screen_ad.h"
+#include "adnet/deferred_event.h"
 #include "adnet/house.h"
 
 namespace adnet {
@@ -17,13 +18,7 @@ std::shared_ptr<Interstitial> Interstitial::Create(std::string adUnitId) {
 Interstitial::~Interstitial() { Destroy(); }
 
 void Interstitial::Emit(const AdSignal& signal, std::string message) {
-    // Raised in a later frame, and only while this interstitial still exists.
-    std::weak_ptr<Interstitial> self = weak_from_this();
-    House::After(0.0, [self, &signal, message = std::move(message)] {
-        auto ad = self.lock();
-        if (!ad || ad->m_destroyed) return;
-        signal.Emit({AdFormat::Interstitial, ad->m_adUnitId, message, {}});
-    });
+    EmitLater(*this, signal, {AdFormat::Interstitial, m_adUnitId, std::move(message), {}});
 }
 
 void Interstitial::LoadAd(const AdRequest& /*request: the house network serves every request alike*/) {

@@ -6,6 +6,7 @@
 #include "adnet/creative_loader.h"
 #include "adnet/ad_settings.h"
 #include "adnet/full_screen_ad.h"
+#include "adnet/deferred_event.h"
 #include "adnet/house.h"
 
 namespace adnet {
@@ -23,10 +24,7 @@ std::shared_ptr<RewardedVideo> RewardedVideo::Instance() {
 }
 
 void RewardedVideo::Emit(const AdSignal& signal, std::string message, Reward reward) {
-    std::weak_ptr<RewardedVideo> self = weak_from_this();
-    House::After(0.0, [self, &signal, message = std::move(message), reward = std::move(reward)] {
-        if (auto video = self.lock()) signal.Emit({AdFormat::RewardedVideo, video->m_adUnitId, message, reward});
-    });
+    EmitLater(*this, signal, {AdFormat::RewardedVideo, m_adUnitId, std::move(message), std::move(reward)});
 }
 
 void RewardedVideo::LoadAd(const AdRequest& /*request: the house network serves every request alike*/,

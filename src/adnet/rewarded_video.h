@@ -36,6 +36,8 @@ public:
     bool IsLoaded() const;
     /// Shows it when IsLoaded(); otherwise does nothing.
     void Show();
+    /// The network's object lives as long as its engine.
+    bool IsDestroyed() const { return false; }
 
 private:
     RewardedVideo() = default;

@@ -32,6 +32,7 @@
 #include "engine/render/screen.h"
 #include "engine/render/texture.h"
 #include "engine/window/window.h"
+#include "offscreen_gl.h"
 #include "stage.h"
 
 using engine::Camera;
@@ -411,33 +412,13 @@ protected:
     static constexpr int kHeight = 48;
 
     static void SetUpTestSuite() {
-        // No screen needed: SDL's offscreen driver with Mesa's software rasteriser.
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-        engine::WindowSettings settings;
-        settings.width = kWidth;
-        settings.height = kHeight;
-        settings.hidden = true;
-        settings.vsync = false;
-        settings.resizable = false;
-        engine::WindowFailure failure;
-        s_window = engine::Window::Open(settings, &failure).release();
-        if (!s_window) {
-            s_whyNot = failure.reason;
-            return;
-        }
-        auto renderer = engine::Renderer::Create(*s_window);
-        if (!renderer) {
-            s_whyNot = renderer.ErrorText();
-            return;
-        }
-        s_renderer = renderer.Value().release();
+        test::OffscreenGl::Open(kWidth, kHeight);
+        s_renderer = test::OffscreenGl::Renderer();
+        s_whyNot = test::OffscreenGl::WhyNot();
     }
     static void TearDownTestSuite() {
-        delete s_renderer;
+        test::OffscreenGl::Close();
         s_renderer = nullptr;
-        delete s_window;
-        s_window = nullptr;
     }
     // The pictures show only what each test draws: the game's UI source is set
     // aside meanwhile.
@@ -477,7 +458,6 @@ protected:
     static bool IsRed(Rgb p) { return p.r > 240 && p.g < 15 && p.b < 15; }
     static bool IsSky(Rgb p) { return p.r < 15 && p.g < 15 && p.b > 240; }
 
-    static engine::Window* s_window;
     static engine::Renderer* s_renderer;
     static std::string s_whyNot;
 
@@ -488,7 +468,6 @@ protected:
     engine::Renderer::UiSource m_uiSource;
 };
 
-engine::Window* RenderImage::s_window = nullptr;
 engine::Renderer* RenderImage::s_renderer = nullptr;
 std::string RenderImage::s_whyNot;
 

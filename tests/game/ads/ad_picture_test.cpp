@@ -4,13 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
-#include "engine/render/renderer.h"
 #include "engine/render/screenshot.h"
 #include "game/ads/ads_manager.h"
 #include "game/core/game_manager.h"
 #include "game/ui/ui_manager.h"
+#include "offscreen_gl.h"
 #include "stage.h"
 
 namespace game {
@@ -25,43 +23,18 @@ struct Rgb {
 
 class AdPictures : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-        engine::WindowSettings settings;
-        settings.width = kWidth;
-        settings.height = kHeight;
-        settings.hidden = true;
-        settings.vsync = false;
-        settings.resizable = false;
-        engine::WindowFailure failure;
-        s_window = engine::Window::Open(settings, &failure).release();
-        if (!s_window) {
-            s_whyNot = failure.reason;
-            return;
-        }
-        auto renderer = engine::Renderer::Create(*s_window);
-        if (!renderer) {
-            s_whyNot = renderer.ErrorText();
-            return;
-        }
-        s_renderer = renderer.Value().release();
-    }
-    static void TearDownTestSuite() {
-        delete s_renderer;
-        s_renderer = nullptr;
-        delete s_window;
-        s_window = nullptr;
-    }
+    static void SetUpTestSuite() { test::OffscreenGl::Open(kWidth, kHeight); }
+    static void TearDownTestSuite() { test::OffscreenGl::Close(); }
     void SetUp() override {
-        if (!s_renderer)
-            GTEST_SKIP() << "\n*** NO OPENGL ES CONTEXT: the ad pictures were not drawn (" << s_whyNot << ") ***\n";
+        if (!test::OffscreenGl::Renderer())
+            GTEST_SKIP() << "\n*** NO OPENGL ES CONTEXT: the ad pictures were not drawn (" << test::OffscreenGl::WhyNot()
+                         << ") ***\n";
     }
 
     /// Draws the current frame and keeps it as `name` in the build folder.
     void Draw(const char* name) {
-        s_renderer->Render();
-        s_renderer->ReadPixels(m_pixels, m_width, m_height);
+        test::OffscreenGl::Renderer()->Render();
+        test::OffscreenGl::Renderer()->ReadPixels(m_pixels, m_width, m_height);
         ASSERT_EQ(m_width, kWidth);
         ASSERT_TRUE(engine::WritePng(std::filesystem::path(FPS_PICTURE_DIR) / name, m_width, m_height, m_pixels));
     }
@@ -70,18 +43,10 @@ protected:
         return {m_pixels[at], m_pixels[at + 1], m_pixels[at + 2]};
     }
 
-    static engine::Window* s_window;
-    static engine::Renderer* s_renderer;
-    static std::string s_whyNot;
-
     test::Stage stage{test::AssetsAt(FPS_ASSET_DIR)};
     std::vector<uint8_t> m_pixels;
     int m_width = 0, m_height = 0;
 };
-
-engine::Window* AdPictures::s_window = nullptr;
-engine::Renderer* AdPictures::s_renderer = nullptr;
-std::string AdPictures::s_whyNot;
 
 TEST_F(AdPictures, ASmartBannerSpansTheTopOfTheMenu) {
     stage.Load("Menu");

@@ -41,14 +41,14 @@ public:
 
 protected:
     void OnFrame() override;
-    void OnDestroy() override { Restore(); }
+    void OnDestroy() override { Restore(false); }
 
 private:
     float CloseAfter() const { return m_request.video ? m_request.creative->creative.closeAfter : 0.0f; }
     void Build();
     void ShowFrame();
     void ShowCloseButton();
-    void Restore();
+    void Restore(bool inputNextFrame);
 
     FullScreenRequest m_request;
     float m_elapsed = 0.0f;
@@ -168,7 +168,7 @@ void FullScreenAdView::Click() {
 
 void FullScreenAdView::Close() {
     if (m_restored || !CanClose()) return;
-    Restore();
+    Restore(true);
     if (m_request.interstitial) House::NoteInterstitialClosed();
     auto onClosed = std::move(m_request.onClosed);
     const bool finished = m_finished;
@@ -176,11 +176,16 @@ void FullScreenAdView::Close() {
     if (onClosed) onClosed(finished);
 }
 
-void FullScreenAdView::Restore() {
+// The click or key that closed the ad belongs to the ad: game input comes back at the
+// start of the next frame, so no step later in this frame sees it.
+void FullScreenAdView::Restore(bool inputNextFrame) {
     if (m_restored) return;
     m_restored = true;
-    engine::Input::SetHeld(false);
     engine::AudioSystem::SetPaused(m_audioWasPaused);
+    if (!inputNextFrame) return engine::Input::SetHeld(false);
+    House::After(0.0, [] {
+        if (!FullScreenAd::Showing()) engine::Input::SetHeld(false);
+    });
 }
 
 bool FullScreenAd::Show(FullScreenRequest request) {

@@ -1,7 +1,8 @@
 #pragma once
 // The full-screen display of the house networks: a creative over the whole game on
 // the UI layer, on a modal canvas above every other. While it is up, game input is
-// held back and audio is paused; both are restored when it closes. A still picture
+// held back and audio is paused; audio is restored when it closes, game input at the
+// start of the next frame (the closing click or key is the ad's). A still picture
 // can be closed at once; a video shows its close button after the creative's
 // closeAfter seconds, counting down meanwhile, and has finished when it played its
 // duration. A click on the creative opens its address. Everything runs on real time,

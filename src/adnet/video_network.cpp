@@ -39,7 +39,7 @@ void Fill(const std::string& placementId) {
             loaded->ready = outcome.creative;
             return;
         }
-        engine::Log::Warning("Video network: placement '" + placementId + "' not filled (" + outcome.error +
+        engine::Log::Info("Video network: placement '" + placementId + "' not filled (" + outcome.error +
                              "); asking again");
         House::After(retryAfter, [placementId, generation] {
             VideoNetworkState::Slot* retry = FindSlot(placementId);

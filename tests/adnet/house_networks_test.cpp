@@ -200,10 +200,11 @@ TEST_F(HouseNetworks, AFullScreenAdHoldsInputAndPausesAudioUntilItsCloseButtonIs
         EXPECT_FALSE(Input::GetKey(engine::Key::W)) << "game input is held back";
         ClickAt(CentreOf("CloseButton"));
         EXPECT_FALSE(adnet::FullScreenAd::Showing());
+        EXPECT_EQ(engine::AudioSystem::IsPaused(), audioPausedBefore);
+        EXPECT_TRUE(Input::IsHeld()) << "the closing click is the ad's, not the game's";
+        stage.Frames(1);
         EXPECT_FALSE(Input::IsHeld());
         EXPECT_TRUE(Input::GetKey(engine::Key::W)) << "held keys read again once the ad is gone";
-        EXPECT_EQ(engine::AudioSystem::IsPaused(), audioPausedBefore);
-        stage.Frames(1);
         EXPECT_EQ(seen, (std::vector<std::string>{"loaded", "opening", "closed"}));
         EXPECT_EQ(clicksUnder, 0);
         Input::KeyEvent(engine::Key::W, false);

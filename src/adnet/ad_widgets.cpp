@@ -4,7 +4,6 @@
 #include "engine/scene/scene_object.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
-#include "adnet/ad_control.h"
 
 namespace adnet {
 
@@ -35,7 +34,5 @@ engine::Text& AddText(engine::SceneObject& object, const std::string& text, floa
     widget.wrap = true;
     return widget;
 }
-
-ENGINE_REGISTER(AdControl, engine::Selectable) {}
 
 }  // namespace adnet

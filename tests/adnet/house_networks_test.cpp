@@ -379,6 +379,14 @@ TEST_F(HouseNetworks, ASmartBannerSpansTheTopAtAHeightSetByTheScreen) {
         EXPECT_FLOAT_EQ(corners[2].x, static_cast<float>(c.width));
         EXPECT_FLOAT_EQ(corners[2].y, static_cast<float>(c.expected));
     }
+    std::vector<std::string> opened;
+    engine::Application::SetUrlOpener([&](const std::string& url) { opened.push_back(url); });
+    engine::UiSystem::SetScreenSize(1280, 720);
+    ClickAt(CentreOf("Strip"));
+    stage.Frames(1);
+    EXPECT_EQ(opened, std::vector<std::string>{"https://example.org/strip"});
+    EXPECT_FALSE(Input::IsHeld()) << "a banner holds nothing back";
+
     banner.reset();
     stage.Frames(1);
     EXPECT_EQ(engine::SceneObject::Find("Strip"), nullptr) << "the last handle takes it off the screen";

@@ -100,6 +100,19 @@ TEST_F(AdManagers, TheScreensInterstitialPrefersTheSecondaryNetwork) {
     }
 }
 
+TEST_F(AdManagers, AdsManagerOutlivesSceneLoadsAndTheMenuCopyStandsDown) {
+    AdsManager& manager = Start<AdsManager>(false, true);
+    std::vector<std::unique_ptr<engine::SceneObject>> roots;
+    roots.push_back(std::make_unique<engine::SceneObject>("AdsManager"));
+    roots.back()->AddComponent<AdsManager>();
+    stage.LoadBuilt("Menu", 0, std::move(roots));
+    stage.Frames(2);
+    EXPECT_EQ(&AdsManager::Instance(), &manager);
+    EXPECT_EQ(engine::SceneObject::FindAll<AdsManager>().size(), 1u);
+    manager.ShowInterstitialVidnetAd();
+    EXPECT_EQ(FullScreenHeadline(), "Still") << "its interstitial came along";
+}
+
 TEST_F(AdManagers, PausingTwiceInARowShowsOneInterstitial) {
     AdsManager& manager = Start<AdsManager>(false, true);
     manager.RequestInterstitial();  // a button asks for a new one

@@ -45,13 +45,9 @@ void SeedRandom() {
     engine::Random::Seed(static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
 }
 
-/// Boots the menu (or the --scene) and says why not on failure: 2 for a bad
-/// --scene, 1 for a game that cannot start, 0 when it started.
+/// Boots the menu (or the --scene) and says why not on failure: 1 for a game that
+/// cannot start, 0 when it started.
 int BootGame(engine::Engine& engine, const app::Options& options, double frameTime) {
-    if (!options.scene.empty() && engine.Loader().BuildIndexOf(options.scene) < 0) {
-        std::cerr << "fps: --scene: the build list has no scene '" << options.scene << "'\n";
-        return 2;
-    }
     if (engine::Status status = app::Boot(engine, options.scene, frameTime); !status) {
         std::cerr << "fps: cannot start the game: " << status.ErrorText() << "\n";
         return 1;
@@ -173,6 +169,12 @@ int main(int argc, char** argv) {
     if (parsed.options.help) {
         std::cout << app::UsageText();
         return 0;
+    }
+    // A wrong --scene is refused before a window, a sound device or the store is opened.
+    if (engine::Status scene = app::CheckSceneName(engine::EngineSettings{}.assetDirectory, parsed.options.scene);
+        !scene) {
+        std::cerr << "fps: --scene: " << scene.ErrorText() << "\n";
+        return 2;
     }
     if (!parsed.options.headless) return RunWindowed(parsed.options);
     return RunHeadless(parsed.options);

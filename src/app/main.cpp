@@ -9,6 +9,7 @@
 #include "app/boot.h"
 #include "app/options.h"
 #include "engine/audio/openal_device.h"
+#include "engine/core/log_file.h"
 #include "engine/render/renderer.h"
 #include "engine/window/device_events.h"
 #include "engine/window/frame_limiter.h"
@@ -29,10 +30,33 @@ constexpr int kFallbackFrameRate = 60;
 // While unfocused the loop wakes this often to look for events.
 constexpr int kPausedWaitMilliseconds = 100;
 
-void OpenLogFile() {
-    const auto logFile = engine::Application::StateDirectory(kGameName) / "fps.log";
-    if (engine::Log::AddFileSink(logFile.string()) < 0)
-        engine::Log::Warning("Cannot write the log file " + logFile.string());
+// The log file keeps this much, and as much again in fps.log.1.
+constexpr std::uintmax_t kLogFileBytes = 1024 * 1024;
+
+// Shell-like: an argument with spaces or quotes (or none at all) is quoted.
+std::string CommandLine(int argc, char** argv) {
+    std::string line;
+    for (int i = 0; i < argc; ++i) {
+        const std::string argument = argv[i];
+        const bool plain = !argument.empty() && argument.find_first_of(" \t'\"\\$") == std::string::npos;
+        std::string quoted = argument;
+        if (!plain) {
+            quoted = "'";
+            for (char c : argument) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+            quoted += "'";
+        }
+        line += (i ? " " : "") + quoted;
+    }
+    return line;
+}
+
+void OpenLogFile(const std::string& commandLine) {
+    engine::LogFileSettings settings;
+    settings.path = engine::Application::StateDirectory(kGameName) / "fps.log";
+    settings.maxBytes = kLogFileBytes;
+    settings.runLine = std::string(kGameName) + " " + FPS_VERSION + " started: " + commandLine;
+    if (engine::Log::AddFileSink(settings) < 0)
+        engine::Log::Warning("Cannot write the log file " + settings.path.string());
 }
 
 engine::EngineSettings GameSettings() {
@@ -56,7 +80,6 @@ int BootGame(engine::Engine& engine, const app::Options& options, double frameTi
 }
 
 int RunHeadless(const app::Options& options) {
-    OpenLogFile();
     engine::Engine engine(GameSettings());
     SeedRandom();
     if (int failed = BootGame(engine, options, kHeadlessFrameTime)) return failed;
@@ -79,7 +102,6 @@ int RunHeadless(const app::Options& options) {
 }
 
 int RunWindowed(const app::Options& options) {
-    OpenLogFile();
     const bool screenshot = !options.screenshot.empty();
 
     engine::WindowSettings windowSettings;
@@ -176,6 +198,7 @@ int main(int argc, char** argv) {
         std::cerr << "fps: --scene: " << scene.ErrorText() << "\n";
         return 2;
     }
+    OpenLogFile(CommandLine(argc, argv));
     if (!parsed.options.headless) return RunWindowed(parsed.options);
     return RunHeadless(parsed.options);
 }

@@ -1,9 +1,9 @@
 #include "engine/core/log.h"
 
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <memory>
+
+#include "engine/core/log_file.h"
 
 namespace engine {
 namespace {
@@ -64,15 +64,10 @@ void Log::RemoveSink(int id) {
 
 void Log::SetStderrEnabled(bool enabled) { State().stderrEnabled = enabled; }
 
-int Log::AddFileSink(const std::string& path) {
-    std::error_code ec;
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
-    auto file = std::make_shared<std::ofstream>(path, std::ios::app);
-    if (!*file) return -1;
-    return AddSink([file](const LogLine& line) {
-        *file << Prefix(line.level) << line.text << '\n';
-        file->flush();
-    });
+int Log::AddFileSink(const LogFileSettings& settings) {
+    std::shared_ptr<LogFile> file = LogFile::Open(settings);
+    if (!file) return -1;
+    return AddSink([file](const LogLine& line) { file->Write(line.level, line.text); });
 }
 
 LogCapture::LogCapture()

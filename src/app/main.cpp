@@ -29,6 +29,9 @@ constexpr double kMaxFrameTime = 1.0 / 3.0;
 constexpr int kFallbackFrameRate = 60;
 // While unfocused the loop wakes this often to look for events.
 constexpr int kPausedWaitMilliseconds = 100;
+// While the picture stands still (nothing drawn last frame) the loop waits this long for
+// input before the next frame: at most 10 frames a second until something moves.
+constexpr int kStillWaitMilliseconds = 100;
 
 // The log file keeps this much, and as much again in fps.log.1.
 constexpr std::uintmax_t kLogFileBytes = 1024 * 1024;
@@ -159,9 +162,11 @@ int RunWindowed(const app::Options& options) {
         }
         if (screenshot && options.frames && frames + 1 == *options.frames)
             renderer.Value()->RequestScreenshot(options.screenshot);
+        if (events.TakeExposed()) renderer.Value()->InvalidateFrame();
         engine.RunFrame(clock.NextFrameTime());
         ++frames;
         limiter.Wait();
+        if (!screenshot && !renderer.Value()->Redraws().DrewLastFrame()) events.WaitAndPoll(kStillWaitMilliseconds);
     }
     renderer.Value()->Detach();
     if (screenshot) {

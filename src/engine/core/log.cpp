@@ -24,7 +24,9 @@ LogState& State() {
     return state;
 }
 
-const char* Prefix(LogLevel level) {
+}  // namespace
+
+const char* Log::LevelPrefix(LogLevel level) {
     switch (level) {
         case LogLevel::Info: return "";
         case LogLevel::Warning: return "warning: ";
@@ -32,8 +34,6 @@ const char* Prefix(LogLevel level) {
     }
     return "";
 }
-
-}  // namespace
 
 void Log::Info(std::string_view text) { Write(LogLevel::Info, text); }
 void Log::Warning(std::string_view text) { Write(LogLevel::Warning, text); }
@@ -43,7 +43,7 @@ void Log::Write(LogLevel level, std::string_view text) {
     LogLine line{level, std::string(text)};
     LogState& state = State();
     if (state.stderrEnabled) {
-        std::fprintf(stderr, "%s%s\n", Prefix(level), line.text.c_str());
+        std::fprintf(stderr, "%s%s\n", LevelPrefix(level), line.text.c_str());
     }
     // A sink may add or remove sinks; walk over a copy.
     std::vector<SinkEntry> sinks = state.sinks;

@@ -35,6 +35,9 @@ public:
     static int AddSink(Sink sink);
     static void RemoveSink(int id);
 
+    /// What a line of this level starts with in text: "", "warning: " or "error: ".
+    static const char* LevelPrefix(LogLevel level);
+
     /// Turns the standard-error sink on or off (on at start).
     static void SetStderrEnabled(bool enabled);
 

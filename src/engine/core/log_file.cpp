@@ -22,15 +22,6 @@ std::string Stamp() {
     return text;
 }
 
-const char* LevelWord(LogLevel level) {
-    switch (level) {
-        case LogLevel::Info: return "";
-        case LogLevel::Warning: return "warning: ";
-        case LogLevel::Error: return "error: ";
-    }
-    return "";
-}
-
 }  // namespace
 
 std::unique_ptr<LogFile> LogFile::Open(const LogFileSettings& settings, std::string* whyNot) {
@@ -49,7 +40,7 @@ std::unique_ptr<LogFile> LogFile::Open(const LogFileSettings& settings, std::str
 }
 
 void LogFile::Write(LogLevel level, const std::string& text) {
-    const std::string line = Stamp() + LevelWord(level) + text + '\n';
+    const std::string line = Stamp() + Log::LevelPrefix(level) + text + '\n';
     if (m_size > 0 && m_size + line.size() > m_settings.maxBytes) {
         MoveAside();
         Reopen();

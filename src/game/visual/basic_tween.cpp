@@ -8,31 +8,13 @@ void BasicTween::OnStart() {
 }
 
 void BasicTween::StartTween() {
-    tween::VectorTween request;
-    request.owner = &Owner();
-    request.from = fromValue;
-    request.to = toValue;
-    request.duration = tweeningTime;
-    request.ease = easeType;
-    request.loop = loopType;
+    auto request = ComponentTween<tween::VectorTween>(Owner(), fromValue, toValue, tweeningTime, easeType, loopType);
     request.onUpdate = [this](const engine::Vec3& value) { UpdateToValue(value); };
-    request.completionTarget = &Owner();
     request.onComplete = [this] { StartTween_CallBack(); };
     tweenBehaviour = tween::Tweens::Start(request);
 }
 
-void BasicTween::UpdateToValue(const engine::Vec3& value) {
-    engine::Transform& transform = GetTransform();
-    switch (tweenType) {
-        case TWEEN_TYPE::TRANSLATE:
-            isLocal ? transform.SetLocalPosition(value) : transform.SetPosition(value);
-            break;
-        case TWEEN_TYPE::ROTATE:
-            isLocal ? transform.SetLocalEulerAngles(value) : transform.SetEulerAngles(value);
-            break;
-        case TWEEN_TYPE::SCALE: transform.SetLocalScale(value); break;
-    }
-}
+void BasicTween::UpdateToValue(const engine::Vec3& value) { ApplyTweenValue(GetTransform(), tweenType, value, isLocal); }
 
 void BasicTween::AutomaticallyDestroy() { tweenBehaviour.Destroy(); }
 

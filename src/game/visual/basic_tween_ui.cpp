@@ -12,15 +12,8 @@ void BasicTweenUI::OnStart() {
 }
 
 void BasicTweenUI::StartTween() {
-    tween::VectorTween request;
-    request.owner = &Owner();
-    request.from = fromValue;
-    request.to = toValue;
-    request.duration = tweeningTime;
-    request.ease = easeType;
-    request.loop = loopType;
+    auto request = ComponentTween<tween::VectorTween>(Owner(), fromValue, toValue, tweeningTime, easeType, loopType);
     request.onUpdate = [this](const engine::Vec3& value) { UpdateToValue(value); };
-    request.completionTarget = &Owner();
     request.onComplete = [this] { Tween_CallBack(); };
     tweenBehaviour = tween::Tweens::Start(request);
     // Counted from the tween's own start: at the start step, with a delay, there is no
@@ -29,20 +22,9 @@ void BasicTweenUI::StartTween() {
 }
 
 void BasicTweenUI::UpdateToValue(const engine::Vec3& value) {
-    engine::Transform& transform = GetTransform();
-    switch (tweenType) {
-        case TWEEN_TYPE::TRANSLATE:
-            if (!isLocal) {
-                transform.SetPosition(value);
-            } else if (auto* rect = GetComponent<engine::RectTransform>()) {
-                rect->anchoredPosition = {value.x, value.y};
-            }
-            break;
-        case TWEEN_TYPE::ROTATE:
-            isLocal ? transform.SetLocalEulerAngles(value) : transform.SetEulerAngles(value);
-            break;
-        case TWEEN_TYPE::SCALE: transform.SetLocalScale(value); break;
-    }
+    if (tweenType != TWEEN_TYPE::TRANSLATE || !isLocal) return ApplyTweenValue(GetTransform(), tweenType, value, isLocal);
+    // A widget moves locally by its anchored position.
+    if (auto* rect = GetComponent<engine::RectTransform>()) rect->anchoredPosition = {value.x, value.y};
 }
 
 void BasicTweenUI::AutomaticallyDestroy() { tweenBehaviour.Destroy(); }

@@ -13,15 +13,8 @@ void ColorTweenUI::OnStart() {
 }
 
 void ColorTweenUI::StartTween() {
-    tween::ColorTween request;
-    request.owner = &Owner();
-    request.from = fromValue;
-    request.to = toValue;
-    request.duration = tweeningTime;
-    request.ease = easeType;
-    request.loop = loopType;
-    request.onUpdate = [this](const engine::Color& color) { UpdateToColor(color); };
-    request.completionTarget = &Owner();
+    auto request = ComponentTween<tween::ColorTween>(Owner(), fromValue, toValue, tweeningTime, easeType, loopType);
+    request.onUpdate = [this](const engine::Color& value) { UpdateToColor(value); };
     request.onComplete = [this] { Tween_CallBack(); };
     tweenBehaviour = tween::Tweens::Start(request);
 }

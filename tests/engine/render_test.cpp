@@ -31,6 +31,7 @@
 #include "engine/ui/text.h"
 #include "engine/render/screen.h"
 #include "engine/render/texture.h"
+#include "engine/scene/destroy.h"
 #include "engine/window/window.h"
 #include "offscreen_gl.h"
 #include "stage.h"
@@ -805,3 +806,55 @@ TEST_F(RenderImage, TextOfTheUiDrawsGlyphPixelsInsideItsRectangleOnly) {
 }
 
 }  // namespace
+
+TEST_F(RenderImage, WorldTilingKeepsOneTexelSizeOnWallsOfDifferentSizes) {
+    // A horizontal ramp: brightness rises with u, so its slope on screen is the texel size.
+    std::vector<uint8_t> ramp(256 * 4, 255);
+    for (int x = 0; x < 256; ++x) ramp[static_cast<size_t>(x) * 4] = ramp[static_cast<size_t>(x) * 4 + 1] =
+        ramp[static_cast<size_t>(x) * 4 + 2] = static_cast<uint8_t>(x);
+    const engine::TextureRef texture(std::make_shared<engine::Texture>(256, 1, std::move(ramp), "ramp"));
+
+    // Slope of brightness per pixel across each wall's run on the middle row.
+    auto slopes = [&]() {
+        std::vector<double> found;
+        int start = -1;
+        for (int x = 0; x <= kWidth; ++x) {
+            const bool wall = x < kWidth && !IsSky(Pixel(x, kHeight / 2));
+            if (wall && start < 0) start = x;
+            if (!wall && start >= 0) {
+                const int from = start + 2, to = x - 3;
+                if (to > from) found.push_back(double(Pixel(to, kHeight / 2).r - Pixel(from, kHeight / 2).r) / (to - from));
+                start = -1;
+            }
+        }
+        return found;
+    };
+
+    struct Case {
+        const char* what;
+        float worldTileSize;
+        bool sameTexelSize;
+    };
+    MakeCamera("Eye");
+    for (const Case& c : {Case{"mesh coordinates stretch", 0.0f, false}, Case{"world tiling", 4.0f, true}}) {
+        SCOPED_TRACE(c.what);
+        std::vector<SceneObject*> walls;
+        for (auto [x, width] : {std::pair{-1.0f, 1.6f}, {0.6f, 0.8f}}) {
+            SceneObject& wall = MakeMesh("Wall", "Quad", {x, 0, 2.5f}, {1, 1, 1, 1}, true, Vec3(width, 1.5f, 1));
+            MeshRenderer& renderer = *wall.GetComponent<MeshRenderer>();
+            renderer.SetTexture(texture);
+            renderer.SetWorldTileSize(c.worldTileSize);
+            walls.push_back(&wall);
+        }
+        Draw();
+        const std::vector<double> found = slopes();
+        ASSERT_EQ(found.size(), 2u);
+        ASSERT_GT(found[0], 0.0);
+        const double ratio = found[1] / found[0];
+        if (c.sameTexelSize)
+            EXPECT_NEAR(ratio, 1.0, 0.15);
+        else
+            EXPECT_NEAR(ratio, 2.0, 0.3);
+        for (SceneObject* wall : walls) engine::Destroy(*wall);
+    }
+}

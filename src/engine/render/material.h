@@ -15,6 +15,15 @@ public:
     /// Texture coordinates are scaled, then offset (tiling a floor).
     Vec2 textureScale{1.0f};
     Vec2 textureOffset{0.0f};
+    /// Above 0: the texture repeats every `worldTileSize` metres of the surface, whatever
+    /// the object's size or scale (coordinates come from the world position, projected
+    /// along the axis the surface faces most), so a long wall is not a stretched smear.
+    /// 0: the mesh's own texture coordinates (× scale + offset).
+    float worldTileSize = 0.0f;
+    /// A grey map multiplied in at `detailScale` repeats per repeat of the main texture
+    /// (50 % grey changes nothing): fine grain that keeps close surfaces from looking flat.
+    TextureRef detailTexture;
+    float detailScale = 4.0f;
     /// Unlit: the colour (× texture) as is, without lights or ambient; fog still applies.
     bool unlit = false;
 

@@ -9,6 +9,9 @@ ENGINE_REGISTER(MeshRenderer, engine::Component) {
     r.Property("texture", &MeshRenderer::SetTexture);
     r.Property("textureScale", &MeshRenderer::SetTextureScale);
     r.Property("unlit", &MeshRenderer::SetUnlit);
+    r.Property("worldTileSize", &MeshRenderer::SetWorldTileSize);
+    r.Property("detailTexture", &MeshRenderer::SetDetailTexture);
+    r.Property("detailScale", &MeshRenderer::SetDetailScale);
 }
 
 MeshRenderer::MeshRenderer() : m_drawn(std::make_shared<engine::Material>()) {}

@@ -32,6 +32,9 @@ public:
     void SetTexture(TextureRef texture) { m_drawn->mainTexture = std::move(texture); }
     void SetUnlit(bool unlit) { m_drawn->unlit = unlit; }
     void SetTextureScale(Vec2 scale) { m_drawn->textureScale = scale; }
+    void SetWorldTileSize(float metres) { m_drawn->worldTileSize = metres > 0.0f ? metres : 0.0f; }
+    void SetDetailTexture(TextureRef texture) { m_drawn->detailTexture = std::move(texture); }
+    void SetDetailScale(float repeats) { m_drawn->detailScale = repeats; }
 
 private:
     std::shared_ptr<engine::Material> m_drawn;

@@ -94,9 +94,12 @@ Status Renderer::Build() {
                       mesh.Uniform("uNormalMatrix"),
                       mesh.Uniform("uViewProjection"),
                       mesh.Uniform("uTextureTransform"),
+                      mesh.Uniform("uWorldTile"),
                       mesh.Uniform("uColor"),
                       mesh.Uniform("uMainTexture"),
                       mesh.Uniform("uTextured"),
+                      mesh.Uniform("uDetailTexture"),
+                      mesh.Uniform("uDetailScale"),
                       mesh.Uniform("uLit"),
                       mesh.Uniform("uAmbient"),
                       mesh.Uniform("uLightDirection"),
@@ -325,6 +328,7 @@ void Renderer::DrawMeshes(const Camera& camera, const Mat4& viewProjection, cons
     glUniform3fv(u.cameraPosition, 1, glm::value_ptr(eye));
     glUniform3f(u.ambient, settings.ambientColor.r, settings.ambientColor.g, settings.ambientColor.b);
     glUniform1i(u.mainTexture, 0);
+    glUniform1i(u.detailTexture, 1);
     SetFog(u.fog, u.fogColor, settings);
 
     if (const Light* sun = m_picture.Scene().DirectionalLight()) {
@@ -345,6 +349,7 @@ void Renderer::DrawMeshes(const Camera& camera, const Mat4& viewProjection, cons
     glActiveTexture(GL_TEXTURE0);
 
     unsigned int boundTexture = ~0u;
+    unsigned int boundDetail = ~0u;
     unsigned int boundVao = ~0u;
     bool lightsUploaded = false;
     auto draw = [&](const MeshDraw& item) {
@@ -362,6 +367,15 @@ void Renderer::DrawMeshes(const Camera& camera, const Mat4& viewProjection, cons
             glBindTexture(GL_TEXTURE_2D, texture);
             boundTexture = texture;
         }
+        if (material.detailTexture) {
+            const unsigned int detail = m_gpu->TextureOf(material.detailTexture.Shared());
+            if (detail != boundDetail) {
+                glActiveTexture(GL_TEXTURE1);
+                glBindTexture(GL_TEXTURE_2D, detail);
+                glActiveTexture(GL_TEXTURE0);
+                boundDetail = detail;
+            }
+        }
         if (buffers.vao != boundVao) {
             glBindVertexArray(buffers.vao);
             boundVao = buffers.vao;
@@ -374,6 +388,8 @@ void Renderer::DrawMeshes(const Camera& camera, const Mat4& viewProjection, cons
         glUniform1f(u.textured, material.mainTexture ? 1.0f : 0.0f);
         glUniform4f(u.textureTransform, material.textureScale.x, material.textureScale.y, material.textureOffset.x,
                     material.textureOffset.y);
+        glUniform1f(u.worldTile, material.worldTileSize);
+        glUniform1f(u.detailScale, material.detailTexture ? material.detailScale : 0.0f);
         glDrawElements(GL_TRIANGLES, buffers.indexCount, GL_UNSIGNED_INT, nullptr);
         ++m_stats.drawCalls;
         ++m_stats.meshesDrawn;

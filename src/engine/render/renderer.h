@@ -104,7 +104,8 @@ private:
     void EnsureQuadIndices(size_t quads);
 
     struct MeshUniforms {
-        int model, normalMatrix, viewProjection, textureTransform, color, mainTexture, textured, lit, ambient;
+        int model, normalMatrix, viewProjection, textureTransform, worldTile, color, mainTexture, textured, detailTexture,
+            detailScale, lit, ambient;
         int lightDirection, lightColor, pointCount, pointPositionRange, pointColor, spotDirection, spotCone;
         int cameraPosition, fog, fogColor;
     };

@@ -10,6 +10,7 @@ uniform mat4 uModel;
 uniform mat3 uNormalMatrix;
 uniform mat4 uViewProjection;
 uniform vec4 uTextureTransform;  // scale xy, offset zw
+uniform float uWorldTile;        // metres per repeat; 0: the mesh's coordinates
 out vec3 vWorldPosition;
 out vec3 vNormal;
 out vec2 vUv;
@@ -17,7 +18,14 @@ void main() {
     vec4 world = uModel * vec4(aPosition, 1.0);
     vWorldPosition = world.xyz;
     vNormal = uNormalMatrix * aNormal;
-    vUv = aUv * uTextureTransform.xy + uTextureTransform.zw;
+    if (uWorldTile > 0.0) {
+        // Project along the axis the surface faces most: walls of any size keep one texel size.
+        vec3 a = abs(vNormal);
+        vec2 planar = a.x >= a.y && a.x >= a.z ? world.zy : (a.y >= a.z ? world.xz : world.xy);
+        vUv = planar / uWorldTile + uTextureTransform.zw;
+    } else {
+        vUv = aUv * uTextureTransform.xy + uTextureTransform.zw;
+    }
     gl_Position = uViewProjection * world;
 }
 )";
@@ -30,6 +38,8 @@ in vec2 vUv;
 uniform vec4 uColor;
 uniform sampler2D uMainTexture;
 uniform float uTextured;
+uniform sampler2D uDetailTexture;
+uniform float uDetailScale;  // 0: no detail map
 uniform float uLit;
 uniform vec3 uAmbient;
 uniform vec3 uLightDirection;  // the way the directional light travels
@@ -45,6 +55,7 @@ uniform vec3 uFogColor;
 out vec4 fragColor;
 void main() {
     vec4 base = uTextured > 0.5 ? uColor * texture(uMainTexture, vUv) : uColor;
+    if (uDetailScale > 0.0) base.rgb *= 2.0 * texture(uDetailTexture, vUv * uDetailScale).rgb;
     vec3 color = base.rgb;
     if (uLit > 0.5) {
         vec3 n = normalize(vNormal);

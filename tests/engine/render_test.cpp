@@ -126,7 +126,7 @@ TEST(MeshData, BuiltInMeshesAreClosedUnderTheirOwnNormalsAndSized) {
 }
 
 TEST(MeshData, UndrawableDataIsRefusedAndTheMeshKept) {
-    const MeshData triangle{{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {}, {}, {0, 1, 2}};
+    const MeshData triangle{{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {}, {}, {0, 1, 2}, {}};
     struct Case {
         const char* what;
         std::function<void(MeshData&)> spoil;
@@ -137,6 +137,7 @@ TEST(MeshData, UndrawableDataIsRefusedAndTheMeshKept) {
         {"incomplete triangle", [](MeshData& d) { d.indices.push_back(0); }, "index count 4 is not a multiple of 3"},
         {"normals miscounted", [](MeshData& d) { d.normals = {{0, 0, 1}}; }, "1 normals for 3 positions"},
         {"uvs miscounted", [](MeshData& d) { d.uvs = {{0, 0}, {1, 1}}; }, "2 texture coordinates for 3 positions"},
+        {"colours miscounted", [](MeshData& d) { d.colors = {Color(1.0f)}; }, "1 colours for 3 positions"},
         {"not a number", [](MeshData& d) { d.positions[1].y = NAN; }, "position 1 is not a finite number"},
     };
     engine::Mesh mesh;

@@ -3,6 +3,8 @@
 // colour) and whether the lights shade it. A colour with alpha below 1 is drawn
 // blended, after the opaque objects, farthest first.
 
+#include <array>
+
 #include "engine/math/types.h"
 #include "engine/render/texture_ref.h"
 
@@ -24,6 +26,12 @@ public:
     /// (50 % grey changes nothing): fine grain that keeps close surfaces from looking flat.
     TextureRef detailTexture;
     float detailScale = 4.0f;
+    /// Splatting: when any is set, the surface mixes these three textures (at the main
+    /// texture's coordinates) by the mesh's vertex colours, red, green and blue being
+    /// the weights; the main texture is then unused. Terrain blends grass, dirt and rock.
+    std::array<TextureRef, 3> splatTextures;
+
+    bool IsSplatted() const { return splatTextures[0] || splatTextures[1] || splatTextures[2]; }
     /// Unlit: the colour (× texture) as is, without lights or ambient; fog still applies.
     bool unlit = false;
 

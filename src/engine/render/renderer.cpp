@@ -100,6 +100,8 @@ Status Renderer::Build() {
                       mesh.Uniform("uTextured"),
                       mesh.Uniform("uDetailTexture"),
                       mesh.Uniform("uDetailScale"),
+                      mesh.Uniform("uSplat"),
+                      {mesh.Uniform("uLayer0"), mesh.Uniform("uLayer1"), mesh.Uniform("uLayer2")},
                       mesh.Uniform("uLit"),
                       mesh.Uniform("uAmbient"),
                       mesh.Uniform("uLightDirection"),
@@ -329,6 +331,7 @@ void Renderer::DrawMeshes(const Camera& camera, const Mat4& viewProjection, cons
     glUniform3f(u.ambient, settings.ambientColor.r, settings.ambientColor.g, settings.ambientColor.b);
     glUniform1i(u.mainTexture, 0);
     glUniform1i(u.detailTexture, 1);
+    for (int layer = 0; layer < 3; ++layer) glUniform1i(u.layers[layer], 2 + layer);
     SetFog(u.fog, u.fogColor, settings);
 
     if (const Light* sun = m_picture.Scene().DirectionalLight()) {
@@ -367,6 +370,7 @@ void Renderer::DrawMeshes(const Camera& camera, const Mat4& viewProjection, cons
             glBindTexture(GL_TEXTURE_2D, texture);
             boundTexture = texture;
         }
+        if (material.IsSplatted()) BindLayers(material);
         if (material.detailTexture) {
             const unsigned int detail = m_gpu->TextureOf(material.detailTexture.Shared());
             if (detail != boundDetail) {
@@ -389,6 +393,7 @@ void Renderer::DrawMeshes(const Camera& camera, const Mat4& viewProjection, cons
         glUniform4f(u.textureTransform, material.textureScale.x, material.textureScale.y, material.textureOffset.x,
                     material.textureOffset.y);
         glUniform1f(u.worldTile, material.worldTileSize);
+        glUniform1f(u.splat, material.IsSplatted() ? 1.0f : 0.0f);
         glUniform1f(u.detailScale, material.detailTexture ? material.detailScale : 0.0f);
         glDrawElements(GL_TRIANGLES, buffers.indexCount, GL_UNSIGNED_INT, nullptr);
         ++m_stats.drawCalls;
@@ -413,6 +418,14 @@ void Renderer::DrawMeshes(const Camera& camera, const Mat4& viewProjection, cons
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
     }
+}
+
+void Renderer::BindLayers(const Material& material) {
+    for (int layer = 0; layer < 3; ++layer) {
+        glActiveTexture(GL_TEXTURE2 + layer);
+        glBindTexture(GL_TEXTURE_2D, m_gpu->TextureOf(material.splatTextures[layer].Shared()));
+    }
+    glActiveTexture(GL_TEXTURE0);
 }
 
 void Renderer::UploadLights(const std::vector<const Light*>& lights) {

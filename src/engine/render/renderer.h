@@ -96,6 +96,8 @@ private:
     void DrawMeshes(const Camera& camera, const Mat4& viewProjection, const Vec3& eye, const RenderSettings& settings,
                     bool gradientSky);
     void UploadLights(const std::vector<const Light*>& lights);
+    /// Binds a splatted material's three layer textures to units 2 to 4.
+    void BindLayers(const Material& material);
     void DrawParticles(const Camera& camera, const Mat4& view, const Mat4& viewProjection, const Vec3& eye,
                        const RenderSettings& settings);
     /// Draws the gathered picture into the back buffer.
@@ -105,7 +107,7 @@ private:
 
     struct MeshUniforms {
         int model, normalMatrix, viewProjection, textureTransform, worldTile, color, mainTexture, textured, detailTexture,
-            detailScale, lit, ambient;
+            detailScale, splat, layers[3], lit, ambient;
         int lightDirection, lightColor, pointCount, pointPositionRange, pointColor, spotDirection, spotCone;
         int cameraPosition, fog, fogColor;
     };

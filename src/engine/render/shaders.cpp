@@ -6,6 +6,7 @@ const char* const kMeshVertex = R"(#version 300 es
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 aColor;
 uniform mat4 uModel;
 uniform mat3 uNormalMatrix;
 uniform mat4 uViewProjection;
@@ -14,7 +15,9 @@ uniform float uWorldTile;        // metres per repeat; 0: the mesh's coordinates
 out vec3 vWorldPosition;
 out vec3 vNormal;
 out vec2 vUv;
+out vec4 vColor;
 void main() {
+    vColor = aColor;
     vec4 world = uModel * vec4(aPosition, 1.0);
     vWorldPosition = world.xyz;
     vNormal = uNormalMatrix * aNormal;
@@ -35,8 +38,13 @@ precision highp float;
 in vec3 vWorldPosition;
 in vec3 vNormal;
 in vec2 vUv;
+in vec4 vColor;
 uniform vec4 uColor;
 uniform sampler2D uMainTexture;
+uniform float uSplat;  // 1: mix the three layers by the vertex colour
+uniform sampler2D uLayer0;
+uniform sampler2D uLayer1;
+uniform sampler2D uLayer2;
 uniform float uTextured;
 uniform sampler2D uDetailTexture;
 uniform float uDetailScale;  // 0: no detail map
@@ -54,7 +62,13 @@ uniform vec3 uFog;  // start, end, on
 uniform vec3 uFogColor;
 out vec4 fragColor;
 void main() {
-    vec4 base = uTextured > 0.5 ? uColor * texture(uMainTexture, vUv) : uColor;
+    vec4 base;
+    if (uSplat > 0.5) {
+        vec3 w = vColor.rgb / max(vColor.r + vColor.g + vColor.b, 1e-4);
+        base = uColor * (texture(uLayer0, vUv) * w.r + texture(uLayer1, vUv) * w.g + texture(uLayer2, vUv) * w.b);
+    } else {
+        base = uTextured > 0.5 ? uColor * texture(uMainTexture, vUv) : uColor;
+    }
     if (uDetailScale > 0.0) base.rgb *= 2.0 * texture(uDetailTexture, vUv * uDetailScale).rgb;
     vec3 color = base.rgb;
     if (uLit > 0.5) {

@@ -859,3 +859,35 @@ TEST_F(RenderImage, WorldTilingKeepsOneTexelSizeOnWallsOfDifferentSizes) {
         for (SceneObject* wall : walls) engine::Destroy(*wall);
     }
 }
+
+TEST_F(RenderImage, TheSkyShowsTheSunWhereTheLightComesFromAndMeltsIntoTheFog) {
+    MakeCamera("Eye");
+    engine::RenderSettings& settings = Settings();
+    settings.sky = engine::SkyMode::Gradient;
+    settings.skyTopColor = {0, 0, 1, 1};
+    settings.skyHorizonColor = {0, 0, 1, 1};
+    settings.skyBottomColor = {0, 0, 1, 1};
+    settings.sunSize = 4.0f;
+    SceneObject& sun = SceneObject::Create("Sun");
+    Light& light = sun.AddComponent<Light>();
+    light.type = LightType::Directional;
+    light.color = {1, 0.8f, 0.4f, 1};
+    // Travelling towards the camera, so the camera looks into the sun; a little high.
+    sun.GetTransform().SetEulerAngles({6, 180, 0});
+    Draw();
+    const Rgb sunPixel = Pixel(kWidth / 2, kHeight / 2 - 3), below = Pixel(kWidth / 2, kHeight - 2);
+    EXPECT_GT(sunPixel.r, 240);
+    EXPECT_GT(sunPixel.g, 200);
+    EXPECT_TRUE(IsSky(below)) << below.r << "," << below.g << "," << below.b;
+    EXPECT_TRUE(IsSky(Pixel(2, 2)));
+
+    settings.fog = true;
+    settings.fogColor = {0, 1, 0, 1};
+    settings.sunSize = 0.0f;
+    Draw();
+    const Rgb horizon = Pixel(2, kHeight / 2), top = Pixel(2, 0);
+    EXPECT_GT(horizon.g, 200);
+    EXPECT_LT(horizon.b, 60);
+    EXPECT_TRUE(IsSky(top)) << top.r << "," << top.g << "," << top.b;
+    EXPECT_LT(Pixel(kWidth / 2, kHeight / 2 - 3).r, 15);  // no disc at size 0
+}

@@ -17,6 +17,8 @@ ENGINE_REGISTER(RenderSettings, engine::Component) {
     r.Field("sky", &RenderSettings::sky);
     r.Field("skyColor", &RenderSettings::skyColor);
     r.Field("skyTopColor", &RenderSettings::skyTopColor);
+    r.Field("sunSize", &RenderSettings::sunSize);
+    r.Field("hazeHeight", &RenderSettings::hazeHeight);
     r.Field("skyHorizonColor", &RenderSettings::skyHorizonColor);
     r.Field("skyBottomColor", &RenderSettings::skyBottomColor);
 }

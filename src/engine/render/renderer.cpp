@@ -116,7 +116,8 @@ Status Renderer::Build() {
                       mesh.Uniform("uFogColor")};
     const ShaderProgram& sky = *m_skyProgram;
     m_skyUniforms = {sky.Uniform("uInverseViewProjection"), sky.Uniform("uCameraPosition"), sky.Uniform("uTop"),
-                     sky.Uniform("uHorizon"), sky.Uniform("uBottom")};
+                     sky.Uniform("uHorizon"), sky.Uniform("uBottom"),
+                     sky.Uniform("uSunDirection"), sky.Uniform("uSunColor"), sky.Uniform("uSunSize"), sky.Uniform("uHaze")};
     const ShaderProgram& particle = *m_particleProgram;
     m_particleUniforms = {particle.Uniform("uViewProjection"), particle.Uniform("uTexture"),
                           particle.Uniform("uTextured"),       particle.Uniform("uAdditive"),
@@ -290,6 +291,15 @@ void Renderer::DrawSky(const Mat4& viewProjection, const Vec3& eye, const Render
     glUniform3f(m_skyUniforms.horizon, settings.skyHorizonColor.r, settings.skyHorizonColor.g,
                 settings.skyHorizonColor.b);
     glUniform3f(m_skyUniforms.bottom, settings.skyBottomColor.r, settings.skyBottomColor.g, settings.skyBottomColor.b);
+    const Light* sun = m_scene.DirectionalLight();
+    const bool disc = sun && settings.sunSize > 0.0f;
+    const Vec3 towardSun = disc ? -glm::normalize(sun->Direction()) : Vec3(0.0f);
+    const Vec3 sunColor = disc ? Vec3(sun->color) * std::max(sun->intensity, 0.0f) : Vec3(0.0f);
+    glUniform3fv(m_skyUniforms.sunDirection, 1, glm::value_ptr(towardSun));
+    glUniform3fv(m_skyUniforms.sunColor, 1, glm::value_ptr(sunColor));
+    glUniform1f(m_skyUniforms.sunSize, disc ? std::cos(glm::radians(std::min(settings.sunSize, 30.0f))) : 1.0f);
+    const float haze = settings.fog ? std::clamp(settings.hazeHeight, 0.0f, 1.0f) : 0.0f;
+    glUniform4f(m_skyUniforms.haze, settings.fogColor.r, settings.fogColor.g, settings.fogColor.b, haze);
     glBindVertexArray(m_emptyVao);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     ++m_stats.drawCalls;

@@ -112,7 +112,7 @@ private:
         int cameraPosition, fog, fogColor;
     };
     struct SkyUniforms {
-        int inverseViewProjection, cameraPosition, top, horizon, bottom;
+        int inverseViewProjection, cameraPosition, top, horizon, bottom, sunDirection, sunColor, sunSize, haze;
     };
     struct ParticleUniforms {
         int viewProjection, texture, textured, additive, cameraPosition, fog, fogColor;

@@ -121,10 +121,24 @@ in vec3 vDirection;
 uniform vec3 uTop;
 uniform vec3 uHorizon;
 uniform vec3 uBottom;
+uniform vec3 uSunDirection;  // towards the sun; zero: no sun
+uniform vec3 uSunColor;
+uniform float uSunSize;      // cosine of the disc's radius
+uniform vec4 uHaze;          // fog colour, height of the haze band (0: none)
 out vec4 fragColor;
 void main() {
-    float h = normalize(vDirection).y;
+    vec3 d = normalize(vDirection);
+    float h = d.y;
     vec3 color = h >= 0.0 ? mix(uHorizon, uTop, sqrt(h)) : mix(uHorizon, uBottom, sqrt(-h));
+    if (uHaze.a > 0.0) color = mix(uHaze.rgb, color, smoothstep(0.0, uHaze.a, abs(h)));
+    if (uSunSize < 1.0) {
+        float c = max(dot(d, uSunDirection), 0.0);
+        float glow = c * c;
+        glow *= glow;
+        glow *= glow;
+        color += uSunColor * (0.25 * glow * glow);
+        color = mix(color, uSunColor * 1.2 + 0.25, smoothstep(uSunSize - 0.00015, uSunSize, c));
+    }
     fragColor = vec4(color, 1.0);
 }
 )";

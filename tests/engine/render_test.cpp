@@ -17,6 +17,8 @@
 
 #include "engine/lights/light.h"
 #include "engine/particles/particle_system.h"
+#include "engine/physics/collider.h"
+#include "engine/render/blob_shadow.h"
 #include "engine/render/camera.h"
 #include "engine/render/mesh_file.h"
 #include "engine/render/mesh_filter.h"
@@ -890,4 +892,32 @@ TEST_F(RenderImage, TheSkyShowsTheSunWhereTheLightComesFromAndMeltsIntoTheFog) {
     EXPECT_LT(horizon.b, 60);
     EXPECT_TRUE(IsSky(top)) << top.r << "," << top.g << "," << top.b;
     EXPECT_LT(Pixel(kWidth / 2, kHeight / 2 - 3).r, 15);  // no disc at size 0
+}
+
+TEST_F(RenderImage, ABlobShadowDarkensTheGroundUnderAnObjectAndFadesWithHeight) {
+    Camera& eye = MakeCamera("Eye", {0, 6, 0});
+    eye.GetTransform().SetEulerAngles({90, 0, 0});  // looking straight down
+    SceneObject& ground = MakeMesh("Ground", "Box", {0, -0.5f, 0}, {0.8f, 0.8f, 0.8f, 1}, true, Vec3(20, 1, 20));
+    ground.AddComponent<engine::BoxCollider>();
+    SceneObject& prop = stage.Create("Prop");
+    auto& shadow = prop.AddComponent<engine::BlobShadow>();
+    shadow.radius = 1.5f;
+    shadow.maxHeight = 3.0f;
+
+    struct Case {
+        float height;
+        bool darkened;
+    };
+    for (const Case c : {Case{0.0f, true}, {1.0f, true}, {3.5f, false}}) {
+        SCOPED_TRACE(c.height);
+        prop.GetTransform().SetPosition({0, c.height, 0});
+        stage.Frames(1);
+        Draw();
+        const int centre = Centre().Sum(), edge = Pixel(2, kHeight / 2).Sum();
+        EXPECT_GT(edge, 3 * 190);  // the bare floor
+        if (c.darkened)
+            EXPECT_LT(centre, edge - 150);
+        else
+            EXPECT_EQ(centre, edge);
+    }
 }

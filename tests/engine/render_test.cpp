@@ -921,3 +921,14 @@ TEST_F(RenderImage, ABlobShadowDarkensTheGroundUnderAnObjectAndFadesWithHeight) 
             EXPECT_EQ(centre, edge);
     }
 }
+
+TEST_F(RenderImage, ASurfaceBeyondItsDrawDistanceIsNotDrawn) {
+    MakeCamera("Eye");
+    SceneObject& box = MakeMesh("Box", "Box", {0, 0, 6}, {1, 0, 0, 1});
+    for (auto [distance, drawn] : {std::pair{0.0f, true}, {8.0f, true}, {4.0f, false}}) {
+        SCOPED_TRACE(distance);
+        box.GetComponent<MeshRenderer>()->SetDrawDistance(distance);
+        Draw();
+        EXPECT_EQ(IsRed(Centre()), drawn);
+    }
+}

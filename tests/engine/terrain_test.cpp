@@ -14,6 +14,8 @@
 #include "engine/render/mesh_filter.h"
 #include "engine/render/texture.h"
 #include "engine/scene/scene_object.h"
+#include "engine/scene/template.h"
+#include "engine/terrain/scatter.h"
 #include "engine/terrain/terrain.h"
 #include "stage.h"
 
@@ -158,4 +160,63 @@ TEST(Terrain, AnAgentWalksUpTheHillOnTheNavigationMesh) {
     EXPECT_FALSE(agent.HasPath());
     EXPECT_LT(glm::distance(Flat(soldier.GetTransform().Position()), Flat(summit)), 0.5f);
     EXPECT_GT(highest, summit.y - 0.4f);
+}
+
+namespace {
+
+struct ScatterRun {
+    std::vector<engine::Vec2> spots;
+    std::vector<float> heights, grounds;
+};
+
+/// Scatters trees over a rolling 60 m terrain and reports where they stand.
+ScatterRun RunScatter(int seed, std::vector<Vec3> keepOut = {}) {
+    test::Stage stage;
+    SceneObject& ground = stage.Create("Ground");
+    ground.SetActive(false);
+    Terrain& terrain = ground.AddComponent<Terrain>();
+    terrain.size = 60.0f;
+    terrain.resolution = 61;
+    terrain.chunks = 2;
+    terrain.height = 4.0f;
+    terrain.featureSize = 20.0f;
+    ground.SetActive(true);
+
+    auto tree = std::make_shared<engine::Template>(std::make_unique<SceneObject>("Tree"));
+    SceneObject& forest = stage.Create("Forest");
+    forest.SetActive(false);
+    auto& scatter = forest.AddComponent<engine::Scatter>();
+    scatter.templates = {engine::TemplateRef(tree)};
+    scatter.count = 40;
+    scatter.area = {50.0f, 50.0f};
+    scatter.seed = seed;
+    scatter.minSpacing = 4.0f;
+    scatter.keepOut = std::move(keepOut);
+    forest.SetActive(true);  // placed by the ray down onto the terrain's colliders
+    ScatterRun run;
+    for (int i = 0; i < forest.ChildCount(); ++i) {
+        const Vec3 at = forest.Child(i)->GetTransform().Position();
+        run.spots.push_back(Flat(at));
+        run.heights.push_back(at.y);
+        run.grounds.push_back(terrain.HeightAt(at));
+    }
+    EXPECT_EQ(scatter.Placed(), forest.ChildCount());
+    return run;
+}
+
+}  // namespace
+
+TEST(Scatter, TheSameSeedPlantsTheSameForestOnTheGroundAndKeepsItsDistances) {
+    const ScatterRun first = RunScatter(7), again = RunScatter(7), other = RunScatter(8);
+    ASSERT_GT(first.spots.size(), 25u);
+    EXPECT_EQ(first.spots, again.spots);
+    EXPECT_NE(first.spots, other.spots);
+    for (size_t i = 0; i < first.spots.size(); ++i) {
+        EXPECT_NEAR(first.heights[i], first.grounds[i], 2e-3f);
+        for (size_t j = i + 1; j < first.spots.size(); ++j)
+            EXPECT_GE(glm::distance(first.spots[i], first.spots[j]), 4.0f);
+    }
+    const ScatterRun yard = RunScatter(7, {{0.0f, 0.0f, 12.0f}});
+    ASSERT_FALSE(yard.spots.empty());
+    for (const engine::Vec2& spot : yard.spots) EXPECT_GE(glm::length(spot), 12.0f);
 }

@@ -31,6 +31,10 @@ public:
     /// the weights; the main texture is then unused. Terrain blends grass, dirt and rock.
     std::array<TextureRef, 3> splatTextures;
 
+    /// Above 0: surfaces farther than this from the camera (metres, to their bounds) are
+    /// not drawn, so far trees and small props cost nothing. 0: always drawn.
+    float drawDistance = 0.0f;
+
     bool IsSplatted() const { return splatTextures[0] || splatTextures[1] || splatTextures[2]; }
     /// Unlit: the colour (× texture) as is, without lights or ambient; fog still applies.
     bool unlit = false;

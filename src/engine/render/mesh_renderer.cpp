@@ -12,6 +12,7 @@ ENGINE_REGISTER(MeshRenderer, engine::Component) {
     r.Property("worldTileSize", &MeshRenderer::SetWorldTileSize);
     r.Property("detailTexture", &MeshRenderer::SetDetailTexture);
     r.Property("detailScale", &MeshRenderer::SetDetailScale);
+    r.Property("drawDistance", &MeshRenderer::SetDrawDistance);
 }
 
 MeshRenderer::MeshRenderer() : m_drawn(std::make_shared<engine::Material>()) {}

@@ -35,6 +35,7 @@ public:
     void SetWorldTileSize(float metres) { m_drawn->worldTileSize = metres > 0.0f ? metres : 0.0f; }
     void SetDetailTexture(TextureRef texture) { m_drawn->detailTexture = std::move(texture); }
     void SetDetailScale(float repeats) { m_drawn->detailScale = repeats; }
+    void SetDrawDistance(float metres) { m_drawn->drawDistance = metres > 0.0f ? metres : 0.0f; }
 
 private:
     std::shared_ptr<engine::Material> m_drawn;

@@ -315,6 +315,9 @@ void Renderer::DrawMeshes(const Camera& camera, const Mat4& viewProjection, cons
         if (!camera.SeesLayer(draw.layer) || !frustum.Touches(draw.center, draw.radius)) continue;
         const Vec3 offset = draw.center - eye;
         const float distance = glm::dot(offset, offset);
+        if (const float reach = draw.material->drawDistance + draw.radius;
+            draw.material->drawDistance > 0.0f && distance > reach * reach)
+            continue;
         if (draw.material->IsTransparent()) {
             m_blended.push_back({&draw, distance, 0});
         } else {

@@ -182,8 +182,9 @@ Rgb WoodPlanks(int x, int /*y*/, float u, float v) {
 }
 
 Rgb PaintedMetal(int x, int y, float u, float v) {
+    // Light neutral paint, so a material colour tints it (green, blue, red containers).
     const float wear = std::max(0.0f, TiledFbm(u, v, 8, 5, 101) - 0.64f) * 3.0f;
-    Rgb c = Mix({0.20f, 0.36f, 0.24f}, {0.50f, 0.50f, 0.50f}, wear);
+    Rgb c = Mix({0.86f, 0.86f, 0.84f}, {0.42f, 0.40f, 0.38f}, wear);
     if (x % 128 < 2 || y % 128 < 2) c = Scale(c, 0.6f);  // panel seams
     return Scale(c, 0.93f + 0.1f * PixelNoise(x, y, 102));
 }

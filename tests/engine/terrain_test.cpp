@@ -15,7 +15,9 @@
 #include "engine/render/texture.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/template.h"
+#include "engine/physics/collider.h"
 #include "engine/terrain/scatter.h"
+#include "engine/terrain/stand_on_ground.h"
 #include "engine/terrain/terrain.h"
 #include "stage.h"
 
@@ -219,4 +221,33 @@ TEST(Scatter, TheSameSeedPlantsTheSameForestOnTheGroundAndKeepsItsDistances) {
     const ScatterRun yard = RunScatter(7, {{0.0f, 0.0f, 12.0f}});
     ASSERT_FALSE(yard.spots.empty());
     for (const engine::Vec2& spot : yard.spots) EXPECT_GE(glm::length(spot), 12.0f);
+}
+
+TEST(StandOnGround, PutsItsObjectOnTheFirstGroundBelowPassingOverItsOwnCollider) {
+    test::Stage stage;
+    SceneObject& floor = stage.Create("Floor");
+    floor.GetTransform().SetPosition({0, 1.5f, 0});
+    floor.AddComponent<engine::BoxCollider>().size = {10, 1, 10};  // top at y = 2
+    SceneObject& roof = stage.Create("Roof");
+    roof.GetTransform().SetPosition({0, 30.0f, 0});
+    roof.AddComponent<engine::BoxCollider>().size = {10, 1, 10};
+
+    struct Case {
+        const char* what;
+        Vec3 placed;
+        float offset;
+        float expectedY;
+    };
+    for (const Case& c : {Case{"above the floor", {1, 5, 1}, 0.0f, 2.0f}, Case{"below it, with an offset", {2, 0, 2}, 0.5f, 2.5f},
+                          Case{"nothing below", {50, 3, 50}, 0.0f, 3.0f}}) {
+        SCOPED_TRACE(c.what);
+        SceneObject& crate = stage.Create("Crate");
+        crate.SetActive(false);
+        crate.GetTransform().SetPosition(c.placed);
+        crate.AddComponent<engine::BoxCollider>();  // its own box, which the ray starts inside of or above
+        crate.AddComponent<engine::StandOnGround>().offset = c.offset;
+        crate.SetActive(true);
+        EXPECT_NEAR(crate.GetTransform().Position().y, c.expectedY, 1e-4f);
+    }
+    EXPECT_TRUE(stage.Log().Contains("StandOnGround: no ground under 'Crate'; it stays where it is"));
 }

@@ -65,7 +65,14 @@ void main() {
     vec4 base;
     if (uSplat > 0.5) {
         vec3 w = vColor.rgb / max(vColor.r + vColor.g + vColor.b, 1e-4);
-        base = uColor * (texture(uLayer0, vUv) * w.r + texture(uLayer1, vUv) * w.g + texture(uLayer2, vUv) * w.b);
+        // Most ground is one layer: blocks of pixels that need a layer not at all skip
+        // its fetch. Gradients are taken outside the branches, where they are defined.
+        vec2 dx = dFdx(vUv), dy = dFdy(vUv);
+        vec4 mixed = vec4(0.0);
+        if (w.r > 0.004) mixed += textureGrad(uLayer0, vUv, dx, dy) * w.r;
+        if (w.g > 0.004) mixed += textureGrad(uLayer1, vUv, dx, dy) * w.g;
+        if (w.b > 0.004) mixed += textureGrad(uLayer2, vUv, dx, dy) * w.b;
+        base = uColor * mixed;
     } else {
         base = uTextured > 0.5 ? uColor * texture(uMainTexture, vUv) : uColor;
     }

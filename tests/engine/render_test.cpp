@@ -101,7 +101,8 @@ TEST(MeshData, BuiltInMeshesAreClosedUnderTheirOwnNormalsAndSized) {
         Vec3 size;
     };
     const Case cases[] = {{"Box", {1, 1, 1}},      {"Sphere", {1, 1, 1}}, {"Capsule", {1, 2, 1}},
-                          {"Cylinder", {1, 2, 1}}, {"Plane", {10, 0, 10}}, {"Quad", {1, 1, 0}}};
+                          {"Cylinder", {1, 2, 1}}, {"Plane", {10, 0, 10}}, {"Quad", {1, 1, 0}},
+                          {"LowSphere", {1, 1, 1}}, {"LowCylinder", {1, 2, 1}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto mesh = engine::BuiltinMesh(c.name);

@@ -182,7 +182,7 @@ std::shared_ptr<const Mesh> BuiltinMesh(std::string_view name) {
         {"Plane", [] { return MakePlane(); }, nullptr},
         {"Quad", [] { return MakeQuad(); }, nullptr},
         // Few faces, for what is drawn by the hundred (foliage, stones, sandbags).
-        {"LowSphere", [] { return MakeSphere(0.5f, 10, 7); }, nullptr},
+        {"LowSphere", [] { return MakeSphere(0.5f, 12, 8); }, nullptr},
         {"LowCylinder", [] { return MakeCylinder(0.5f, 2.0f, 8); }, nullptr},
     }};
     std::lock_guard lock(mutex);

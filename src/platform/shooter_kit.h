@@ -11,3 +11,8 @@
 #include "kit/input/kit_input.h"
 #include "kit/player/player_camera.h"
 #include "kit/settings/kit_settings.h"
+#include "kit/player/first_person_controller.h"
+#include "kit/player/head_bob.h"
+#include "kit/player/player_character.h"
+#include "kit/hud/hud.h"
+#include "kit/hud/touch_controls.h"

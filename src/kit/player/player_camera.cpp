@@ -25,16 +25,23 @@ PlayerCamera* PlayerCamera::Instance() { return g_instance.Get(); }
 void PlayerCamera::OnCreate() {
     g_instance = this;
     if (!mainCamera) mainCamera = Owner().GetComponent<engine::Camera>();
+    ReadNativeFieldsOfView();
+    SyncLookFromTransforms();
+}
+
+void PlayerCamera::ReadNativeFieldsOfView() {
     if (mainCamera) m_nativeMainFov = mainCamera->fieldOfView;
     if (weaponCamera) m_nativeWeaponFov = weaponCamera->fieldOfView;
-    SyncLookFromTransforms();
 }
 
 void PlayerCamera::OnDestroy() {
     if (g_instance.Get() == this) g_instance.Reset();
 }
 
-void PlayerCamera::OnStart() { SyncLookFromTransforms(); }
+void PlayerCamera::OnStart() {
+    ReadNativeFieldsOfView();
+    SyncLookFromTransforms();
+}
 
 float PlayerCamera::MainFieldOfView() const { return mainCamera ? mainCamera->fieldOfView : m_nativeMainFov; }
 void PlayerCamera::SetMainFieldOfView(float degrees) {
@@ -85,8 +92,8 @@ bool PlayerCamera::EnemyUnderCrosshair() const {
 }
 
 void PlayerCamera::SetLook(float yaw, float pitch) {
-    m_yaw = Signed(yaw);
-    m_pitch = std::clamp(Signed(pitch), -maxPitch, maxPitch);
+    if (std::isfinite(yaw)) m_yaw = Signed(yaw);
+    m_pitch = std::isfinite(pitch) ? std::clamp(pitch, -maxPitch, maxPitch) : 0.0f;
     ApplyAngles();
 }
 

@@ -78,6 +78,7 @@ protected:
 
 private:
     engine::Transform* Body() const;
+    void ReadNativeFieldsOfView();
     void ApplyAngles();
     bool EnemyUnderCrosshair() const;
 

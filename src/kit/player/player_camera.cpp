@@ -38,6 +38,17 @@ void PlayerCamera::OnDestroy() {
     if (g_instance.Get() == this) g_instance.Reset();
 }
 
+void PlayerCamera::OnDisable() { CapturePointer(false); }
+
+void PlayerCamera::CapturePointer(bool capture) {
+    // Asked once per change: a window that cannot capture says so once, not every frame.
+    static bool requested = false;
+    engine::Window* window = engine::Window::Main();
+    if (!window || requested == capture) return;
+    requested = capture;
+    window->SetRelativeMouse(capture);
+}
+
 void PlayerCamera::OnStart() {
     ReadNativeFieldsOfView();
     SyncLookFromTransforms();
@@ -126,7 +137,11 @@ void PlayerCamera::OnFrame() {
     const bool onEnemy = EnemyUnderCrosshair();
     KitInput::SetCrosshairOnEnemy(onEnemy);
     m_assistActive = onEnemy && KitSettings::GetAimAssist(KitInput::LastDevice());
-    if (!lookEnabled || engine::Time::TimeScale() <= 0.0f) return;
+    // The mouse looks while play goes on; a frozen game or a dead player gives the
+    // pointer back to the screens.
+    const bool playing = lookEnabled && engine::Time::TimeScale() > 0.0f;
+    CapturePointer(playing && KitInput::LastDevice() == InputDevice::KeyboardMouse);
+    if (!playing) return;
     const engine::Vec2 look = KitInput::LookAxis();
     if (look.x != 0.0f || look.y != 0.0f) Look(look);
 }

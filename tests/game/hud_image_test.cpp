@@ -1,0 +1,109 @@
+// The player's HUD as drawn in a game scene (SDL's offscreen driver on Mesa's software
+// renderer): the crosshair at the centre and the health readout at the bottom left,
+// and no crosshair when the player's settings hide it.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "engine/render/renderer.h"
+#include "game/core/game_manager.h"
+#include "platform/shooter_kit.h"
+#include "stage.h"
+
+namespace {
+
+constexpr int kWidth = 640;
+constexpr int kHeight = 360;  // half the canvas's reference size: one canvas unit is half a pixel
+
+class HudImage : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+        engine::WindowSettings settings;
+        settings.width = kWidth;
+        settings.height = kHeight;
+        settings.hidden = true;
+        settings.vsync = false;
+        settings.resizable = false;
+        engine::WindowFailure failure;
+        s_window = engine::Window::Open(settings, &failure).release();
+        if (!s_window) {
+            s_whyNot = failure.reason;
+            return;
+        }
+        auto renderer = engine::Renderer::Create(*s_window);
+        if (!renderer) {
+            s_whyNot = renderer.ErrorText();
+            return;
+        }
+        s_renderer = renderer.Value().release();
+    }
+    static void TearDownTestSuite() {
+        delete s_renderer;
+        delete s_window;
+        s_renderer = nullptr;
+        s_window = nullptr;
+    }
+    void SetUp() override {
+        if (!s_renderer)
+            GTEST_SKIP() << "\n*** NO OPENGL ES CONTEXT: the HUD image test did not run (" << s_whyNot << ") ***\n";
+    }
+
+    /// Draws the game scene a few frames after it started.
+    void DrawGameScene(bool showCrosshair) {
+        kit::KitInput::Reset();
+        stage.Load("Menu");
+        kit::KitSettings::SetShowCrosshair(showCrosshair);
+        game::GameManager::Instance().gameScene = 1;
+        game::GameManager::Instance().gameStatus = game::GAME_STATUS::GAME_PLAY;
+        stage.Load("GameScene-1");
+        stage.Frames(5);
+        s_renderer->Render();
+        int width = 0, height = 0;
+        s_renderer->ReadPixels(m_pixels, width, height);
+        ASSERT_EQ(width, kWidth);
+        ASSERT_EQ(height, kHeight);
+    }
+    /// Pixels (top-left origin) in the box that are near white / clearly green.
+    int Count(int x0, int y0, int x1, int y1, bool (*test)(const uint8_t*)) const {
+        int found = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                found += test(&m_pixels[(static_cast<size_t>(y) * kWidth + static_cast<size_t>(x)) * 4u]) ? 1 : 0;
+        return found;
+    }
+    static bool White(const uint8_t* p) { return p[0] > 225 && p[1] > 225 && p[2] > 225; }
+    static bool Green(const uint8_t* p) { return p[1] > 150 && p[0] < 110 && p[2] < 130; }
+
+    static engine::Window* s_window;
+    static engine::Renderer* s_renderer;
+    static std::string s_whyNot;
+    test::Stage stage{test::AssetsAt(FPS_ASSET_DIR)};
+    std::vector<uint8_t> m_pixels;
+};
+
+engine::Window* HudImage::s_window = nullptr;
+engine::Renderer* HudImage::s_renderer = nullptr;
+std::string HudImage::s_whyNot;
+
+TEST_F(HudImage, CrosshairAndHealthReadoutAreDrawn) {
+    DrawGameScene(true);
+    // The cross: lines 4 to 10 pixels from the centre on each side, and the point.
+    EXPECT_GT(Count(kWidth / 2 - 1, kHeight / 2 - 11, kWidth / 2 + 1, kHeight / 2 - 4, White), 4) << "upper line";
+    EXPECT_GT(Count(kWidth / 2 + 4, kHeight / 2 - 1, kWidth / 2 + 11, kHeight / 2 + 1, White), 4) << "right line";
+    EXPECT_GT(Count(kWidth / 2 - 1, kHeight / 2 - 1, kWidth / 2 + 1, kHeight / 2 + 1, White), 0) << "point";
+    // The health bar (canvas 44..296 x 44..92, so pixels 22..148 x 314..338) with "100" on it.
+    EXPECT_GT(Count(24, 316, 146, 336, Green), 1500);
+    EXPECT_GT(Count(60, 316, 110, 336, White), 20);
+    EXPECT_EQ(Count(0, 0, kWidth, 290, Green), 0) << "nothing green above the readout";
+}
+
+TEST_F(HudImage, NoCrosshairWhenTheSettingHidesIt) {
+    DrawGameScene(false);
+    EXPECT_EQ(Count(kWidth / 2 - 20, kHeight / 2 - 20, kWidth / 2 + 20, kHeight / 2 + 20, White), 0);
+    EXPECT_GT(Count(24, 316, 146, 336, Green), 1500) << "the health readout stays";
+}
+
+}  // namespace

@@ -104,4 +104,28 @@ TEST_F(HudImage, TouchControlsAppearOnceTheLastInputIsATouch) {
     engine::Input::Reset();
 }
 
+TEST_F(HudImage, AHitFlashesRedAndPointsAtTheShooter) {
+    DrawGameScene(true);
+    auto red = [](const uint8_t* p) { return p[0] > p[1] + 20 && p[0] > p[2] + 20; };
+    const int before = Count(0, 0, kWidth, kHeight, red);
+    // A shot from a soldier standing straight behind the player.
+    engine::SceneObject& shooter = engine::SceneObject::Create("Shooter");
+    shooter.AddComponent<kit::Health>().character = kit::CharacterKind::NPC;
+    const engine::Transform& body = kit::PlayerCharacter::Instance()->GetTransform();
+    shooter.GetTransform().SetPosition(body.Position() - body.Forward() * 10.0f);
+    kit::DamageInfo hit;
+    hit.damage = 10.0f;
+    hit.owner = &shooter;
+    kit::PlayerCharacter::Instance()->TakeDamage(hit);
+    stage.Frames(1);
+    Redraw();
+    EXPECT_GT(Count(0, 0, 40, kHeight, red), 40 * kHeight * 9 / 10) << "the screen's edge flashes red";
+    EXPECT_GT(Count(0, 0, kWidth, kHeight, red), before + kWidth * kHeight / 2);
+    // The marker sits 150 canvas units (75 pixels) below the centre: behind the player.
+    stage.RunFor(0.7);  // the flash has faded, the marker stays
+    Redraw();
+    EXPECT_GT(Count(kWidth / 2 - 10, kHeight / 2 + 72, kWidth / 2 + 10, kHeight / 2 + 79, red), 60);
+    EXPECT_EQ(Count(kWidth / 2 - 10, kHeight / 2 - 79, kWidth / 2 + 10, kHeight / 2 - 72, red), 0);
+}
+
 }  // namespace

@@ -60,6 +60,14 @@ void FirstPersonController::OnCreate() {
     SetCapsuleHeight(standHeight);
 }
 
+void FirstPersonController::OnDisable() {
+    // A body that no longer moves is neither running nor moving.
+    Shared& s = S();
+    if (s.instance.Get() != this) return;
+    s.running = s.moving = false;
+    s.speed = 0.0f;
+}
+
 void FirstPersonController::OnDestroy() {
     if (S().instance.Get() == this) S().instance.Reset();
 }

@@ -14,6 +14,7 @@
 #include "engine/window/frame_limiter.h"
 #include "engine/window/url_opener.h"
 #include "engine/window/window.h"
+#include "platform/ads.h"
 #include "platform/engine.h"
 
 namespace {
@@ -174,6 +175,7 @@ int main(int argc, char** argv) {
         std::cout << app::UsageText();
         return 0;
     }
+    adnet::AdSettings::SetSwitchedOff(parsed.options.noAds);
     if (!parsed.options.headless) return RunWindowed(parsed.options);
     return RunHeadless(parsed.options);
 }

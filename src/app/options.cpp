@@ -127,6 +127,10 @@ ParsedOptions ParseOptions(const std::vector<std::string>& arguments) {
         } else if (argument == "--scene") {
             const std::string* name = value(i, "a scene name from the build list");
             if (!name) return parsed;
+            if (name->empty()) {
+                parsed.error = "--scene needs a scene name from the build list, not an empty one";
+                return parsed;
+            }
             options.scene = *name;
         } else {
             parsed.error = "unknown argument '" + argument + "'";

@@ -39,6 +39,7 @@ TEST(OptionsTest, BadCommandLinesAreRefusedWithAClearMessage) {
         {{"--headless", "--fullscreen"}, "--fullscreen needs a window"},
         {{"--screenshot", "shot.txt"}, "--screenshot"},
         {{"--scene"}, "--scene"},
+        {{"--scene", ""}, "--scene needs a scene name from the build list, not an empty one"},
     };
     for (const Case& c : cases) {
         const app::ParsedOptions parsed = app::ParseOptions(c.arguments);

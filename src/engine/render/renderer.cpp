@@ -291,7 +291,7 @@ void Renderer::DrawSky(const Mat4& viewProjection, const Vec3& eye, const Render
     glUniform3f(m_skyUniforms.horizon, settings.skyHorizonColor.r, settings.skyHorizonColor.g,
                 settings.skyHorizonColor.b);
     glUniform3f(m_skyUniforms.bottom, settings.skyBottomColor.r, settings.skyBottomColor.g, settings.skyBottomColor.b);
-    const Light* sun = m_scene.DirectionalLight();
+    const Light* sun = m_picture.Scene().DirectionalLight();
     const bool disc = sun && settings.sunSize > 0.0f;
     const Vec3 towardSun = disc ? -glm::normalize(sun->Direction()) : Vec3(0.0f);
     const Vec3 sunColor = disc ? Vec3(sun->color) * std::max(sun->intensity, 0.0f) : Vec3(0.0f);

@@ -27,6 +27,7 @@ constexpr int kMaxDestroyRounds = 16;
 
 Engine::Engine(EngineSettings settings)
     : m_settings(std::move(settings)),
+      m_frameList(&m_lists.Of<Behaviour>()),
       m_loaded(std::make_unique<Scene>("Untitled")),
       m_persistent(std::make_unique<Scene>("KeptAcrossLoads")),
       m_scheduler(std::make_unique<Scheduler>()),
@@ -36,6 +37,7 @@ Engine::Engine(EngineSettings settings)
                                                        : PreferenceStore::Open(m_settings.preferencesFile)),
       m_previous(g_current) {
     g_current = this;
+    m_persistent->SetRank(1);
     Preferences::Use(m_preferences.get());
     Time::Reset();
     Time::SetFixedDeltaTime(m_settings.fixedStep);
@@ -48,7 +50,6 @@ Engine::~Engine() {
     DestroyScene(*m_persistent);
     FlushDestructions();
     m_scheduler->Clear();
-    m_frameList.clear();
     m_loaded.reset();
     m_persistent.reset();
     m_templates.reset();
@@ -78,15 +79,14 @@ void Engine::RunFrame(double unscaledDelta) {
     RunHandlers(HandlerKind::FrameStart);
     RunFixedSteps();
     RunStartSteps();
-    RefreshFrameList();
     RunFrameSteps(false);
     RunHandlers(HandlerKind::Frame);
     m_scheduler->RunDue();
-    RefreshFrameList();
     RunFrameSteps(true);
     RunHandlers(HandlerKind::Render);
     FlushDestructions();
     m_loader->EndOfFrame();
+    if (m_deferredScene) SwitchLoadedScene(std::move(m_deferredScene));
     FlushDestructions();
     RunHandlers(HandlerKind::FrameEnd);
     m_preferences->Commit();
@@ -124,28 +124,14 @@ void Engine::RunStartSteps() {
     }
 }
 
-void Engine::RefreshFrameList() {
-    if (!m_structureChanged) return;
-    m_structureChanged = false;
-    m_frameList.clear();
-    auto collect = [this](SceneObject& object) {
-        if (!object.ActiveInHierarchy()) return true;
-        for (int i = 1; i < object.ComponentCount(); ++i)
-            if (auto* behaviour = dynamic_cast<Behaviour*>(&object.ComponentAt(i))) m_frameList.push_back(behaviour);
-        return true;
-    };
-    m_loaded->Visit(collect);
-    m_persistent->Visit(collect);
-}
-
 void Engine::RunFrameSteps(bool afterFrame) {
-    // Objects are freed only after the steps, so every pointer here stays valid.
-    for (size_t i = 0; i < m_frameList.size(); ++i) {
-        Behaviour* behaviour = m_frameList[i];
-        if (!behaviour->m_started || behaviour->IsPendingDestroy() || !behaviour->IsActiveAndEnabled()) continue;
-        if (afterFrame) behaviour->OnAfterFrame();
-        else behaviour->OnFrame();
-    }
+    // Objects are freed only after the steps; a behaviour that leaves during the walk
+    // leaves a hole, one that joins waits for the end of the walk.
+    m_frameList->ForEach([afterFrame](Behaviour& behaviour) {
+        if (!behaviour.m_started || behaviour.IsPendingDestroy() || !behaviour.IsActiveAndEnabled()) return;
+        if (afterFrame) behaviour.OnAfterFrame();
+        else behaviour.OnFrame();
+    });
 }
 
 void Engine::QueueStart(Behaviour& behaviour) { m_pendingStarts.emplace_back(behaviour); }
@@ -164,17 +150,17 @@ void Engine::FlushDestructions() {
         std::vector<Ref<SceneObject>> objects = std::move(m_pendingObjectDestroys);
         m_pendingComponentDestroys.clear();
         m_pendingObjectDestroys.clear();
-        m_structureChanged = true;
-        for (const Ref<Component>& ref : components) {
-            if (Component* component = ref.Get()) {
-                Lifecycle::RunDestructionSteps(*component);
-                component->Owner().DetachComponent(*component);
-            }
-        }
+        // Every destruction step of the batch runs before anything of it is freed, so a
+        // step may still read another object destroyed in the same frame.
+        for (const Ref<Component>& ref : components)
+            if (Component* component = ref.Get()) Lifecycle::RunDestructionSteps(*component);
+        for (const Ref<SceneObject>& ref : objects)
+            if (SceneObject* object = ref.Get()) Lifecycle::RunDestructionSteps(*object);
+        for (const Ref<Component>& ref : components)
+            if (Component* component = ref.Get()) component->Owner().DetachComponent(*component);
         for (const Ref<SceneObject>& ref : objects) {
             SceneObject* object = ref.Get();
-            if (!object) continue;
-            Lifecycle::RunDestructionSteps(*object);
+            if (!object) continue;  // freed with an ancestor of the same batch
             if (SceneObject* parent = object->Parent()) parent->DetachChild(*object);
             else if (Scene* scene = object->GetScene()) scene->DetachRoot(*object);
         }
@@ -201,10 +187,19 @@ void Engine::DestroyScene(Scene& scene) {
 }
 
 void Engine::ReplaceLoadedScene(std::unique_ptr<Scene> scene) {
+    if (m_inFrame) {
+        assert(!"ReplaceLoadedScene called inside a frame");
+        Log::Error("ReplaceLoadedScene called inside a frame; the scene switches at the end of the frame");
+        m_deferredScene = std::move(scene);
+        return;
+    }
+    SwitchLoadedScene(std::move(scene));
+}
+
+void Engine::SwitchLoadedScene(std::unique_ptr<Scene> scene) {
     DestroyScene(*m_loaded);
     std::unique_ptr<Scene> old = std::exchange(m_loaded, std::move(scene));
     old.reset();
-    m_structureChanged = true;
     for (size_t i = 0; i < m_handlers.size(); ++i)
         if (m_handlers[i].kind == HandlerKind::SceneReplaced && !m_handlers[i].removed)
             m_handlers[i].sceneReplaced(*m_loaded);

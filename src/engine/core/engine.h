@@ -12,6 +12,7 @@
 
 #include "engine/core/engine_object.h"
 #include "engine/core/result.h"
+#include "engine/scene/component_list.h"
 
 namespace engine {
 
@@ -59,9 +60,16 @@ public:
     SceneLoader& Loader() const { return *m_loader; }
     TemplateCache& Templates() const { return *m_templates; }
     PreferenceStore& Prefs() const { return *m_preferences; }
+    /// The per-type lists of active, enabled components, in hierarchy order.
+    ComponentLists& Lists() { return m_lists; }
+    /// The behaviours whose per-frame steps run, in hierarchy order.
+    TypedList<Behaviour>& FrameList() { return *m_frameList; }
 
     /// Replaces the loaded scene with `scene` at once (boot, tests): destruction steps
     /// for the old objects, then creation and activation steps for the new ones.
+    /// Outside a frame only: inside one the frame's lists still point into the old
+    /// scene, so it asserts in debug builds and otherwise logs an error and switches
+    /// at the end of the frame.
     void ReplaceLoadedScene(std::unique_ptr<Scene> scene);
 
     /// Services hook into the frame here (physics into the fixed step, the renderer
@@ -84,9 +92,12 @@ public:
     void QueueStart(Behaviour& behaviour);
     void QueueDestroy(SceneObject& object);
     void QueueDestroy(Component& component);
-    void MarkStructureChanged() { m_structureChanged = true; }
 
 private:
+    friend class SceneLoader;
+    /// The switch itself; the loader makes it at the end of a frame.
+    void SwitchLoadedScene(std::unique_ptr<Scene> scene);
+
     enum class HandlerKind { Fixed, FrameStart, Frame, Render, FrameEnd, SceneReplaced };
     struct Handler {
         int id;
@@ -101,12 +112,13 @@ private:
 
     void RunFixedSteps();
     void RunStartSteps();
-    void RefreshFrameList();
     void RunFrameSteps(bool afterFrame);
     void FlushDestructions();
     void DestroyScene(Scene& scene);
 
     EngineSettings m_settings;
+    ComponentLists m_lists;  // before the scenes: their components leave on the way out
+    TypedList<Behaviour>* m_frameList;
     std::unique_ptr<Scene> m_loaded;
     std::unique_ptr<Scene> m_persistent;
     std::unique_ptr<Scheduler> m_scheduler;
@@ -119,8 +131,7 @@ private:
     std::vector<Ref<Behaviour>> m_pendingStarts;
     std::vector<Ref<SceneObject>> m_pendingObjectDestroys;
     std::vector<Ref<Component>> m_pendingComponentDestroys;
-    std::vector<Behaviour*> m_frameList;  // active behaviours in hierarchy order
-    bool m_structureChanged = true;
+    std::unique_ptr<Scene> m_deferredScene;  // replaced from inside a frame
     bool m_inFrame = false;
     double m_fixedAccumulator = 0.0;
     Engine* m_previous = nullptr;

@@ -22,8 +22,7 @@ float Canvas::ScaleFor(Vec2 screen) const {
     return std::isfinite(scale) && scale > 1e-4f ? scale : 1.0f;
 }
 
-void Canvas::OnActivate() { UiSystem::AddCanvas(*this); }
-void Canvas::OnDisable() { UiSystem::RemoveCanvas(*this); }
+void Canvas::OnActivate() { UiSystem::Attach(); }
 
 [[maybe_unused]] static const bool kCanvasScaleModes = RegisterEnum<CanvasScaleMode>({
     {"ConstantPixelSize", CanvasScaleMode::ConstantPixelSize},
@@ -38,5 +37,7 @@ ENGINE_REGISTER(Canvas, Component) {
         .Field("scaleFactor", &Canvas::scaleFactor)
         .Field("modal", &Canvas::modal);
 }
+
+void Canvas::OnListed(ComponentLists& lists, bool listed) { m_listed.Set(lists.Of<Canvas>(), *this, listed); }
 
 }  // namespace engine

@@ -54,7 +54,6 @@ struct Service {
     std::vector<Pointer> pointers;
     Ref<Selectable> hovered;
     bool overWidget = false;
-    std::vector<Ref<Canvas>> canvases;        // active ones, in no particular order
     std::vector<Ref<Dropdown>> openDropdowns;
 };
 
@@ -106,39 +105,20 @@ bool Inside(const std::array<Vec2, 4>& quad, Vec2 point) {
     return side != 0.0f;
 }
 
-// Where an object comes in hierarchy order: the loaded scene before the kept objects,
-// then the sibling indices from the root down.
-std::vector<int> HierarchyKey(const SceneObject& object) {
-    std::vector<int> key;
-    const SceneObject* root = &object;
-    for (const SceneObject* at = &object; at; at = at->Parent()) {
-        key.push_back(at->SiblingIndex());
-        root = at;
-    }
-    const Engine* engine = Engine::TryCurrent();
-    key.push_back(engine && root->GetScene() == &engine->PersistentScene() ? 1 : 0);
-    std::reverse(key.begin(), key.end());
-    return key;
-}
-
-// The root canvases to draw, in drawing order.
-std::vector<Canvas*> DrawnCanvases(Service& s) {
-    std::erase_if(s.canvases, [](const Ref<Canvas>& canvas) { return !canvas.Get(); });
-    std::vector<std::pair<std::vector<int>, Canvas*>> roots;
-    for (const Ref<Canvas>& ref : s.canvases) {
-        Canvas* canvas = ref.Get();
-        const SceneObject& owner = canvas->Owner();
-        if (canvas->IsActiveAndEnabled() && !owner.IsPendingDestroy() && owner.GetScene() &&
-            RootCanvasOf(owner) == canvas)
-            roots.emplace_back(HierarchyKey(owner), canvas);
-    }
-    std::sort(roots.begin(), roots.end(), [](const auto& a, const auto& b) {
-        if (a.second->sortOrder != b.second->sortOrder) return a.second->sortOrder < b.second->sortOrder;
-        return a.first < b.first;
+// The root canvases to draw, in drawing order: by sort order, ties in hierarchy order
+// (the engine's canvas list keeps that order; the sort is stable).
+std::vector<Canvas*> DrawnCanvases() {
+    std::vector<Canvas*> roots;
+    Engine* engine = Engine::TryCurrent();
+    if (!engine) return roots;
+    engine->Lists().Of<Canvas>().ForEach([&roots](Canvas& canvas) {
+        const SceneObject& owner = canvas.Owner();
+        if (!canvas.IsPendingDestroy() && !owner.IsPendingDestroy() && RootCanvasOf(owner) == &canvas)
+            roots.push_back(&canvas);
     });
-    std::vector<Canvas*> ordered;
-    for (const auto& root : roots) ordered.push_back(root.second);
-    return ordered;
+    std::stable_sort(roots.begin(), roots.end(),
+                     [](const Canvas* a, const Canvas* b) { return a->sortOrder < b->sortOrder; });
+    return roots;
 }
 
 std::vector<Dropdown*> OpenDropdowns(Service& s) {
@@ -160,7 +140,7 @@ public:
         for (Dropdown* dropdown : OpenDropdowns(m_service))
             if (SceneObject* list = dropdown->ListObject()) m_openLists.insert(list);
 
-        for (Canvas* canvas : DrawnCanvases(m_service)) {
+        for (Canvas* canvas : DrawnCanvases()) {
             if (m_modalOnly && !canvas->modal) continue;
             m_frame = canvas->FrameFor(m_screen);
             m_deferred.clear();
@@ -229,17 +209,16 @@ private:
     std::vector<std::pair<SceneObject*, UiPlacement>> m_deferred;
 };
 
-bool ModalCanvasUp(Service& s) {
-    for (const Ref<Canvas>& ref : s.canvases)
-        if (const Canvas* canvas = ref.Get(); canvas && canvas->modal && canvas->IsActiveAndEnabled() &&
-                                              !canvas->Owner().IsPendingDestroy())
-            return true;
-    return false;
+bool ModalCanvasUp() {
+    Engine* engine = Engine::TryCurrent();
+    return engine && engine->Lists().Of<Canvas>().FindFirst([](const Canvas& canvas) {
+        return canvas.modal && !canvas.IsPendingDestroy() && !canvas.Owner().IsPendingDestroy();
+    }) != nullptr;
 }
 
 SceneObject* Hit(Service& s, Vec2 pixel) {
     if (!s.targetsFresh) {
-        s.targets = LayoutPass(s, nullptr, ModalCanvasUp(s)).Run();
+        s.targets = LayoutPass(s, nullptr, ModalCanvasUp()).Run();
         s.targetsFresh = true;
     }
     for (auto it = s.targets.rbegin(); it != s.targets.rend(); ++it)
@@ -359,7 +338,7 @@ void UiSystem::ProcessInput() {
     s.targetsFresh = false;
     // Held input reaches modal canvases only; with none up the UI sees what the game sees.
     std::optional<Input::RawAccess> raw;
-    if (Input::IsHeld() && ModalCanvasUp(s)) raw.emplace();
+    if (Input::IsHeld() && ModalCanvasUp()) raw.emplace();
 
     const Vec2 mouse = Input::MousePosition();
     SceneObject* over = Hit(s, mouse);
@@ -386,16 +365,6 @@ void UiSystem::ProcessInput() {
     }
     // Pressed widgets that went away hold no pointer.
     std::erase_if(s.pointers, [](const Pointer& p) { return !p.pressed.Get(); });
-}
-
-void UiSystem::AddCanvas(Canvas& canvas) {
-    Service& s = Current();
-    if (std::none_of(s.canvases.begin(), s.canvases.end(), [&](const Ref<Canvas>& c) { return c.Get() == &canvas; }))
-        s.canvases.emplace_back(canvas);
-}
-
-void UiSystem::RemoveCanvas(Canvas& canvas) {
-    std::erase_if(Current().canvases, [&](const Ref<Canvas>& c) { return c.Get() == &canvas; });
 }
 
 void UiSystem::SetListOpen(Dropdown& dropdown, bool open) {

@@ -52,9 +52,7 @@ public:
     /// Hit-tests and delivers this frame's pointer input; the frame hook calls it.
     static void ProcessInput();
 
-    // Widget side: canvases report their activation, drop-downs their open lists.
-    static void AddCanvas(Canvas& canvas);
-    static void RemoveCanvas(Canvas& canvas);
+    // Widget side: drop-downs report their open lists.
     static void SetListOpen(Dropdown& dropdown, bool open);
 };
 

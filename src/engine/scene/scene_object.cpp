@@ -127,12 +127,14 @@ std::unique_ptr<SceneObject> SceneObject::DetachChild(SceneObject& child) {
     std::unique_ptr<SceneObject> detached = std::move(*it);
     m_children.erase(it);
     detached->m_parent = nullptr;
+    detached->GetTransform().WorldChanged();
     return detached;
 }
 
 void SceneObject::AttachChild(std::unique_ptr<SceneObject> child, int index) {
     SceneObject& attached = *child;
     child->m_parent = this;
+    child->GetTransform().WorldChanged();
     child->SetSceneRecursive(m_scene);
     if (index < 0 || index >= ChildCount()) index = ChildCount();
     m_children.insert(m_children.begin() + index, std::move(child));

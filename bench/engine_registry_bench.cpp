@@ -33,11 +33,14 @@ void FrameWithOneSetActive(benchmark::State& state) {
         objects.back()->AddComponent<Ticking>();
     }
     engine.RunFrame(kFrame);
+    // Off in one frame, back on in the next, then the next object (spread over the list,
+    // not only its end): one SetActive a frame, at most one object off.
     size_t next = 0;
     for (auto _ : state) {
         engine::SceneObject& toggled = *objects[next];
-        next = (next + 7919) % objects.size();  // spread over the list, not only its end
-        toggled.SetActive(!toggled.ActiveSelf());
+        const bool on = !toggled.ActiveSelf();
+        toggled.SetActive(on);
+        if (on) next = (next + 7919) % objects.size();
         engine.RunFrame(kFrame);
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));

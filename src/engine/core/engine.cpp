@@ -126,9 +126,10 @@ void Engine::RunStartSteps() {
 
 void Engine::RunFrameSteps(bool afterFrame) {
     // Objects are freed only after the steps; a behaviour that leaves during the walk
-    // leaves a hole, one that joins waits for the end of the walk.
+    // leaves a hole, one that joins waits for the end of the walk. Listed means active
+    // and enabled, so only the behaviour itself is read here, not its object.
     m_frameList->ForEach([afterFrame](Behaviour& behaviour) {
-        if (!behaviour.m_started || behaviour.IsPendingDestroy() || !behaviour.IsActiveAndEnabled()) return;
+        if (!behaviour.m_started || behaviour.IsPendingDestroy()) return;
         if (afterFrame) behaviour.OnAfterFrame();
         else behaviour.OnFrame();
     });

@@ -3,6 +3,7 @@
 // One engine is current at a time (the program's, or a test stage's); behaviours
 // reach it through the static services (Time, SceneManager, queries).
 
+#include <array>
 #include <filesystem>
 #include <deque>
 #include <functional>
@@ -24,6 +25,24 @@ class Scheduler;
 class SceneLoader;
 class TemplateCache;
 class PreferenceStore;
+
+/// The engine's services, in the order their hooks run within each phase of a frame.
+enum class ServiceSlot : int { Physics, Navigation, UiInput, Tweens, Audio, Count };
+
+/// A service the engine owns and calls at fixed points of the frame. The engine makes
+/// physics, navigation, UI input and audio with itself; a layer above the engine (the
+/// tweens) fills its own slot.
+class EngineService {
+public:
+    virtual ~EngineService() = default;
+    /// Each fixed step, with its length in seconds.
+    virtual void FixedStep(float /*step*/) {}
+    /// Each frame right after the per-frame steps.
+    virtual void AfterFrameSteps() {}
+    /// A scene replaced the loaded one: its active flags are known, its creation steps
+    /// have not run yet.
+    virtual void SceneReplaced(Scene& /*scene*/) {}
+};
 
 struct EngineSettings {
     /// Root of scene files, templates and other assets.
@@ -71,6 +90,15 @@ public:
     /// scene, so it asserts in debug builds and otherwise logs an error and switches
     /// at the end of the frame.
     void ReplaceLoadedScene(std::unique_ptr<Scene> scene);
+
+    /// The service in `slot`, or nullptr while that slot is empty.
+    EngineService* Service(ServiceSlot slot) const { return m_services[static_cast<size_t>(slot)].get(); }
+    template <typename T>
+    T& ServiceAs(ServiceSlot slot) const {
+        return static_cast<T&>(*Service(slot));
+    }
+    /// Fills an empty slot (a service of a layer above the engine); refused when taken.
+    bool FillService(ServiceSlot slot, std::unique_ptr<EngineService> service);
 
     /// Services hook into the frame here (physics into the fixed step, the renderer
     /// after the after-frame steps, physics and navigation into scene changes).
@@ -125,6 +153,9 @@ private:
     std::unique_ptr<SceneLoader> m_loader;
     std::unique_ptr<TemplateCache> m_templates;
     std::unique_ptr<PreferenceStore> m_preferences;
+    // Made after the scenes' helpers and reset after the scenes (their components leave
+    // the services on the way out).
+    std::array<std::unique_ptr<EngineService>, static_cast<size_t>(ServiceSlot::Count)> m_services;
     std::deque<Handler> m_handlers;  // a deque: handlers added while others run stay put
     int m_nextHandlerId = 1;
 

@@ -52,8 +52,8 @@ public:
     template <typename F>
     void ForEach(F&& visit) {
         BeginWalk();
-        for (size_t i = 0; i < m_slots.size(); ++i)
-            if (Component* component = m_slots[i].component) visit(*component);
+        for (size_t i = 0; i < m_components.size(); ++i)
+            if (Component* component = m_components[i]) visit(*component);
         EndWalk();
     }
     /// The first listed component for which `accept(Component&)` holds, or nullptr.
@@ -61,18 +61,17 @@ public:
     Component* FindFirst(F&& accept) {
         BeginWalk();
         Component* found = nullptr;
-        for (size_t i = 0; i < m_slots.size() && !found; ++i)
-            if (Component* component = m_slots[i].component; component && accept(*component)) found = component;
+        for (size_t i = 0; i < m_components.size() && !found; ++i)
+            if (Component* component = m_components[i]; component && accept(*component)) found = component;
         EndWalk();
         return found;
     }
-    size_t Count() const { return m_slots.size() - m_holes + m_joining.size(); }
+    size_t Count() const { return m_components.size() - m_holes + m_joining.size(); }
 
 private:
     friend class ListEntry;
-    struct Slot {
-        OrderKey key;
-        Component* component;  // nullptr: a hole
+    struct Joiner {
+        Component* component;
         ListEntry* entry;
     };
     void Add(ListEntry& entry, Component& component);
@@ -83,9 +82,14 @@ private:
     void Settle();
     void Insert(ListEntry& entry, Component& component);
     void DropHoles();
+    void Sort();
 
-    std::vector<Slot> m_slots;  // by key
-    std::vector<Slot> m_joining;
+    // Side by side, by key; a walk reads only the components. A hole is a null
+    // component (and entry) that keeps its key.
+    std::vector<OrderKey> m_keys;
+    std::vector<Component*> m_components;
+    std::vector<ListEntry*> m_entries;
+    std::vector<Joiner> m_joining;
     size_t m_holes = 0;
     uint64_t m_epoch = 0;
     int m_walks = 0;

@@ -3,9 +3,12 @@
 #include <cassert>
 #include <unordered_set>
 
+#include "engine/audio/audio_device.h"
 #include "engine/core/input.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
+#include "engine/navigation/navigation.h"
+#include "engine/physics/physics_world.h"
 #include "engine/prefs/preference_store.h"
 #include "engine/prefs/preferences.h"
 #include "engine/scene/behaviour.h"
@@ -14,6 +17,7 @@
 #include "engine/scene/scene_loader.h"
 #include "engine/scene/scheduler.h"
 #include "engine/scene/template.h"
+#include "engine/ui/ui_system.h"
 
 namespace engine {
 namespace {
@@ -43,6 +47,11 @@ Engine::Engine(EngineSettings settings)
     Time::SetFixedDeltaTime(m_settings.fixedStep);
     Input::Reset();
     if (Status status = m_loader->ReadBuildList(); !status) Log::Warning(status.ErrorText());
+    // Made here, in slot order, so the frame order never depends on which is used first.
+    m_services[static_cast<size_t>(ServiceSlot::Physics)] = MakePhysicsService();
+    m_services[static_cast<size_t>(ServiceSlot::Navigation)] = MakeNavigationService(*this);
+    m_services[static_cast<size_t>(ServiceSlot::UiInput)] = MakeUiService(m_settings.assetDirectory);
+    m_services[static_cast<size_t>(ServiceSlot::Audio)] = MakeAudioService();
 }
 
 Engine::~Engine() {
@@ -53,6 +62,8 @@ Engine::~Engine() {
     m_loaded.reset();
     m_persistent.reset();
     m_templates.reset();
+    for (size_t i = m_services.size(); i-- > 0;) m_services[i].reset();
+    m_handlers.clear();
     // What the last frame and the destruction steps wrote is kept at quit.
     m_preferences->Commit();
     Preferences::Use(m_previous ? m_previous->m_preferences.get() : nullptr);
@@ -80,6 +91,8 @@ void Engine::RunFrame(double unscaledDelta) {
     RunFixedSteps();
     RunStartSteps();
     RunFrameSteps(false);
+    for (size_t i = 0; i < m_services.size(); ++i)
+        if (EngineService* service = m_services[i].get()) service->AfterFrameSteps();
     RunHandlers(HandlerKind::Frame);
     m_scheduler->RunDue();
     RunFrameSteps(true);
@@ -101,6 +114,8 @@ void Engine::RunFixedSteps() {
         m_fixedAccumulator -= step;
         ++steps;
         Time::SetInFixedStep(true);
+        for (size_t i = 0; i < m_services.size(); ++i)
+            if (EngineService* service = m_services[i].get()) service->FixedStep(step);
         for (size_t i = 0; i < m_handlers.size(); ++i)
             if (m_handlers[i].kind == HandlerKind::Fixed && !m_handlers[i].removed) m_handlers[i].fixed(step);
         Time::SetInFixedStep(false);
@@ -201,17 +216,26 @@ void Engine::SwitchLoadedScene(std::unique_ptr<Scene> scene) {
     DestroyScene(*m_loaded);
     std::unique_ptr<Scene> old = std::exchange(m_loaded, std::move(scene));
     old.reset();
-    for (size_t i = 0; i < m_handlers.size(); ++i)
-        if (m_handlers[i].kind == HandlerKind::SceneReplaced && !m_handlers[i].removed)
-            m_handlers[i].sceneReplaced(*m_loaded);
     // A snapshot: creation steps may move roots (kept across loads) or add new ones.
     std::vector<Ref<SceneObject>> roots;
     for (int i = 0; i < m_loaded->RootCount(); ++i) {
         m_loaded->Root(i).RecomputeActiveInHierarchy();
         roots.emplace_back(m_loaded->Root(i));
     }
+    for (size_t i = 0; i < m_services.size(); ++i)
+        if (EngineService* service = m_services[i].get()) service->SceneReplaced(*m_loaded);
+    for (size_t i = 0; i < m_handlers.size(); ++i)
+        if (m_handlers[i].kind == HandlerKind::SceneReplaced && !m_handlers[i].removed)
+            m_handlers[i].sceneReplaced(*m_loaded);
     for (const Ref<SceneObject>& root : roots)
         if (SceneObject* object = root.Get()) Lifecycle::ReconcileTree(*object);
+}
+
+bool Engine::FillService(ServiceSlot slot, std::unique_ptr<EngineService> service) {
+    std::unique_ptr<EngineService>& held = m_services[static_cast<size_t>(slot)];
+    if (held) return false;
+    held = std::move(service);
+    return true;
 }
 
 int Engine::AddHandler(Handler handler) {

@@ -22,8 +22,6 @@ float Canvas::ScaleFor(Vec2 screen) const {
     return std::isfinite(scale) && scale > 1e-4f ? scale : 1.0f;
 }
 
-void Canvas::OnActivate() { UiSystem::Attach(); }
-
 [[maybe_unused]] static const bool kCanvasScaleModes = RegisterEnum<CanvasScaleMode>({
     {"ConstantPixelSize", CanvasScaleMode::ConstantPixelSize},
     {"ScaleWithScreenSize", CanvasScaleMode::ScaleWithScreenSize},

@@ -56,8 +56,6 @@ public:
     CanvasFrame FrameFor(Vec2 screen) const { return {screen, ScaleFor(screen)}; }
 
 protected:
-    // Active canvases are known to the UI service, which hooks into the engine then.
-    void OnActivate() override;
     void OnListed(ComponentLists& lists, bool listed) override;
 
 private:

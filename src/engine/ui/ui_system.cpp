@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -40,11 +41,8 @@ struct Pointer {
 };
 
 struct Service {
-    // The engine the frame hook was added to, and a token that lives exactly as long
-    // as that hook: an engine built at the address of a destroyed one is told apart.
-    Engine* engine = nullptr;
-    std::weak_ptr<int> hookToken;
-    int hookId = 0;
+    explicit Service(const std::filesystem::path& assetDirectory)
+        : assets(std::make_unique<UiAssets>(assetDirectory)) {}
 
     Vec2 screen = kDefaultScreen;
     std::unique_ptr<UiAssets> assets;
@@ -57,36 +55,19 @@ struct Service {
     std::vector<Ref<Dropdown>> openDropdowns;
 };
 
-Service& State() {
-    static Service service;
-    return service;
-}
+class UiService : public EngineService {
+public:
+    explicit UiService(const std::filesystem::path& assetDirectory) : state(assetDirectory) {}
+    void AfterFrameSteps() override { UiSystem::ProcessInput(); }
+    Service state;
+};
 
-bool SameToken(const std::weak_ptr<int>& a, const std::shared_ptr<int>& b) {
-    return !a.owner_before(b) && !b.owner_before(a);
-}
-
-// Everything the service holds belongs to one engine; another engine starts afresh.
+// The current engine's service. Without an engine (widgets measured outside any run)
+// the default assets serve, and nothing is ever laid out or hit-tested.
 Service& Current() {
-    Service& s = State();
-    Engine* current = Engine::TryCurrent();
-    const bool hookAlive = !s.hookToken.expired();
-    if (s.assets && s.engine == current && (hookAlive || !current)) return s;
-    // A still living old engine keeps a hook that now does nothing; remove it when that
-    // cannot disturb its handler loop.
-    if (hookAlive && s.engine && s.engine != current && !s.engine->InFrame()) s.engine->RemoveHandler(s.hookId);
-    s = Service{};
-    s.engine = current;
-    s.assets = std::make_unique<UiAssets>(current ? current->Settings().assetDirectory
-                                                  : EngineSettings{}.assetDirectory);
-    if (current) {
-        auto token = std::make_shared<int>(0);
-        s.hookToken = token;
-        s.hookId = current->AddFrameHandler([token] {
-            if (SameToken(State().hookToken, token)) UiSystem::ProcessInput();
-        });
-    }
-    return s;
+    if (Engine* engine = Engine::TryCurrent()) return engine->ServiceAs<UiService>(ServiceSlot::UiInput).state;
+    static Service detached(EngineSettings{}.assetDirectory);
+    return detached;
 }
 
 bool Finite(Vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
@@ -295,7 +276,6 @@ void Drag(Service& s, bool mouse, int id, Vec2 position) {
 
 }  // namespace
 
-void UiSystem::Attach() { Current(); }
 
 void UiSystem::SetScreenSize(int width, int height) {
     if (width <= 0 || height <= 0) return;
@@ -372,6 +352,10 @@ void UiSystem::SetListOpen(Dropdown& dropdown, bool open) {
     std::erase_if(s.openDropdowns, [&](const Ref<Dropdown>& d) { return d.Get() == &dropdown; });
     if (open) s.openDropdowns.emplace_back(dropdown);
     s.targetsFresh = false;
+}
+
+std::unique_ptr<EngineService> MakeUiService(const std::filesystem::path& assetDirectory) {
+    return std::make_unique<UiService>(assetDirectory);
 }
 
 }  // namespace engine

@@ -91,8 +91,7 @@ void Engine::RunFrame(double unscaledDelta) {
     RunFixedSteps();
     RunStartSteps();
     RunFrameSteps(false);
-    for (size_t i = 0; i < m_services.size(); ++i)
-        if (EngineService* service = m_services[i].get()) service->AfterFrameSteps();
+    ForEachService([](EngineService& service) { service.AfterFrameSteps(); });
     RunHandlers(HandlerKind::Frame);
     m_scheduler->RunDue();
     RunFrameSteps(true);
@@ -114,8 +113,7 @@ void Engine::RunFixedSteps() {
         m_fixedAccumulator -= step;
         ++steps;
         Time::SetInFixedStep(true);
-        for (size_t i = 0; i < m_services.size(); ++i)
-            if (EngineService* service = m_services[i].get()) service->FixedStep(step);
+        ForEachService([step](EngineService& service) { service.FixedStep(step); });
         for (size_t i = 0; i < m_handlers.size(); ++i)
             if (m_handlers[i].kind == HandlerKind::Fixed && !m_handlers[i].removed) m_handlers[i].fixed(step);
         Time::SetInFixedStep(false);
@@ -222,8 +220,7 @@ void Engine::SwitchLoadedScene(std::unique_ptr<Scene> scene) {
         m_loaded->Root(i).RecomputeActiveInHierarchy();
         roots.emplace_back(m_loaded->Root(i));
     }
-    for (size_t i = 0; i < m_services.size(); ++i)
-        if (EngineService* service = m_services[i].get()) service->SceneReplaced(*m_loaded);
+    ForEachService([this](EngineService& service) { service.SceneReplaced(*m_loaded); });
     for (size_t i = 0; i < m_handlers.size(); ++i)
         if (m_handlers[i].kind == HandlerKind::SceneReplaced && !m_handlers[i].removed)
             m_handlers[i].sceneReplaced(*m_loaded);

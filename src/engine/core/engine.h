@@ -136,6 +136,12 @@ private:
         bool removed = false;
     };
     void RunHandlers(HandlerKind kind);
+    /// In slot order, skipping empty slots.
+    template <typename F>
+    void ForEachService(F&& call) {
+        for (const std::unique_ptr<EngineService>& service : m_services)
+            if (service) call(*service);
+    }
     int AddHandler(Handler handler);
 
     void RunFixedSteps();

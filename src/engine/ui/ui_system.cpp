@@ -87,7 +87,7 @@ bool Inside(const std::array<Vec2, 4>& quad, Vec2 point) {
 }
 
 // The root canvases to draw, in drawing order: by sort order, ties in hierarchy order
-// (the engine's canvas list keeps that order; the sort is stable).
+// (the engine's canvas list keeps that order).
 std::vector<Canvas*> DrawnCanvases() {
     std::vector<Canvas*> roots;
     Engine* engine = Engine::TryCurrent();
@@ -97,8 +97,9 @@ std::vector<Canvas*> DrawnCanvases() {
         if (!canvas.IsPendingDestroy() && !owner.IsPendingDestroy() && RootCanvasOf(owner) == &canvas)
             roots.push_back(&canvas);
     });
-    std::stable_sort(roots.begin(), roots.end(),
-                     [](const Canvas* a, const Canvas* b) { return a->sortOrder < b->sortOrder; });
+    // Insertion sort: stable without a temporary buffer, and there are only a few canvases.
+    for (size_t i = 1; i < roots.size(); ++i)
+        for (size_t j = i; j > 0 && roots[j - 1]->sortOrder > roots[j]->sortOrder; --j) std::swap(roots[j - 1], roots[j]);
     return roots;
 }
 

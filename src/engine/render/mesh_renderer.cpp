@@ -32,4 +32,6 @@ engine::Material& MeshRenderer::Material() {
     return *m_drawn;
 }
 
+void MeshRenderer::OnListed(ComponentLists& lists, bool listed) { m_listed.Set(lists.Of<MeshRenderer>(), *this, listed); }
+
 }  // namespace engine

@@ -8,6 +8,7 @@
 
 #include "engine/render/material.h"
 #include "engine/scene/component.h"
+#include "engine/scene/component_list.h"
 
 namespace engine {
 
@@ -40,6 +41,12 @@ public:
 private:
     std::shared_ptr<engine::Material> m_drawn;
     bool m_ownsCopy = false;
+
+protected:
+    void OnListed(ComponentLists& lists, bool listed) override;
+
+private:
+    ListEntry m_listed;  // in the engine's list of active, enabled MeshRenderers
 };
 
 }  // namespace engine

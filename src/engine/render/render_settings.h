@@ -7,6 +7,7 @@
 
 #include "engine/math/types.h"
 #include "engine/scene/component.h"
+#include "engine/scene/component_list.h"
 
 namespace engine {
 
@@ -40,6 +41,12 @@ public:
     /// The settings in force: the first active, enabled one, or nullptr (the
     /// defaults apply).
     static const RenderSettings* Active();
+
+protected:
+    void OnListed(ComponentLists& lists, bool listed) override;
+
+private:
+    ListEntry m_listed;  // in the engine's list of active, enabled RenderSettings
 };
 
 }  // namespace engine

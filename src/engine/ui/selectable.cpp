@@ -15,11 +15,14 @@ Selectable::Selectable(const Selectable& other)
       normalColor(other.normalColor),
       highlightedColor(other.highlightedColor),
       pressedColor(other.pressedColor),
-      disabledColor(other.disabledColor) {}
+      disabledColor(other.disabledColor),
+      focusedColor(other.focusedColor),
+      navigable(other.navigable) {}
 
 Color Selectable::CurrentTint() const {
     if (!interactable) return disabledColor;
     if (m_pressed) return pressedColor;
+    if (m_focused) return focusedColor;
     if (m_highlighted) return highlightedColor;
     return normalColor;
 }
@@ -34,6 +37,7 @@ void Selectable::OnActivate() { UiSystem::Attach(); }
 void Selectable::OnDisable() {
     m_pressed = false;
     m_highlighted = false;
+    m_focused = false;
 }
 
 void InvokeWith(const Event& event, const Value& argument) {
@@ -49,7 +53,9 @@ ENGINE_REGISTER(Selectable, Component) {
         .Field("normalColor", &Selectable::normalColor)
         .Field("highlightedColor", &Selectable::highlightedColor)
         .Field("pressedColor", &Selectable::pressedColor)
-        .Field("disabledColor", &Selectable::disabledColor);
+        .Field("disabledColor", &Selectable::disabledColor)
+        .Field("focusedColor", &Selectable::focusedColor)
+        .Field("navigable", &Selectable::navigable);
 }
 
 }  // namespace engine

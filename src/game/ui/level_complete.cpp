@@ -61,10 +61,8 @@ void LevelComplete::BookCareerLevel() {
 
 void LevelComplete::BookMission() {
     const int mission = GameManager::Instance().missionLevel;
-    if (mission <= 0) {
-        SetText(starsText, "");
-        return;
-    }
+    if (engine::SceneObject* row = starsRow.Get()) row->SetActive(mission > 0);
+    if (mission <= 0) return;
     const GameController* controller = GameManager::CONTROLLER.Get();
     const GameScene* scene = controller ? controller->ThisScene.Get() : nullptr;
     const double seconds = scene ? engine::Time::GameTime() - scene->levelStartTime : 0.0;
@@ -86,7 +84,7 @@ void LevelComplete::OnContinueButton() {
 }
 
 ENGINE_REGISTER(LevelComplete, UIScreen) {
-    r.Field("starsText", &LevelComplete::starsText);
+    r.Field("starsText", &LevelComplete::starsText).Field("starsRow", &LevelComplete::starsRow);
     r.Operation("ShowAds", &LevelComplete::ShowAds).Operation("OnContinueButton", &LevelComplete::OnContinueButton);
 }
 

@@ -16,8 +16,9 @@ public:
     engine::Ref<engine::Text> careerText;
     engine::Ref<engine::Text> scoreUI;
     engine::Ref<engine::Text> coinsUI;
-    /// Optional: the stars a mission win earned ("" on the career road).
+    /// Optional: the stars a mission win earned, on a row shown only for missions.
     engine::Ref<engine::Text> starsText;
+    engine::Ref<engine::SceneObject> starsRow;
 
     void ShowAds();
     void OnContinueButton();

@@ -163,7 +163,7 @@ TEST_F(GameScreensTest, AWonMissionOpensTheNextOneKeepsItsStarsAndContinueGoesOn
     EXPECT_EQ(Preferences::GetInt("LEVEL_STARS2"), 10);
     EXPECT_EQ(Preferences::GetInt("TOTAL_STARS"), 10);
     EXPECT_EQ(Preferences::GetInt("IS_LOCKED_CAR3"), 1) << "ten stars make the third character available";
-    EXPECT_EQ(TextAt("Canvas/LevelComplete/AchievmentBg/Stars"), "10");
+    EXPECT_EQ(TextAt("Canvas/LevelComplete/AchievmentBg/StarsRow/Stars"), "10");
     On<game::LevelComplete>("Canvas/LevelComplete").OnContinueButton();
     EXPECT_EQ(GameManager::Instance().missionLevel, 3);
 }

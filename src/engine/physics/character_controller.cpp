@@ -51,13 +51,29 @@ public:
         const bool walking = glm::dot(horizontal, horizontal) > 1e-12f;
         const float step = wasGrounded && walking && motion.y <= 0.0f ? m_stepOffset : 0.0f;
         Vec3 result;
-        if (step > 0.0f && TryMove(position, horizontal, motion.y, step, grounded, result)) return result;
+        if (step > 0.0f && TryMove(position, horizontal, motion.y, step, grounded, result)) {
+            // A low ceiling can stop the raised capsule where the unraised one fits under:
+            // then walk at the original height if that gets further.
+            if (Progress(result - position, horizontal) >= 0.99f) return result;
+            bool flatGrounded = false;
+            Vec3 flat;
+            TryMove(position, horizontal, motion.y, 0.0f, flatGrounded, flat);
+            if (Progress(flat - position, horizontal) <= Progress(result - position, horizontal)) return result;
+            grounded = flatGrounded;
+            return flat;
+        }
         // Stepping up ended on ground too steep to stand on: walk at the original height.
         TryMove(position, horizontal, motion.y, 0.0f, grounded, result);
         return result;
     }
 
 private:
+    /// Share of the wished horizontal motion that `moved` covers.
+    static float Progress(const Vec3& moved, const Vec3& horizontal) {
+        const float wished = glm::dot(horizontal, horizontal);
+        return wished > 1e-12f ? glm::dot(Vec3(moved.x, 0.0f, moved.z), horizontal) / wished : 1.0f;
+    }
+
     bool Sweep(const Vec3& from, const Vec3& to, SweepHit& hit) const {
         return m_world.SweepCapsule(m_radius, m_halfLength, from, to, m_self, hit);
     }

@@ -3,6 +3,7 @@
 #include "game/core/game_controller.h"
 #include "game/core/game_manager.h"
 #include "game/core/game_scene.h"
+#include "platform/shooter_kit.h"
 
 namespace game {
 
@@ -24,8 +25,11 @@ bool PlayerPlacement::PlaceAtStart(engine::Transform& player, engine::Transform*
     return true;
 }
 
-void PlayerPlacement::OnStart() { PlaceAtStart(GetTransform(), playerCamera.Get(), referenceRotation); }
-
-ENGINE_REGISTER(PlayerPlacement, engine::Behaviour) { r.Field("playerCamera", &PlayerPlacement::playerCamera); }
+namespace {
+[[maybe_unused]] const bool kPlacementHooked = [] {
+    kit::FirstPersonController::SetPlacementHook(&PlayerPlacement::PlaceAtStart);
+    return true;
+}();
+}  // namespace
 
 }  // namespace game

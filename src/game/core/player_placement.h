@@ -1,25 +1,18 @@
 #pragma once
 // Puts the player at a random player spawning point of the game scene when the
-// player starts. The first-person controller of the kit calls PlaceAtStart from its
-// start step; until it does, this component does it from its own.
+// player starts: the kit's first-person controller calls PlaceAtStart from its start
+// step, through the placement hook this file registers.
 
 #include "platform/engine.h"
 
 namespace game {
 
-class PlayerPlacement : public engine::Behaviour {
+class PlayerPlacement {
 public:
-    /// The player camera's transform: its world Euler angles become the point's local ones.
-    engine::Ref<engine::Transform> playerCamera;
-    /// The point's local rotation, the controller's reference orientation.
-    engine::Quat referenceRotation = engine::kQuatIdentity;
-
     /// Draws a point of the scene's GameScene and places `player` (and `camera`)
-    /// there. Returns false (logging why) when the scene has no point.
+    /// there, recording the point's local rotation in `reference`. Returns false
+    /// (logging why) when the scene has no point.
     static bool PlaceAtStart(engine::Transform& player, engine::Transform* camera, engine::Quat& reference);
-
-protected:
-    void OnStart() override;
 };
 
 }  // namespace game

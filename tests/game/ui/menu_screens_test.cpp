@@ -7,6 +7,7 @@
 #include "game/audio/sound_manager.h"
 #include "game/core/game_rules.h"
 #include "game/ui/car_selection.h"
+#include "game/ui/dropdown_element.h"
 #include "game/ui/gun_selection.h"
 #include "game/ui/level_item.h"
 #include "game/ui/level_selection.h"
@@ -16,6 +17,7 @@
 #include "game/ui/scene_selection.h"
 #include "game/ui/selection_menu.h"
 #include "game/ui/settings_menu.h"
+#include "platform/shooter_kit.h"
 #include "screen_driver.h"
 
 using engine::Preferences;
@@ -315,6 +317,46 @@ TEST_F(MenuScreensTest, TheSoundSwitchMutesTheEffectsButNotTheMusicAndTheMusicSw
     again.OnMusicIndicatorButton();
     EXPECT_FALSE(engine::AudioSystem::IsPaused());
     EXPECT_EQ(again.musicImage->sprite, again.onSprite);
+}
+
+TEST_F(MenuScreensTest, DropDownsOfferTheKitChoicesInOrderAndAClickedChoiceSetsTheKitSetting) {
+    kit::KitSettings::SetDamageIndication(kit::DamageIndication::ForAll);
+    stage.Load("Menu");  // drop-downs read the kit value on their first frame
+    stage.Frames(2);
+    test::ScreenDriver driver(stage);
+    driver.Click("Canvas/MainMenu/SettingsButton");
+    const std::string panel = "Canvas/MainMenu/SettingsPanel/";
+    auto names = [&](const char* dropdown) {
+        std::vector<std::string> shown;
+        const engine::SceneObject* list = test::ObjectAt(panel + dropdown + "/List");
+        for (int i = 0; i < list->ChildCount(); ++i)
+            if (list->Child(i)->ActiveSelf()) shown.push_back(list->Child(i)->GetComponentInChildren<engine::Text>(true)->text);
+        return shown;
+    };
+    EXPECT_EQ(names("DifficultyDropdown"), (std::vector<std::string>{"Easy", "Normal", "Hard", "Delta", "Extreme"}));
+    EXPECT_EQ(names("DamageDropdown"), (std::vector<std::string>{"OnlyCharacters", "ForAll", "OFF"}));
+    EXPECT_EQ(On<engine::Text>(panel + "DamageDropdown/Label").text, "ForAll") << "the kit value before any choice";
+    EXPECT_EQ(On<engine::Text>(panel + "DifficultyDropdown/Label").text, "Normal") << "the kit's default";
+
+    struct Case {
+        const char* dropdown;
+        const char* choice;
+        std::function<bool()> set;
+    };
+    const Case cases[] = {
+        {"DifficultyDropdown", "Hard", [] { return kit::KitSettings::GetDifficultyLevel() == kit::DifficultyLevel::Hard; }},
+        {"DamageDropdown", "OFF", [] { return kit::KitSettings::GetDamageIndication() == kit::DamageIndication::OFF; }},
+        {"CrosshairDropdown", "Hidden", [] { return !kit::KitSettings::GetShowCrosshair(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dropdown);
+        driver.Click(panel + c.dropdown);
+        EXPECT_TRUE(Shown(panel + c.dropdown + "/List"));
+        driver.Click(panel + c.dropdown + "/List/" + c.choice);  // drawn over the rows above it
+        EXPECT_TRUE(c.set());
+        EXPECT_EQ(On<engine::Text>(panel + c.dropdown + "/Label").text, c.choice);
+        EXPECT_FALSE(Shown(panel + c.dropdown + "/List"));
+    }
 }
 
 }  // namespace

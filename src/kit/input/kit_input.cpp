@@ -1,0 +1,282 @@
+#include "kit/input/kit_input.h"
+
+#include <algorithm>
+#include <glm/geometric.hpp>
+
+namespace kit {
+
+namespace {
+
+using engine::GamepadAxis;
+using engine::Input;
+using engine::Vec2;
+
+enum class TouchRole { None, Stick, Look, Fire, Zoom, Reload, Jump };
+
+struct Finger {
+    int id = -1;
+    TouchRole role = TouchRole::None;
+};
+
+constexpr size_t kMaxFingers = 10;
+constexpr float kStickDeadZone = 0.15f;
+
+struct State {
+    const engine::Engine* engine = nullptr;
+    uint64_t frame = ~0ull;
+    bool bindingsLoaded = false;
+    InputBindings bindings;
+
+    std::array<bool, kInputActionCount> held{};
+    std::array<bool, kInputActionCount> down{};
+    Vec2 move{0.0f};
+    Vec2 look{0.0f};
+    bool zoomToggled = false;
+    bool onEnemy = false;
+    InputDevice device = InputDevice::KeyboardMouse;
+
+    std::array<Finger, kMaxFingers> fingers{};
+    bool hasLayout = false;
+    TouchLayout layout;
+    TouchView view;
+};
+
+State& S() {
+    static State state;
+    return state;
+}
+
+size_t Index(InputAction action) { return static_cast<size_t>(action); }
+
+void EnsureBindings(State& s) {
+    if (s.bindingsLoaded) return;
+    s.bindingsLoaded = true;
+    if (const engine::Engine* current = engine::Engine::TryCurrent())
+        s.bindings.LoadDefaults(current->AssetPath(InputBindings::kDefaultFile));
+    s.bindings.ReadStored();
+}
+
+void ReadBoundActions(State& s, bool& keyboardUsed, bool& gamepadUsed) {
+    for (int a = 0; a < kInputActionCount; ++a) {
+        const auto action = static_cast<InputAction>(a);
+        for (BindingSlot slot : {BindingSlot::Keyboard, BindingSlot::Gamepad}) {
+            for (const InputSource& source : s.bindings.Sources(action, slot)) {
+                const bool isHeld = source.Held();
+                const bool isDown = source.PressedThisFrame();
+                s.held[Index(action)] |= isHeld;
+                s.down[Index(action)] |= isDown;
+                if (isHeld || isDown) (slot == BindingSlot::Gamepad ? gamepadUsed : keyboardUsed) = true;
+            }
+        }
+    }
+}
+
+Vec2 ClampLength(Vec2 v) {
+    const float length = glm::length(v);
+    return length > 1.0f ? v / length : v;
+}
+
+TouchRole RoleAt(const State& s, Vec2 point) {
+    const TouchLayout& l = s.layout;
+    if (l.fire.Contains(point)) return TouchRole::Fire;
+    if (l.zoom.Contains(point)) return TouchRole::Zoom;
+    if (l.reload.Contains(point)) return TouchRole::Reload;
+    if (l.jump.Contains(point)) return TouchRole::Jump;
+    return point.x < static_cast<float>(engine::Screen::Width()) * 0.5f ? TouchRole::Stick : TouchRole::Look;
+}
+
+Finger* FingerFor(State& s, int id, bool claim) {
+    for (Finger& f : s.fingers)
+        if (f.id == id) return &f;
+    if (!claim) return nullptr;
+    for (Finger& f : s.fingers)
+        if (f.id < 0) return &(f = Finger{id, TouchRole::None});
+    return nullptr;
+}
+
+void Press(State& s, InputAction action, bool began) {
+    s.held[Index(action)] = true;
+    if (began) s.down[Index(action)] = true;
+}
+
+/// Applies the touches of this frame; returns true when any finger is down.
+bool ReadTouches(State& s) {
+    if (!s.hasLayout) s.layout = TouchLayout::ForScreen(engine::Screen::Width(), engine::Screen::Height());
+    const float lookScale = KitInput::kTouchDegreesPerPixel * 720.0f / std::max(1, engine::Screen::Height());
+    s.view = TouchView{};
+    s.view.zoomOn = s.zoomToggled;
+    const int count = Input::TouchCount();
+    for (int i = 0; i < count; ++i) {
+        const engine::Touch touch = Input::GetTouch(i);
+        const bool began = touch.phase == engine::TouchPhase::Began;
+        const bool ended = touch.phase == engine::TouchPhase::Ended || touch.phase == engine::TouchPhase::Canceled;
+        Finger* finger = FingerFor(s, touch.fingerId, began);
+        if (!finger) continue;
+        if (began) finger->role = RoleAt(s, touch.position);
+        const Vec2 drag{touch.deltaPosition.x * lookScale, -touch.deltaPosition.y * lookScale};
+        switch (finger->role) {
+            case TouchRole::Stick: {
+                const Vec2 offset = (touch.position - s.layout.stick.center) / std::max(1.0f, s.layout.stick.radius);
+                const Vec2 knob = ClampLength(Vec2{offset.x, -offset.y});
+                s.view.stickActive = !ended;
+                s.view.stickOffset = ended ? Vec2{0.0f} : knob;
+                if (!ended && glm::length(knob) > kStickDeadZone) s.move = knob;
+                break;
+            }
+            case TouchRole::Look: s.look += drag; break;
+            case TouchRole::Fire:
+                if (!ended) Press(s, InputAction::Fire, began);
+                s.view.fireHeld = !ended;
+                s.look += drag;
+                break;
+            case TouchRole::Zoom:
+                if (began) s.zoomToggled = !s.zoomToggled;
+                if (began) s.down[Index(InputAction::Zoom)] = true;
+                s.view.zoomOn = s.zoomToggled;
+                break;
+            case TouchRole::Reload:
+                if (!ended) Press(s, InputAction::Reload, began);
+                s.view.reloadHeld = !ended;
+                break;
+            case TouchRole::Jump:
+                if (!ended) Press(s, InputAction::Jump, began);
+                s.view.jumpHeld = !ended;
+                break;
+            case TouchRole::None: break;
+        }
+        if (ended) *finger = Finger{};
+    }
+    return count > 0;
+}
+
+void Refresh();
+
+/// Follows the current engine: a new one starts from a clean state, and each frame's
+/// input is gathered at the frame's end at the latest, so a press in a frame where
+/// nobody asked is still seen (a toggle, a finger's role).
+void Attach(State& s) {
+    engine::Engine* current = engine::Engine::TryCurrent();
+    // A new engine may reuse the old one's address; its clock starting again tells.
+    const bool clockRestarted = s.frame != ~0ull && engine::Time::FrameCount() < s.frame;
+    if (current == s.engine && !clockRestarted) return;
+    s = State{};
+    s.engine = current;
+    if (current) current->AddFrameEndHandler([] { Refresh(); });
+}
+
+void Refresh() {
+    State& s = S();
+    Attach(s);
+    const uint64_t frame = engine::Time::FrameCount();
+    if (s.frame == frame) return;
+    s.frame = frame;
+    EnsureBindings(s);
+
+    s.held.fill(false);
+    s.down.fill(false);
+    s.move = Vec2{0.0f};
+    s.look = Vec2{0.0f};
+
+    bool keyboardUsed = false, gamepadUsed = false;
+    ReadBoundActions(s, keyboardUsed, gamepadUsed);
+
+    // Keys give a move direction; the left stick a proportional one.
+    const auto key = [&](InputAction a) { return s.held[Index(a)] ? 1.0f : 0.0f; };
+    Vec2 keyMove{key(InputAction::MoveRight) - key(InputAction::MoveLeft),
+                 key(InputAction::MoveForward) - key(InputAction::MoveBackward)};
+    const Vec2 stick{Input::GetGamepadAxis(GamepadAxis::LeftX), -Input::GetGamepadAxis(GamepadAxis::LeftY)};
+    const Vec2 rightStick{Input::GetGamepadAxis(GamepadAxis::RightX), -Input::GetGamepadAxis(GamepadAxis::RightY)};
+    if (glm::length(stick) > 0.0f || glm::length(rightStick) > 0.0f) gamepadUsed = true;
+    s.move = ClampLength(keyMove + stick);
+
+    const Vec2 mouse = Input::MouseDelta();
+    if (mouse.x != 0.0f || mouse.y != 0.0f) keyboardUsed = true;
+    s.look = Vec2{mouse.x, -mouse.y} * KitInput::kMouseDegreesPerPixel +
+             rightStick * KitInput::kStickDegreesPerSecond * engine::Time::UnscaledDeltaTime();
+
+    const bool touched = ReadTouches(s);
+    if (touched) s.device = InputDevice::Touch;
+    else if (gamepadUsed) s.device = InputDevice::Gamepad;
+    else if (keyboardUsed) s.device = InputDevice::KeyboardMouse;
+
+    // Zoom on the touch button stays as toggled; on other devices it is held.
+    if (s.device == InputDevice::Touch && s.zoomToggled) s.held[Index(InputAction::Zoom)] = true;
+    if (s.device != InputDevice::Touch) s.zoomToggled = false;
+}
+
+}  // namespace
+
+bool TouchLayout::Circle::Contains(Vec2 point) const {
+    return radius > 0.0f && glm::length(point - center) <= radius;
+}
+
+TouchLayout TouchLayout::ForScreen(int width, int height) {
+    const float w = static_cast<float>(width), h = static_cast<float>(height);
+    TouchLayout layout;
+    layout.stick = {{h * 0.24f, h * 0.74f}, h * 0.15f};
+    layout.fire = {{w - h * 0.20f, h * 0.70f}, h * 0.11f};
+    layout.zoom = {{w - h * 0.42f, h * 0.82f}, h * 0.075f};
+    layout.reload = {{w - h * 0.12f, h * 0.45f}, h * 0.065f};
+    layout.jump = {{w - h * 0.40f, h * 0.58f}, h * 0.075f};
+    return layout;
+}
+
+bool KitInput::GetAction(InputAction action) {
+    Refresh();
+    const State& s = S();
+    if (action == InputAction::Fire && s.onEnemy && KitSettings::GetAutoFire(s.device)) return true;
+    return s.held[Index(action)];
+}
+
+bool KitInput::GetActionDown(InputAction action) {
+    Refresh();
+    return S().down[Index(action)];
+}
+
+Vec2 KitInput::MoveAxis() {
+    Refresh();
+    return S().move;
+}
+
+Vec2 KitInput::LookAxis() {
+    Refresh();
+    return S().look;
+}
+
+bool KitInput::Zoom() { return GetAction(InputAction::Zoom); }
+
+void KitInput::SetCrosshairOnEnemy(bool onEnemy) {
+    Refresh();
+    S().onEnemy = onEnemy;
+}
+
+bool KitInput::CrosshairOnEnemy() { return S().onEnemy; }
+
+InputDevice KitInput::LastDevice() {
+    Refresh();
+    return S().device;
+}
+
+TouchView KitInput::Touches() {
+    Refresh();
+    return S().view;
+}
+
+void KitInput::SetTouchLayout(const TouchLayout& layout) {
+    S().layout = layout;
+    S().hasLayout = true;
+}
+
+const TouchLayout& KitInput::GetTouchLayout() { return S().layout; }
+
+InputBindings& KitInput::Bindings() {
+    Refresh();
+    return S().bindings;
+}
+
+void KitInput::Reset() {
+    S() = State{};
+    Attach(S());
+}
+
+}  // namespace kit

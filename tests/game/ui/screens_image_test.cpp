@@ -5,17 +5,15 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
 
-#include "engine/render/renderer.h"
 #include "engine/render/screenshot.h"
-#include "engine/window/window.h"
 #include "game/core/game_controller.h"
 #include "game/core/game_scene.h"
 #include "game/ui/game_play_ui.h"
 #include "game/ui/selection_menu.h"
+#include "offscreen.h"
 #include "screen_driver.h"
 
 using engine::Vec2;
@@ -39,37 +37,14 @@ bool IsDark(Rgb p) { return p.r + p.g + p.b < 180; }
 
 class ScreensImageTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-        engine::WindowSettings settings;
-        settings.width = kWidth;
-        settings.height = kHeight;
-        settings.hidden = true;
-        settings.vsync = false;
-        settings.resizable = false;
-        engine::WindowFailure failure;
-        s_window = engine::Window::Open(settings, &failure).release();
-        if (!s_window) {
-            s_whyNot = failure.reason;
-            return;
-        }
-        auto renderer = engine::Renderer::Create(*s_window);
-        if (!renderer) {
-            s_whyNot = renderer.ErrorText();
-            return;
-        }
-        s_renderer = renderer.Value().release();
-    }
+    static void SetUpTestSuite() { s_view = test::OffscreenView::Open(kWidth, kHeight); }
     static void TearDownTestSuite() {
-        delete s_renderer;
-        s_renderer = nullptr;
-        delete s_window;
-        s_window = nullptr;
+        s_view.renderer.reset();  // before its window
+        s_view.window.reset();
     }
     void SetUp() override {
-        if (!s_renderer)
-            GTEST_SKIP() << "\n*** NO OPENGL ES CONTEXT: the screen pictures were not made (" << s_whyNot << ") ***\n";
+        if (!s_view.renderer)
+            GTEST_SKIP() << "\n*** NO OPENGL ES CONTEXT: the screen pictures were not made (" << s_view.whyNot << ") ***\n";
         engine::Input::Reset();
         stage.Load("Menu");
         stage.Frames(2);
@@ -78,9 +53,9 @@ protected:
     /// Draws the current frame, saves it and keeps its pixels for Pixel().
     void Picture(const std::string& name) {
         stage.Frames(1);
-        s_renderer->Render();
+        s_view.renderer->Render();
         int width = 0, height = 0;
-        s_renderer->ReadPixels(m_pixels, width, height);
+        s_view.renderer->ReadPixels(m_pixels, width, height);
         ASSERT_EQ(width, kWidth);
         ASSERT_EQ(height, kHeight);
         std::filesystem::create_directories("screens");
@@ -112,17 +87,13 @@ protected:
         stage.Frames(3);
     }
 
-    static engine::Window* s_window;
-    static engine::Renderer* s_renderer;
-    static std::string s_whyNot;
+    static test::OffscreenView s_view;
     test::Stage stage{test::AssetsAt(FPS_ASSET_DIR)};
     test::ScreenDriver driver{stage};
     std::vector<uint8_t> m_pixels;
 };
 
-engine::Window* ScreensImageTest::s_window = nullptr;
-engine::Renderer* ScreensImageTest::s_renderer = nullptr;
-std::string ScreensImageTest::s_whyNot;
+test::OffscreenView ScreensImageTest::s_view;
 
 TEST_F(ScreensImageTest, MainMenu) {
     Picture("main_menu");

@@ -101,6 +101,13 @@ TEST_F(ScreensImageTest, MainMenu) {
     EXPECT_TRUE(IsBlue(CentreOf("Canvas/MainMenu/PlayButton")));
     EXPECT_TRUE(IsRed(Pixel(test::CentreOf(*test::ObjectAt("Canvas/MainMenu/ExitButton")) + Vec2(-80, 0))));
     EXPECT_GT(CountIn("Canvas/MainMenu/TopBar/CoinIcon", IsGold), 200) << "the coin of the top bar";
+
+    driver.Click("Canvas/MainMenu/SettingsButton");
+    driver.Click("Canvas/MainMenu/SettingsPanel/SoundButton");  // off
+    Picture("settings");
+    EXPECT_GT(CountIn("Canvas/MainMenu/SettingsPanel/MusicButton", IsGreen), 500) << "music on";
+    EXPECT_GT(CountIn("Canvas/MainMenu/SettingsPanel/SoundButton", IsRed), 500) << "sound off";
+    EXPECT_EQ(CountIn("Canvas/MainMenu/SettingsPanel/SoundButton", IsGreen), 0);
 }
 
 TEST_F(ScreensImageTest, SceneSelectionWithProgressBars) {

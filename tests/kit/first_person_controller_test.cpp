@@ -107,8 +107,11 @@ TEST(FirstPersonController, SlidesOffASlopeTooSteepButStandsOnAGentleOne) {
         test::PlayerRig player = stage.Player({0, rise + 0.6f, 3.0f});
         const float settled = player.Feet().y;
         stage.RunFor(1.5);
-        if (degrees < 45.0f) EXPECT_NEAR(player.Feet().y, settled, 0.05f);
-        else EXPECT_LT(player.Feet().y, settled - 1.0f);
+        if (degrees < 45.0f) {
+            EXPECT_NEAR(player.Feet().y, settled, 0.05f);
+        } else {
+            EXPECT_LT(player.Feet().y, settled - 1.0f);
+        }
     }
 }
 

@@ -80,8 +80,9 @@ TEST(Hud, DamageIndicationFollowsTheSetting) {
         stage.Hit(5.0f, c.fromSoldier ? stage.soldier : nullptr, {-1, 0, 0});
         EXPECT_EQ(stage.hud->damageFlash->color.a > 0.0f, c.flash);
         EXPECT_EQ(stage.hud->damageMarker->ActiveSelf(), c.marker);
-        if (c.marker)  // turned clockwise, towards the right
+        if (c.marker) {  // turned clockwise, towards the right
             EXPECT_NEAR(engine::ToEuler(stage.hud->damageMarker->GetTransform().LocalRotation()).z, 270.0f, 1.0f);
+        }
         stage.RunFor(2.0);
         EXPECT_FLOAT_EQ(stage.hud->damageFlash->color.a, 0.0f);
         EXPECT_FALSE(stage.hud->damageMarker->ActiveSelf());

@@ -22,16 +22,19 @@ void EnterGameScene(engine::Engine& engine) {
 }
 
 // The whole frame of a game scene with five soldiers, the player, the overlay and the
-// minimap; compare with the same scene with the minimap switched off.
+// minimap (1); the same with the minimap switched off (0), and with the minimap never
+// refreshing its list of soldiers (2).
 void GameSceneFrame(benchmark::State& state) {
     engine::Log::SetStderrEnabled(false);
     engine::Engine engine;
     EnterGameScene(engine);
-    if (state.range(0) == 0)
-        if (auto* map = engine::SceneObject::FindFirst<game::MiniMap>()) map->SetEnabled(false);
+    if (auto* map = engine::SceneObject::FindFirst<game::MiniMap>()) {
+        if (state.range(0) == 0) map->SetEnabled(false);
+        if (state.range(0) == 2) map->refreshInterval = 1e9f;
+    }
     for (auto _ : state) engine.RunFrame(kFrame);
 }
-BENCHMARK(GameSceneFrame)->ArgName("minimap")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(GameSceneFrame)->ArgName("minimap")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 // The minimap's own step with a full set of 24 soldiers nearby.
 void MiniMapStep(benchmark::State& state) {

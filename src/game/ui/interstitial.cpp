@@ -1,5 +1,7 @@
 #include "game/ui/interstitial.h"
 
+#include "game/ads/ads_manager.h"
+
 namespace game {
 namespace {
 
@@ -7,7 +9,10 @@ int g_requests = 0;
 
 }  // namespace
 
-void RequestInterstitial() { ++g_requests; }
+void RequestInterstitial() {
+    ++g_requests;
+    AdsManager::Instance().ShowInterstitialVidnetAd();
+}
 
 int InterstitialRequests() { return g_requests; }
 

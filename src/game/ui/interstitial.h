@@ -1,11 +1,11 @@
 #pragma once
-// The one place where the screens ask for a full-screen advertisement. The ad manager
-// is not part of the game yet: until it is, a request is counted here,
-// and its arrival changes only this file.
+// The one place where the screens ask for a full-screen advertisement: the scene list
+// on arrival, and the pause, game-over and level-complete screens a little later.
 
 namespace game {
 
-/// Asks for an interstitial (the ad manager's ShowInterstitialVidnetAd).
+/// Asks the ad manager for an interstitial (AdsManager::ShowInterstitialVidnetAd);
+/// when none is ready nothing shows.
 void RequestInterstitial();
 /// Requests made since the program started.
 int InterstitialRequests();

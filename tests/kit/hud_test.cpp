@@ -112,4 +112,23 @@ TEST(Hud, CrosshairShowsItsViewSpreadsAndHidesBySetting) {
     EXPECT_FALSE(stage.hud->CrosshairShown());
 }
 
+TEST(Hud, PlayerDestroyedLeavesEveryClassWideReferenceEmpty) {
+    HudStage stage;
+    engine::Input::KeyEvent(engine::Key::W, true);
+    stage.Frames(10);
+    ASSERT_TRUE(kit::FirstPersonController::IsMoving());
+    engine::Destroy(*stage.player.body);
+    stage.Frames(1);
+    EXPECT_EQ(kit::PlayerCharacter::Instance(), nullptr);
+    EXPECT_EQ(kit::PlayerCamera::Instance(), nullptr);
+    EXPECT_EQ(kit::FirstPersonController::Instance(), nullptr);
+    EXPECT_FALSE(kit::FirstPersonController::IsMoving());
+    engine::Input::Reset();
+    stage.Frames(2);  // the HUD goes on without a player
+    EXPECT_EQ(stage.hud->healthText->text, "100");
+    engine::Destroy(stage.hud->Owner());
+    stage.Frames(1);
+    EXPECT_EQ(Hud::Instance(), nullptr);
+}
+
 }  // namespace

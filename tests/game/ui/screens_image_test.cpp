@@ -13,7 +13,7 @@
 #include "game/core/game_scene.h"
 #include "game/ui/game_play_ui.h"
 #include "game/ui/selection_menu.h"
-#include "offscreen.h"
+#include "offscreen_gl.h"
 #include "screen_driver.h"
 
 using engine::Vec2;
@@ -37,14 +37,12 @@ bool IsDark(Rgb p) { return p.r + p.g + p.b < 180; }
 
 class ScreensImageTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { s_view = test::OffscreenView::Open(kWidth, kHeight); }
-    static void TearDownTestSuite() {
-        s_view.renderer.reset();  // before its window
-        s_view.window.reset();
-    }
+    static void SetUpTestSuite() { test::OffscreenGl::Open(kWidth, kHeight); }
+    static void TearDownTestSuite() { test::OffscreenGl::Close(); }
     void SetUp() override {
-        if (!s_view.renderer)
-            GTEST_SKIP() << "\n*** NO OPENGL ES CONTEXT: the screen pictures were not made (" << s_view.whyNot << ") ***\n";
+        if (!test::OffscreenGl::Renderer())
+            GTEST_SKIP() << "\n*** NO OPENGL ES CONTEXT: the screen pictures were not made ("
+                         << test::OffscreenGl::WhyNot() << ") ***\n";
         engine::Input::Reset();
         stage.Load("Menu");
         stage.Frames(2);
@@ -53,9 +51,9 @@ protected:
     /// Draws the current frame, saves it and keeps its pixels for Pixel().
     void Picture(const std::string& name) {
         stage.Frames(1);
-        s_view.renderer->Render();
+        test::OffscreenGl::Renderer()->Render();
         int width = 0, height = 0;
-        s_view.renderer->ReadPixels(m_pixels, width, height);
+        test::OffscreenGl::Renderer()->ReadPixels(m_pixels, width, height);
         ASSERT_EQ(width, kWidth);
         ASSERT_EQ(height, kHeight);
         std::filesystem::create_directories("screens");
@@ -87,13 +85,11 @@ protected:
         stage.Frames(3);
     }
 
-    static test::OffscreenView s_view;
     test::Stage stage{test::AssetsAt(FPS_ASSET_DIR)};
     test::ScreenDriver driver{stage};
     std::vector<uint8_t> m_pixels;
 };
 
-test::OffscreenView ScreensImageTest::s_view;
 
 TEST_F(ScreensImageTest, MainMenu) {
     Picture("main_menu");

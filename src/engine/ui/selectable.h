@@ -59,7 +59,6 @@ public:
     void SetFocused(bool focused) { m_focused = focused; }
 
 protected:
-    void OnActivate() override;
     void OnDisable() override;
 
 private:

@@ -6,6 +6,7 @@
 #include "adnet/catalogue.h"
 #include "adnet/creative_loader.h"
 #include "adnet/full_screen_ad.h"
+#include "engine/core/engine.h"
 #include "platform/engine.h"
 
 namespace {

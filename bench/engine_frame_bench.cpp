@@ -3,6 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "engine/core/engine.h"
 #include "platform/engine.h"
 
 namespace {

@@ -5,6 +5,7 @@
 
 #include <random>
 
+#include "engine/core/engine.h"
 #include "engine/navigation/nav_mesh.h"
 #include "engine/navigation/navigation_agent.h"
 #include "engine/navigation/navigation.h"

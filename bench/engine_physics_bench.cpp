@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/engine.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/rigid_body.h"

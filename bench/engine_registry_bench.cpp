@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "engine/core/engine.h"
 #include "engine/render/camera.h"
 #include "engine/render/mesh_filter.h"
 #include "engine/render/mesh_renderer.h"

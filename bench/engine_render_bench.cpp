@@ -13,6 +13,7 @@
 #include <memory>
 #include <new>
 
+#include "engine/core/engine.h"
 #include "engine/lights/light.h"
 #include "engine/particles/particle_system.h"
 #include "engine/render/camera.h"

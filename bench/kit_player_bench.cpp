@@ -7,6 +7,7 @@
 
 #include <memory>
 
+#include "engine/core/engine.h"
 #include "platform/engine.h"
 #include "platform/shooter_kit.h"
 

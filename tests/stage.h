@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/engine.h"
 #include "platform/engine.h"
 
 namespace test {

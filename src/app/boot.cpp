@@ -1,5 +1,6 @@
 #include "app/boot.h"
 
+#include "engine/core/engine.h"
 #include "game/core/game_manager.h"
 
 namespace app {

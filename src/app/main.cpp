@@ -9,6 +9,7 @@
 #include "app/boot.h"
 #include "app/options.h"
 #include "engine/audio/openal_device.h"
+#include "engine/core/engine.h"
 #include "engine/core/log_file.h"
 #include "engine/render/renderer.h"
 #include "engine/window/device_events.h"

@@ -12,6 +12,7 @@
 #include "stage.h"
 
 using engine::AudioListener;
+using engine::AudioDevices;
 using engine::AudioSystem;
 using engine::Quat;
 using engine::Vec3;
@@ -41,9 +42,9 @@ protected:
     void SetUp() override {
         auto recording = std::make_unique<ListenerDevice>();
         device = recording.get();
-        AudioSystem::SetDevice(std::move(recording));
+        AudioDevices::SetDevice(std::move(recording));
     }
-    void TearDown() override { AudioSystem::SetDevice(nullptr); }
+    void TearDown() override { AudioDevices::SetDevice(nullptr); }
     AudioListener& MakeListener(const std::string& name, Vec3 position) {
         engine::SceneObject& object = stage.Create(name);
         object.GetTransform().SetPosition(position);

@@ -19,6 +19,7 @@
 
 using engine::AudioClip;
 using engine::AudioSource;
+using engine::AudioDevices;
 using engine::AudioSystem;
 using engine::VoiceParams;
 
@@ -356,12 +357,12 @@ protected:
     void SetUp() override {
         auto recording = std::make_unique<RecordingDevice>();
         device = recording.get();
-        AudioSystem::SetDevice(std::move(recording));
+        AudioDevices::SetDevice(std::move(recording));
         AudioSystem::SetPaused(false);
     }
     void TearDown() override {
         AudioSystem::SetPaused(false);
-        AudioSystem::SetDevice(nullptr);
+        AudioDevices::SetDevice(nullptr);
     }
     AudioSource& MakeSource(float seconds = 0.5f, const std::string& name = "Speaker") {
         AudioSource& source = stage.Create(name).AddComponent<AudioSource>();
@@ -644,7 +645,7 @@ TEST_F(AudioSourceTest, VoicesOfAReplacedDeviceAreNotStoppedOnTheNewOne) {
     source.Play();
     auto replacement = std::make_unique<RecordingDevice>();
     RecordingDevice* second = replacement.get();
-    AudioSystem::SetDevice(std::move(replacement));
+    AudioDevices::SetDevice(std::move(replacement));
     source.Stop();
     EXPECT_EQ(second->stopsOfUnknownVoices, 0);
     source.Play();
@@ -679,7 +680,7 @@ TEST_F(AudioSourceTest, SceneFileClipFieldLoadsTheWavFile) {
     // Each engine has its own device: record the one of this stage.
     auto recording = std::make_unique<RecordingDevice>();
     device = recording.get();
-    AudioSystem::SetDevice(std::move(recording));
+    AudioDevices::SetDevice(std::move(recording));
     local.Load("Sounds");
     engine::SceneObject* speaker = engine::SceneObject::Find("Speaker");
     ASSERT_NE(speaker, nullptr);

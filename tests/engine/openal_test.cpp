@@ -24,6 +24,7 @@ extern char** environ;
 
 using engine::AudioClip;
 using engine::AudioSource;
+using engine::AudioDevices;
 using engine::AudioSystem;
 using engine::OpenAlDevice;
 using engine::Vec3;
@@ -77,13 +78,13 @@ bool WaitFor(const std::function<bool()>& done) {
 
 class OpenAlInstallTest : public ::testing::Test {
 protected:
-    void TearDown() override { AudioSystem::SetDevice(nullptr); }
+    void TearDown() override { AudioDevices::SetDevice(nullptr); }
     test::Stage stage;
 };
 
 TEST_F(OpenAlInstallTest, InstallsTheNullOutputAsTheDevice) {
     ASSERT_TRUE(engine::InstallOpenAlDevice());
-    auto* device = dynamic_cast<OpenAlDevice*>(&AudioSystem::Device());
+    auto* device = dynamic_cast<OpenAlDevice*>(&AudioDevices::Device());
     ASSERT_NE(device, nullptr);
     ASSERT_EQ(stage.Log().Lines().size(), 1u);
     EXPECT_EQ(stage.Log().Lines()[0].text, "Audio: sound plays on '" + device->Name() + "'");
@@ -101,22 +102,22 @@ TEST_F(OpenAlInstallTest, NoDeviceLogsOneLineAndKeepsTheCurrentOneWithItsSources
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        AudioSystem::SetDevice(nullptr);
-        engine::AudioDevice* before = &AudioSystem::Device();
+        AudioDevices::SetDevice(nullptr);
+        engine::AudioDevice* before = &AudioDevices::Device();
         AudioSource& source = stage.Create("Speaker").AddComponent<AudioSource>();
         source.clip = Tone(0.2f);
         source.loop = true;
         source.Play();
         stage.Log().Clear();
 
-        EXPECT_FALSE(AudioSystem::InstallDevice([&c](std::string* whyNot) -> std::unique_ptr<engine::AudioDevice> {
+        EXPECT_FALSE(AudioDevices::InstallDevice([&c](std::string* whyNot) -> std::unique_ptr<engine::AudioDevice> {
             *whyNot = c.reason;
             return nullptr;
         }));
         ASSERT_EQ(stage.Log().Lines().size(), 1u);
         EXPECT_EQ(stage.Log().Lines()[0].text, c.line);
         EXPECT_EQ(stage.Log().Lines()[0].level, engine::LogLevel::Warning);
-        EXPECT_EQ(&AudioSystem::Device(), before);
+        EXPECT_EQ(&AudioDevices::Device(), before);
         stage.Frames(30);
         EXPECT_TRUE(source.IsPlaying());
         EXPECT_NEAR(source.PlaybackTime(), std::fmod(30.0f / 60.0f, 0.2f), 1e-4f);
@@ -197,7 +198,7 @@ TEST(OpenAlNoDeviceTest, NoDeviceOpensSoTheGameRunsSilentWithItsSourcesAndSaysWh
     ASSERT_EQ(stage.Log().Lines().size(), 1u);
     EXPECT_EQ(stage.Log().Lines()[0].text,
               std::string("Audio: no sound device (") + std::getenv("FPS_OPENAL_TEST_REASON") + "); the game runs silent");
-    EXPECT_NE(dynamic_cast<engine::NullAudioDevice*>(&AudioSystem::Device()), nullptr);
+    EXPECT_NE(dynamic_cast<engine::NullAudioDevice*>(&AudioDevices::Device()), nullptr);
     AudioSource& source = stage.Create("Speaker").AddComponent<AudioSource>();
     source.clip = Tone(0.5f);
     source.Play();
@@ -215,12 +216,12 @@ protected:
         auto opened = OpenAlDevice::Open(&whyNot);
         ASSERT_NE(opened, nullptr) << whyNot;
         device = opened.get();
-        AudioSystem::SetDevice(std::move(opened));
+        AudioDevices::SetDevice(std::move(opened));
         AudioSystem::SetPaused(false);
     }
     void TearDown() override {
         AudioSystem::SetPaused(false);
-        AudioSystem::SetDevice(nullptr);
+        AudioDevices::SetDevice(nullptr);
     }
     AudioSource& MakeSource(std::shared_ptr<AudioClip> clip, bool loop = false) {
         AudioSource& source = stage.Create("Speaker").AddComponent<AudioSource>();

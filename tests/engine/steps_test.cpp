@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/scene/scene_tree.h"
 #include "engine/scene/scheduler.h"
 #include "probe.h"
 #include "stage.h"
@@ -286,7 +287,7 @@ TEST_F(StepsTest, ARoutineWhoseOwnerWasFreedIsDroppedNotResumed) {
     probe.StartRoutine(probe.Tick(), "Tick");
     stage.Frames(1);
     const size_t before = Journal().size();
-    parent.DetachChild(child).reset();  // engine side: freed without any step
+    engine::SceneTree::DetachChild(parent, child).reset();  // engine side: freed without any step
     stage.Frames(3);
     EXPECT_EQ(Journal().size(), before);
     EXPECT_EQ(stage.GetEngine().Routines().RunningCount(), 0);

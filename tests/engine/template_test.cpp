@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "probe.h"
+#include "engine/scene/scene_tree.h"
 #include "stage.h"
 
 using engine::SceneObject;
@@ -21,7 +22,7 @@ TEST(TemplateTest, CopyRemapsInternalReferencesAndLeavesOutsideOnesAlone) {
 
     auto root = std::make_unique<SceneObject>("Turret");
     SceneObject& barrel = *new SceneObject("Barrel");
-    root->AttachChild(std::unique_ptr<SceneObject>(&barrel));
+    engine::SceneTree::AttachChild(*root, std::unique_ptr<SceneObject>(&barrel));
     auto& barrelProbe = barrel.AddComponent<Probe>();
     barrelProbe.label = "barrel";
     auto& rootProbe = root->AddComponent<Probe>();

@@ -73,7 +73,7 @@ private:
 
     bool ReadTime(const Json& value, const std::string& pointer, float& out) {
         if (!value.is_number()) {
-            Fail(pointer, std::string("expected a number, found ") + value.type_name());
+            Fail(pointer, std::string("expected a number, found ") + std::string(value.type_name()));
             return false;
         }
         const float number = value.get<float>();

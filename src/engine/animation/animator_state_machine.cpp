@@ -3,6 +3,8 @@
 #include <cmath>
 #include <initializer_list>
 
+#include "engine/scene/field_value_json.h"
+
 namespace engine {
 namespace {
 
@@ -28,7 +30,7 @@ FieldStatus ReadMember(const Json& value, const char* key, T& out, FieldReadCont
     if (!value.contains(key)) return {};
     const std::string token = std::string("/") + key;
     ctx.PushPointer(token);
-    FieldStatus error = FieldCodec<T>::Read(value[key], out, ctx);
+    FieldStatus error = FieldCodec<T>::Read(FieldValueOf(value[key]), out, ctx);
     ctx.PopPointer(token);
     if (error) error->pointer = token + error->pointer;
     return error;
@@ -36,8 +38,9 @@ FieldStatus ReadMember(const Json& value, const char* key, T& out, FieldReadCont
 
 }  // namespace
 
-FieldStatus FieldCodec<AnimatorState>::Read(const Json& value, AnimatorState& out, FieldReadContext& ctx) {
-    if (!value.is_object()) return FieldFail("expected a state object, found " + JsonTypeName(value));
+FieldStatus FieldCodec<AnimatorState>::Read(const FieldValue& field, AnimatorState& out, FieldReadContext& ctx) {
+    const Json& value = JsonOf(field);
+    if (!value.is_object()) return FieldFail("expected a state object, found " + std::string(value.type_name()));
     if (auto error = CheckKeys(value, {"name", "clip", "speed", "loop"}, "a state")) return error;
     AnimatorState read;
     if (auto error = ReadName(value, "name", read.name)) return error;
@@ -50,8 +53,9 @@ FieldStatus FieldCodec<AnimatorState>::Read(const Json& value, AnimatorState& ou
     return {};
 }
 
-FieldStatus FieldCodec<AnimatorTransition>::Read(const Json& value, AnimatorTransition& out, FieldReadContext& ctx) {
-    if (!value.is_object()) return FieldFail("expected a transition object, found " + JsonTypeName(value));
+FieldStatus FieldCodec<AnimatorTransition>::Read(const FieldValue& field, AnimatorTransition& out, FieldReadContext& ctx) {
+    const Json& value = JsonOf(field);
+    if (!value.is_object()) return FieldFail("expected a transition object, found " + std::string(value.type_name()));
     if (auto error = CheckKeys(value, {"from", "to", "trigger", "duration"}, "a transition")) return error;
     AnimatorTransition read;
     if (auto error = ReadName(value, "from", read.from)) return error;

@@ -51,14 +51,14 @@ AudioService& State() {
 
 }  // namespace
 
-void AudioSystem::SetDevice(std::unique_ptr<AudioDevice> device) {
+void AudioDevices::SetDevice(std::unique_ptr<AudioDevice> device) {
     AudioService& s = State();
     s.device = device ? std::move(device) : std::make_unique<NullAudioDevice>();
     ++s.generation;
     if (s.paused) s.device->SetPaused(true);
 }
 
-bool AudioSystem::InstallDevice(const DeviceOpener& open) {
+bool AudioDevices::InstallDevice(const DeviceOpener& open) {
     std::string whyNot;
     std::unique_ptr<AudioDevice> device = open ? open(&whyNot) : nullptr;
     if (!device) {
@@ -70,9 +70,9 @@ bool AudioSystem::InstallDevice(const DeviceOpener& open) {
     return true;
 }
 
-AudioDevice& AudioSystem::Device() { return *State().device; }
+AudioDevice& AudioDevices::Device() { return *State().device; }
 
-uint32_t AudioSystem::DeviceGeneration() { return State().generation; }
+uint32_t AudioDevices::DeviceGeneration() { return State().generation; }
 
 void AudioSystem::SetPaused(bool paused) {
     AudioService& s = State();
@@ -83,7 +83,7 @@ void AudioSystem::SetPaused(bool paused) {
 
 bool AudioSystem::IsPaused() { return State().paused; }
 
-std::vector<Ref<AudioListener>>& AudioSystem::Listeners() { return State().listeners; }
+std::vector<Ref<AudioListener>>& AudioDevices::Listeners() { return State().listeners; }
 
 std::unique_ptr<EngineService> MakeAudioService() { return std::make_unique<AudioService>(); }
 

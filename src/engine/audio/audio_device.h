@@ -11,23 +11,14 @@
 
 #include <vector>
 
+#include "engine/audio/audio_system.h"
+#include "engine/audio/voice_params.h"
 #include "engine/core/engine_object.h"
 #include "engine/math/types.h"
 
 namespace engine {
 
 class AudioClip;
-
-struct VoiceParams {
-    float volume = 1.0f;
-    float pitch = 1.0f;
-    bool loop = false;
-    /// 0: heard the same everywhere; 1: placed at `position` relative to the listener.
-    float spatialBlend = 0.0f;
-    Vec3 position{0.0f};
-
-    bool operator==(const VoiceParams&) const = default;
-};
 
 class AudioListener;
 class EngineService;
@@ -76,9 +67,10 @@ private:
     bool m_paused = false;
 };
 
-/// The current engine's device and the listener's global pause (each engine has its
-/// own audio service, with a NullAudioDevice until another is installed).
-class AudioSystem {
+/// The current engine's device and its listeners (engine side; the game sees only
+/// AudioSystem's pause). Each engine has its own audio service, with a NullAudioDevice
+/// until another is installed.
+class AudioDevices {
 public:
     /// Replaces the device (nullptr: a NullAudioDevice). Voices of the old device are
     /// gone; the new one is told the current pause state.
@@ -94,11 +86,7 @@ public:
     /// that an earlier device gave it.
     static uint32_t DeviceGeneration();
 
-    /// While paused, no source advances and the device is paused.
-    static void SetPaused(bool paused);
-    static bool IsPaused();
-
-    /// Engine side: active listeners in activation order, the heard one last.
+    /// Active listeners in activation order, the heard one last.
     static std::vector<Ref<AudioListener>>& Listeners();
 };
 

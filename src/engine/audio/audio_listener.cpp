@@ -18,7 +18,7 @@ namespace {
 
 /// Active listeners in activation order, the heard one last (kept by the engine's
 /// audio service). Weak references: one freed without its disabling step reads empty.
-std::vector<Ref<AudioListener>>& Active() { return AudioSystem::Listeners(); }
+std::vector<Ref<AudioListener>>& Active() { return AudioDevices::Listeners(); }
 
 void DropGone() {
     std::erase_if(Active(), [](const Ref<AudioListener>& listener) { return !listener; });
@@ -53,7 +53,7 @@ void AudioListener::OnDisable() {
 
 void AudioListener::PushPose() const {
     const Transform& transform = GetTransform();
-    AudioSystem::Device().SetListener(transform.Position(), transform.Rotation());
+    AudioDevices::Device().SetListener(transform.Position(), transform.Rotation());
 }
 
 }  // namespace engine

@@ -7,6 +7,7 @@
 #include "engine/core/time.h"
 #include "engine/scene/registration.h"
 #include "engine/scene/scene_object.h"
+#include "engine/audio/audio_device.h"
 #include "engine/scene/transform.h"
 
 namespace engine {
@@ -148,8 +149,8 @@ void AudioSource::PushParams() {
     const VoiceParams now = CurrentParams(1.0f, loop);
     if (now == m_sent) return;
     m_sent = now;
-    AudioDevice& device = AudioSystem::Device();
-    const uint32_t generation = AudioSystem::DeviceGeneration();
+    AudioDevice& device = AudioDevices::Device();
+    const uint32_t generation = AudioDevices::DeviceGeneration();
     if (m_voice.id != 0 && m_voice.generation == generation) device.Update(m_voice.id, now);
     for (const OneShot& shot : m_oneShots)
         if (shot.voice.id != 0 && shot.voice.generation == generation)
@@ -168,13 +169,13 @@ void AudioSource::StopAll() {
 }
 
 void AudioSource::StopVoice(Voice& voice) {
-    if (voice.id != 0 && voice.generation == AudioSystem::DeviceGeneration()) AudioSystem::Device().Stop(voice.id);
+    if (voice.id != 0 && voice.generation == AudioDevices::DeviceGeneration()) AudioDevices::Device().Stop(voice.id);
     voice = {};
 }
 
 AudioSource::Voice AudioSource::StartVoice(const AudioClip& played, const VoiceParams& params) {
-    const uint32_t generation = AudioSystem::DeviceGeneration();
-    return {AudioSystem::Device().Play(played, params, 0.0f), generation};
+    const uint32_t generation = AudioDevices::DeviceGeneration();
+    return {AudioDevices::Device().Play(played, params, 0.0f), generation};
 }
 
 }  // namespace engine

@@ -540,7 +540,7 @@ bool OpenAlDevice::Render(int frames, std::vector<float>& out) {
 
 bool InstallOpenAlDevice() {
     std::string name;
-    const bool installed = AudioSystem::InstallDevice([&name](std::string* whyNot) -> std::unique_ptr<AudioDevice> {
+    const bool installed = AudioDevices::InstallDevice([&name](std::string* whyNot) -> std::unique_ptr<AudioDevice> {
         auto device = OpenAlDevice::Open(whyNot);
         if (device) name = device->Name();
         return device;

@@ -73,8 +73,8 @@ private:
     std::unique_ptr<Impl> m_impl;
 };
 
-/// Opens the default OpenAL device and makes it AudioSystem's device (through
-/// AudioSystem::InstallDevice). When none opens, logs one warning and leaves the
+/// Opens the default OpenAL device and makes it the current device (through
+/// AudioDevices::InstallDevice). When none opens, logs one warning and leaves the
 /// current device: the game runs silent with every source's state still kept.
 bool InstallOpenAlDevice();
 

@@ -7,6 +7,7 @@
 #include "engine/core/input.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
+#include "engine/core/time_driver.h"
 #include "engine/navigation/navigation.h"
 #include "engine/physics/physics_world.h"
 #include "engine/prefs/preference_store.h"
@@ -43,7 +44,7 @@ Engine::Engine(EngineSettings settings)
     g_current = this;
     m_persistent->SetRank(1);
     Preferences::Use(m_preferences.get());
-    Time::Reset();
+    TimeDriver::Reset();
     Time::SetFixedDeltaTime(m_settings.fixedStep);
     Input::Reset();
     if (Status status = m_loader->ReadBuildList(); !status) Log::Warning(status.ErrorText());
@@ -85,7 +86,7 @@ std::filesystem::path Engine::AssetPath(const std::string& relative) const {
 void Engine::RunFrame(double unscaledDelta) {
     std::erase_if(m_handlers, [](const Handler& handler) { return handler.removed; });
     m_inFrame = true;
-    Time::BeginFrame(unscaledDelta);
+    TimeDriver::BeginFrame(unscaledDelta);
     Input::BeginFrame();
     RunHandlers(HandlerKind::FrameStart);
     RunFixedSteps();
@@ -112,11 +113,11 @@ void Engine::RunFixedSteps() {
     while (m_fixedAccumulator + 1e-7 >= step && steps < m_settings.maxFixedStepsPerFrame) {
         m_fixedAccumulator -= step;
         ++steps;
-        Time::SetInFixedStep(true);
+        TimeDriver::SetInFixedStep(true);
         ForEachService([step](EngineService& service) { service.FixedStep(step); });
         for (size_t i = 0; i < m_handlers.size(); ++i)
             if (m_handlers[i].kind == HandlerKind::Fixed && !m_handlers[i].removed) m_handlers[i].fixed(step);
-        Time::SetInFixedStep(false);
+        TimeDriver::SetInFixedStep(false);
     }
     // A frame too long to catch up with drops the rest rather than spiralling.
     if (steps == m_settings.maxFixedStepsPerFrame && m_fixedAccumulator > step) m_fixedAccumulator = 0.0;

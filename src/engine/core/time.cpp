@@ -1,4 +1,5 @@
 #include "engine/core/time.h"
+#include "engine/core/time_driver.h"
 
 #include <algorithm>
 #include <chrono>
@@ -44,9 +45,9 @@ double Time::RealtimeSinceStartup() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - State().start).count();
 }
 
-void Time::Reset() { State() = TimeState{}; }
+void TimeDriver::Reset() { State() = TimeState{}; }
 
-void Time::BeginFrame(double unscaledDelta) {
+void TimeDriver::BeginFrame(double unscaledDelta) {
     TimeState& s = State();
     s.unscaledDelta = static_cast<float>(unscaledDelta);
     s.delta = static_cast<float>(unscaledDelta * s.scale);
@@ -56,6 +57,6 @@ void Time::BeginFrame(double unscaledDelta) {
     ++s.frameCount;
 }
 
-void Time::SetInFixedStep(bool inFixedStep) { State().inFixedStep = inFixedStep; }
+void TimeDriver::SetInFixedStep(bool inFixedStep) { State().inFixedStep = inFixedStep; }
 
 }  // namespace engine

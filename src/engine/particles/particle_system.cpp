@@ -7,6 +7,7 @@
 #include "engine/core/time.h"
 #include "engine/math/scalar.h"
 #include "engine/physics/physics.h"
+#include "engine/scene/field_value_json.h"
 #include "engine/scene/registration.h"
 #include "engine/scene/transform.h"
 
@@ -43,20 +44,21 @@ ENGINE_REGISTER(ParticleSystem, engine::Behaviour) {
     r.Operation("Emit", &ParticleSystem::Emit);
 }
 
-FieldStatus FieldCodec<ParticleBurst>::Read(const Json& value, ParticleBurst& out, FieldReadContext& ctx) {
+FieldStatus FieldCodec<ParticleBurst>::Read(const FieldValue& field, ParticleBurst& out, FieldReadContext& ctx) {
+    const Json& value = JsonOf(field);
     if (!value.is_object()) return FieldFail("expected a burst object {\"time\": s, \"count\": n}, found " +
-                                             JsonTypeName(value));
+                                             std::string(value.type_name()));
     for (const auto& [key, member] : value.items())
         if (key != "time" && key != "count") return FieldError{"/" + key, "unknown key of a burst"};
     ParticleBurst read;
     if (value.contains("time")) {
-        if (auto error = FieldCodec<float>::Read(value["time"], read.time, ctx))
+        if (auto error = FieldCodec<float>::Read(FieldValueOf(value["time"]), read.time, ctx))
             return FieldError{"/time", error->message};
         if (!std::isfinite(read.time) || read.time < 0.0f)
             return FieldError{"/time", "expected a finite number of seconds, 0 or more"};
     }
     if (!value.contains("count")) return FieldError{"/count", "a burst needs its particle count"};
-    if (auto error = FieldCodec<int>::Read(value["count"], read.count, ctx)) return FieldError{"/count", error->message};
+    if (auto error = FieldCodec<int>::Read(FieldValueOf(value["count"]), read.count, ctx)) return FieldError{"/count", error->message};
     if (read.count < 0) return FieldError{"/count", "expected 0 or more particles"};
     out = read;
     return {};

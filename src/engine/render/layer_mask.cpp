@@ -2,9 +2,12 @@
 
 #include <string>
 
+#include "engine/scene/field_value_json.h"
+
 namespace engine {
 
-FieldStatus FieldCodec<LayerMask>::Read(const Json& value, LayerMask& out, FieldReadContext&) {
+FieldStatus FieldCodec<LayerMask>::Read(const FieldValue& field, LayerMask& out, FieldReadContext&) {
+    const Json& value = JsonOf(field);
     if (value.is_string()) {
         const std::string text = value.get<std::string>();
         if (text == "Everything") out.bits = ~0u;
@@ -28,7 +31,7 @@ FieldStatus FieldCodec<LayerMask>::Read(const Json& value, LayerMask& out, Field
         out.bits = bits;
         return {};
     }
-    return FieldFail("expected a number or a list of layers, found " + JsonTypeName(value));
+    return FieldFail("expected a number or a list of layers, found " + std::string(value.type_name()));
 }
 
 }  // namespace engine

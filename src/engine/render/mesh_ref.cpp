@@ -4,15 +4,17 @@
 
 #include "engine/render/mesh_file.h"
 #include "engine/render/primitives.h"
+#include "engine/scene/field_value_json.h"
 
 namespace engine {
 
-FieldStatus FieldCodec<MeshRef>::Read(const Json& value, MeshRef& out, FieldReadContext& ctx) {
+FieldStatus FieldCodec<MeshRef>::Read(const FieldValue& field, MeshRef& out, FieldReadContext& ctx) {
+    const Json& value = JsonOf(field);
     if (value.is_null()) {
         out = {};
         return {};
     }
-    if (!value.is_string()) return FieldFail("expected a mesh name or path, found " + JsonTypeName(value));
+    if (!value.is_string()) return FieldFail("expected a mesh name or path, found " + std::string(value.type_name()));
     const std::string text = value.get<std::string>();
     if (auto builtin = BuiltinMesh(text)) {
         out = MeshRef(std::move(builtin));

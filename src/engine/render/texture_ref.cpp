@@ -3,15 +3,17 @@
 #include <filesystem>
 
 #include "engine/core/log.h"
+#include "engine/scene/field_value_json.h"
 
 namespace engine {
 
-FieldStatus FieldCodec<TextureRef>::Read(const Json& value, TextureRef& out, FieldReadContext& ctx) {
+FieldStatus FieldCodec<TextureRef>::Read(const FieldValue& field, TextureRef& out, FieldReadContext& ctx) {
+    const Json& value = JsonOf(field);
     if (value.is_null()) {
         out = {};
         return {};
     }
-    if (!value.is_string()) return FieldFail("expected a texture path, found " + JsonTypeName(value));
+    if (!value.is_string()) return FieldFail("expected a texture path, found " + std::string(value.type_name()));
     const std::string path = value.get<std::string>();
     const std::filesystem::path relative(path);
     bool leaves = path.empty() || relative.is_absolute() || relative.has_root_name();

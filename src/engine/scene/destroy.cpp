@@ -4,6 +4,7 @@
 #include "engine/core/log.h"
 #include "engine/scene/scheduler.h"
 #include "engine/scene/scene_object.h"
+#include "engine/scene/scene_tree.h"
 #include "engine/scene/transform.h"
 
 namespace engine {
@@ -19,7 +20,7 @@ void Destroy(SceneObject& object, float delay) {
         engine.Routines().DestroyLater(object, delay);
         return;
     }
-    object.MarkPendingDestroyRecursive();
+    SceneTree::MarkPendingDestroyRecursive(object);
     engine.QueueDestroy(object);
 }
 

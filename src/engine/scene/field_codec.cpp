@@ -1,13 +1,15 @@
 #include "engine/scene/field_codec.h"
 
 #include "engine/scene/behaviour.h"
+#include "engine/scene/field_value_json.h"
 #include "engine/scene/registration.h"
 #include "engine/scene/transform.h"
 
 namespace engine {
 
-FieldStatus FieldCodec<Binding>::Read(const Json& value, Binding& out, FieldReadContext& ctx) {
-    if (!value.is_object()) return FieldFail("expected a binding object, found " + JsonTypeName(value));
+FieldStatus FieldCodec<Binding>::Read(const FieldValue& field, Binding& out, FieldReadContext& ctx) {
+    const Json& value = JsonOf(field);
+    if (!value.is_object()) return FieldFail("expected a binding object, found " + std::string(value.type_name()));
     for (const auto& [key, member] : value.items())
         if (key != "target" && key != "component" && key != "operation" && key != "argument")
             return FieldError{"/" + key, "unknown key of a binding"};

@@ -7,6 +7,7 @@
 #include "engine/scene/class_registry.h"
 #include "engine/scene/lifecycle.h"
 #include "engine/scene/scene.h"
+#include "engine/scene/scene_tree.h"
 #include "engine/scene/transform.h"
 #include "engine/scenefile/scene_reader.h"
 
@@ -41,7 +42,7 @@ std::unique_ptr<SceneObject> CopyObject(const SceneObject& source, CopyMap& copi
         copiedComponents.push_back(&added);
     }
     for (int i = 0; i < source.ChildCount(); ++i)
-        copy->AttachChild(CopyObject(*source.Child(i), copies, copiedComponents));
+        SceneTree::AttachChild(*copy, CopyObject(*source.Child(i), copies, copiedComponents));
     return copy;
 }
 
@@ -49,11 +50,11 @@ SceneObject& PlaceInScene(std::unique_ptr<SceneObject> copy, const Vec3& positio
                           SceneObject* parent) {
     SceneObject& placed = *copy;
     Engine& engine = Engine::Current();
-    if (parent) parent->AttachChild(std::move(copy));
+    if (parent) SceneTree::AttachChild(*parent, std::move(copy));
     else engine.LoadedScene().AddRoot(std::move(copy));
     placed.GetTransform().SetPosition(position);
     placed.GetTransform().SetRotation(rotation);
-    placed.RecomputeActiveInHierarchy();
+SceneTree::RecomputeActiveInHierarchy(placed);
     Lifecycle::ReconcileTree(placed);
     return placed;
 }

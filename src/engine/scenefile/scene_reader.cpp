@@ -7,10 +7,12 @@
 #include <sstream>
 
 #include "engine/math/rotation.h"
+#include "engine/scene/field_value_json.h"
 #include "engine/scenefile/json_text.h"
 #include "engine/scene/class_registry.h"
 #include "engine/scene/field_codec.h"
 #include "engine/scene/field_read_context.h"
+#include "engine/scene/scene_tree.h"
 #include "engine/scene/template.h"
 #include "engine/scene/transform.h"
 
@@ -133,7 +135,7 @@ void SceneFileBuilder::Impl::Flatten(const Json& list, const std::string& pointe
 template <typename T>
 bool SceneFileBuilder::Impl::ReadValue(const Json& node, const char* key, const std::string& pointer, T& out) {
     if (!node.contains(key)) return false;
-    if (auto error = FieldCodec<T>::Read(node[key], out, *this)) {
+    if (auto error = FieldCodec<T>::Read(FieldValueOf(node[key]), out, *this)) {
         Fail(pointer + "/" + key + error->pointer, error->message);
         return false;
     }
@@ -225,7 +227,7 @@ void SceneFileBuilder::Impl::ReadComponent(SceneObject& object, const Json& node
             continue;
         }
         m_fieldPointer = here;
-        if (auto error = field->read(*component, value, *this)) Fail(here + error->pointer, error->message);
+        if (auto error = field->read(*component, FieldValueOf(value), *this)) Fail(here + error->pointer, error->message);
     }
     object.AddComponent(std::move(component));
 }
@@ -237,7 +239,7 @@ void SceneFileBuilder::Impl::Build(size_t index) {
     if (entry.parent < 0) {
         roots.push_back(std::move(object));
     } else if (SceneObject* parent = built[static_cast<size_t>(entry.parent)]) {
-        parent->AttachChild(std::move(object));
+        SceneTree::AttachChild(*parent, std::move(object));
     }
 }
 

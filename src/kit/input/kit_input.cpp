@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <glm/geometric.hpp>
 
+#include "engine/core/engine.h"
+
 namespace kit {
 
 namespace {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/window/window.h"
 #include "kit/input/kit_input.h"
 #include "kit/settings/kit_settings.h"
 

@@ -10,6 +10,7 @@
 #include "game/core/timer.h"
 #include "game/core/utility.h"
 #include "game/ui/ui_manager.h"
+#include "engine/scene/scene_tree.h"
 #include "stage.h"
 
 using engine::SceneObject;
@@ -79,7 +80,7 @@ protected:
                 auto timerObject = std::make_unique<SceneObject>("Timer");
                 timerObject->AddComponent<engine::Text>();
                 timerObject->AddComponent<Timer>();
-                screen->AttachChild(std::move(timerObject));
+                engine::SceneTree::AttachChild(*screen, std::move(timerObject));
             }
             roots.push_back(std::move(screen));
         }

@@ -6,6 +6,7 @@
 #include "game/core/loading_screen.h"
 #include "game/core/splash.h"
 #include "game/ui/ui_manager.h"
+#include "engine/scene/scene_tree.h"
 #include "stage.h"
 
 using engine::SceneObject;
@@ -80,8 +81,8 @@ protected:
         splash.loadingBar = &image;
         splash.loadingPercentageText = &percentage->AddComponent<engine::Text>();
         this->text = splash.loadingPercentageText.Get();
-        root->AttachChild(std::move(bar));
-        root->AttachChild(std::move(percentage));
+        engine::SceneTree::AttachChild(*root, std::move(bar));
+        engine::SceneTree::AttachChild(*root, std::move(percentage));
         std::vector<std::unique_ptr<SceneObject>> roots;
         roots.push_back(std::move(root));
         stage.LoadBuilt("Splash", buildIndex, std::move(roots));

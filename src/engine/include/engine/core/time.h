@@ -25,11 +25,6 @@ public:
     static uint64_t FrameCount();
     /// Real time since the engine started.
     static double RealtimeSinceStartup();
-
-    // Engine side.
-    static void Reset();
-    static void BeginFrame(double unscaledDelta);
-    static void SetInFixedStep(bool inFixedStep);
 };
 
 }  // namespace engine

@@ -111,10 +111,17 @@ public:
         for (size_t i = 0; i < m_children.size(); ++i) m_children[i]->VisitTree(visit);
     }
 
-    // Engine side.
     /// Rises along hierarchy order within the object's scene (see hierarchy_order.h).
     uint64_t HierarchyKey() const { return m_hierarchyKey; }
+    /// Engine side: set by the hierarchy order when the tree changes.
     void SetHierarchyKey(uint64_t key) { m_hierarchyKey = key; }
+
+private:
+    // Tree edits that run no steps: the engine's own (SceneTree reaches them).
+    friend class Engine;
+    friend class Lifecycle;
+    friend class Scene;
+    friend class SceneTree;
     std::unique_ptr<SceneObject> DetachChild(SceneObject& child);
     void AttachChild(std::unique_ptr<SceneObject> child, int index = -1);
     void SetSceneRecursive(Scene* scene);
@@ -122,9 +129,6 @@ public:
     void MarkPendingDestroyRecursive();
     std::unique_ptr<Component> DetachComponent(Component& component);
 
-private:
-    friend class Lifecycle;
-    friend class Scene;
     void SendOne(std::string_view operation, const Value& argument) const;
 
     std::vector<std::unique_ptr<Component>> m_components;

@@ -27,7 +27,7 @@ private:
 
 template <>
 struct FieldCodec<TextureRef> {
-    static FieldStatus Read(const Json& value, TextureRef& out, FieldReadContext& ctx);
+    static FieldStatus Read(const FieldValue& value, TextureRef& out, FieldReadContext& ctx);
 };
 
 }  // namespace engine

@@ -127,7 +127,7 @@ private:
 /// An object with "time" (seconds, 0 or more) and "count" (0 or more).
 template <>
 struct FieldCodec<ParticleBurst> {
-    static FieldStatus Read(const Json& value, ParticleBurst& out, FieldReadContext& ctx);
+    static FieldStatus Read(const FieldValue& value, ParticleBurst& out, FieldReadContext& ctx);
 };
 
 }  // namespace engine

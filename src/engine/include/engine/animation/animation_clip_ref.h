@@ -29,7 +29,7 @@ private:
 /// of the scene file, reported with the clip file's own faults.
 template <>
 struct FieldCodec<AnimationClipRef> {
-    static FieldStatus Read(const Json& value, AnimationClipRef& out, FieldReadContext& ctx);
+    static FieldStatus Read(const FieldValue& value, AnimationClipRef& out, FieldReadContext& ctx);
 };
 
 }  // namespace engine

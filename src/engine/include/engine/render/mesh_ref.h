@@ -25,7 +25,7 @@ private:
 /// Null: no mesh. An unknown name, a missing or bad file is a fault of the scene file.
 template <>
 struct FieldCodec<MeshRef> {
-    static FieldStatus Read(const Json& value, MeshRef& out, FieldReadContext& ctx);
+    static FieldStatus Read(const FieldValue& value, MeshRef& out, FieldReadContext& ctx);
 };
 
 }  // namespace engine

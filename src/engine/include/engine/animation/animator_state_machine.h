@@ -41,13 +41,13 @@ struct AnimatorTransition {
 /// An object with "name" (required), "clip", "speed", "loop".
 template <>
 struct FieldCodec<AnimatorState> {
-    static FieldStatus Read(const Json& value, AnimatorState& out, FieldReadContext& ctx);
+    static FieldStatus Read(const FieldValue& value, AnimatorState& out, FieldReadContext& ctx);
 };
 
 /// An object with "from", "to", "trigger" (required) and "duration".
 template <>
 struct FieldCodec<AnimatorTransition> {
-    static FieldStatus Read(const Json& value, AnimatorTransition& out, FieldReadContext& ctx);
+    static FieldStatus Read(const FieldValue& value, AnimatorTransition& out, FieldReadContext& ctx);
 };
 
 }  // namespace engine

@@ -15,7 +15,7 @@ struct LayerMask {
 
 template <>
 struct FieldCodec<LayerMask> {
-    static FieldStatus Read(const Json& value, LayerMask& out, FieldReadContext& ctx);
+    static FieldStatus Read(const FieldValue& value, LayerMask& out, FieldReadContext& ctx);
 };
 
 }  // namespace engine

@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "engine/audio/audio_clip_ref.h"
-#include "engine/audio/audio_device.h"
+#include "engine/audio/audio_system.h"
+#include "engine/audio/voice_params.h"
 #include "engine/scene/behaviour.h"
 
 namespace engine {

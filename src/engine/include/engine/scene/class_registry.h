@@ -5,7 +5,6 @@
 
 #include <functional>
 #include <memory>
-#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,6 +19,7 @@ namespace engine {
 class Component;
 class Routine;
 class FieldReadContext;
+class FieldValue;
 
 /// Where in a field's value a read went wrong (a JSON pointer relative to the field).
 struct FieldError {
@@ -31,7 +31,7 @@ using RefVisitor = std::function<void(RefBase&)>;
 
 struct FieldInfo {
     std::string name;
-    std::function<FieldStatus(Component&, const nlohmann::json&, FieldReadContext&)> read;
+    std::function<FieldStatus(Component&, const FieldValue&, FieldReadContext&)> read;
     /// Visits every weak reference held by the field (template copies remap them).
     std::function<void(Component&, const RefVisitor&)> visitRefs;
 };

@@ -30,7 +30,7 @@ public:
     ClassBuilder& Field(std::string fieldName, F T::*member) {
         FieldInfo field;
         field.name = std::move(fieldName);
-        field.read = [member](Component& component, const Json& value, FieldReadContext& ctx) {
+        field.read = [member](Component& component, const FieldValue& value, FieldReadContext& ctx) {
             return FieldCodec<F>::Read(value, static_cast<T&>(component).*member, ctx);
         };
         if constexpr (HasRefVisitor<F>) {
@@ -47,7 +47,7 @@ public:
     ClassBuilder& Property(std::string fieldName, void (T::*setter)(F)) {
         FieldInfo field;
         field.name = std::move(fieldName);
-        field.read = [setter](Component& component, const Json& value, FieldReadContext& ctx) {
+        field.read = [setter](Component& component, const FieldValue& value, FieldReadContext& ctx) {
             std::decay_t<F> read{};
             FieldStatus status = FieldCodec<std::decay_t<F>>::Read(value, read, ctx);
             if (!status) (static_cast<T&>(component).*setter)(read);

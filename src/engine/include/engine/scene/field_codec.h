@@ -3,7 +3,6 @@
 // flags, vectors and colours as arrays, enumerations by name or number, references
 // by id or path, templates and assets by path, lists, and bindings.
 
-#include <nlohmann/json.hpp>
 #include <string>
 #include <type_traits>
 #include <typeindex>
@@ -14,12 +13,11 @@
 #include "engine/scene/binding.h"
 #include "engine/scene/class_registry.h"
 #include "engine/scene/field_read_context.h"
+#include "engine/scene/field_value.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/template.h"
 
 namespace engine {
-
-using Json = nlohmann::json;
 
 /// A file under the assets, checked to exist when the scene is read.
 struct AssetPath {
@@ -55,88 +53,86 @@ struct FieldCodec;
 
 inline FieldStatus FieldFail(std::string message) { return FieldError{"", std::move(message)}; }
 
-inline std::string JsonTypeName(const Json& value) { return value.type_name(); }
-
 template <>
 struct FieldCodec<bool> {
-    static FieldStatus Read(const Json& value, bool& out, FieldReadContext&) {
-        if (!value.is_boolean()) return FieldFail("expected true or false, found " + JsonTypeName(value));
-        out = value.get<bool>();
+    static FieldStatus Read(const FieldValue& value, bool& out, FieldReadContext&) {
+        if (!value.IsBool()) return FieldFail("expected true or false, found " + value.TypeName());
+        out = value.AsBool();
         return {};
     }
 };
 
 template <>
 struct FieldCodec<int> {
-    static FieldStatus Read(const Json& value, int& out, FieldReadContext&) {
-        if (value.is_number_integer()) {
-            const auto number = value.get<int64_t>();
+    static FieldStatus Read(const FieldValue& value, int& out, FieldReadContext&) {
+        if (value.IsInteger()) {
+            const auto number = value.AsInteger();
             if (number < INT32_MIN || number > INT32_MAX) return FieldFail("integer out of range");
             out = static_cast<int>(number);
             return {};
         }
-        if (value.is_number_float()) {
-            const double number = value.get<double>();
+        if (value.IsNumber()) {
+            const double number = value.AsNumber();
             if (number == static_cast<double>(static_cast<int64_t>(number)) && number >= INT32_MIN &&
                 number <= INT32_MAX) {
                 out = static_cast<int>(number);
                 return {};
             }
-            return FieldFail("expected a whole number, found " + value.dump());
+            return FieldFail("expected a whole number, found " + value.Text());
         }
-        return FieldFail("expected a whole number, found " + JsonTypeName(value));
+        return FieldFail("expected a whole number, found " + value.TypeName());
     }
 };
 
 template <typename F>
 struct FieldCodec<F, std::enable_if_t<std::is_floating_point_v<F>>> {
-    static FieldStatus Read(const Json& value, F& out, FieldReadContext&) {
-        if (!value.is_number()) return FieldFail("expected a number, found " + JsonTypeName(value));
-        out = value.get<F>();
+    static FieldStatus Read(const FieldValue& value, F& out, FieldReadContext&) {
+        if (!value.IsNumber()) return FieldFail("expected a number, found " + value.TypeName());
+        out = static_cast<F>(value.AsNumber());
         return {};
     }
 };
 
 template <>
 struct FieldCodec<std::string> {
-    static FieldStatus Read(const Json& value, std::string& out, FieldReadContext&) {
-        if (!value.is_string()) return FieldFail("expected a string, found " + JsonTypeName(value));
-        out = value.get<std::string>();
+    static FieldStatus Read(const FieldValue& value, std::string& out, FieldReadContext&) {
+        if (!value.IsString()) return FieldFail("expected a string, found " + value.TypeName());
+        out = value.AsString();
         return {};
     }
 };
 
 /// Vectors and colours: arrays of numbers (a colour of three numbers is opaque).
 template <int N>
-inline FieldStatus ReadNumbers(const Json& value, float* out, int minCount, FieldReadContext&) {
-    if (!value.is_array() || static_cast<int>(value.size()) < minCount || static_cast<int>(value.size()) > N)
+inline FieldStatus ReadNumbers(const FieldValue& value, float* out, int minCount, FieldReadContext&) {
+    if (!value.IsArray() || static_cast<int>(value.Size()) < minCount || static_cast<int>(value.Size()) > N)
         return FieldFail("expected an array of " + (minCount == N ? std::to_string(N)
                                                                   : std::to_string(minCount) + " to " + std::to_string(N)) +
                          " numbers");
-    for (size_t i = 0; i < value.size(); ++i) {
-        if (!value[i].is_number()) return FieldError{"/" + std::to_string(i), "expected a number"};
-        out[i] = value[i].get<float>();
+    for (size_t i = 0; i < value.Size(); ++i) {
+        if (!value[i].IsNumber()) return FieldError{"/" + std::to_string(i), "expected a number"};
+        out[i] = static_cast<float>(value[i].AsNumber());
     }
     return {};
 }
 
 template <>
 struct FieldCodec<Vec2> {
-    static FieldStatus Read(const Json& value, Vec2& out, FieldReadContext& ctx) {
+    static FieldStatus Read(const FieldValue& value, Vec2& out, FieldReadContext& ctx) {
         return ReadNumbers<2>(value, &out.x, 2, ctx);
     }
 };
 
 template <>
 struct FieldCodec<Vec3> {
-    static FieldStatus Read(const Json& value, Vec3& out, FieldReadContext& ctx) {
+    static FieldStatus Read(const FieldValue& value, Vec3& out, FieldReadContext& ctx) {
         return ReadNumbers<3>(value, &out.x, 3, ctx);
     }
 };
 
 template <>
 struct FieldCodec<Vec4> {
-    static FieldStatus Read(const Json& value, Vec4& out, FieldReadContext& ctx) {
+    static FieldStatus Read(const FieldValue& value, Vec4& out, FieldReadContext& ctx) {
         Vec4 read{0.0f, 0.0f, 0.0f, 1.0f};
         if (auto error = ReadNumbers<4>(value, &read.x, 3, ctx)) return error;
         out = read;
@@ -146,25 +142,25 @@ struct FieldCodec<Vec4> {
 
 template <typename E>
 struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
-    static FieldStatus Read(const Json& value, E& out, FieldReadContext&) {
+    static FieldStatus Read(const FieldValue& value, E& out, FieldReadContext&) {
         const auto& entries = EnumTable<E>::Entries();
-        if (value.is_string()) {
+        if (value.IsString()) {
             for (const auto& [memberName, number] : entries)
-                if (memberName == value.get<std::string>()) {
+                if (memberName == value.AsString()) {
                     out = static_cast<E>(number);
                     return {};
                 }
-            return FieldFail("no member named " + value.dump());
+            return FieldFail("no member named " + value.Text());
         }
-        if (value.is_number_integer()) {
-            const int number = value.get<int>();
+        if (value.IsInteger()) {
+            const int64_t number = value.AsInteger();
             bool known = entries.empty();
             for (const auto& entry : entries) known = known || entry.second == number;
-            if (!known) return FieldFail("no member numbered " + value.dump());
+            if (!known) return FieldFail("no member numbered " + value.Text());
             out = static_cast<E>(number);
             return {};
         }
-        return FieldFail("expected a member name or number, found " + JsonTypeName(value));
+        return FieldFail("expected a member name or number, found " + value.TypeName());
     }
 };
 
@@ -184,13 +180,13 @@ RefTargetKind RefKindOf() {
 
 template <typename T>
 struct FieldCodec<Ref<T>> {
-    static FieldStatus Read(const Json& value, Ref<T>& out, FieldReadContext& ctx) {
-        if (value.is_null()) {
+    static FieldStatus Read(const FieldValue& value, Ref<T>& out, FieldReadContext& ctx) {
+        if (value.IsNull()) {
             out = nullptr;
             return {};
         }
-        if (!value.is_string()) return FieldFail("expected an id or a path, found " + JsonTypeName(value));
-        ctx.DeferRef(out, value.get<std::string>(), RefKindOf<T>(), "");
+        if (!value.IsString()) return FieldFail("expected an id or a path, found " + value.TypeName());
+        ctx.DeferRef(out, value.AsString(), RefKindOf<T>(), "");
         return {};
     }
     static void VisitRefs(Ref<T>& ref, const RefVisitor& visit) { visit(ref); }
@@ -198,13 +194,13 @@ struct FieldCodec<Ref<T>> {
 
 template <>
 struct FieldCodec<TemplateRef> {
-    static FieldStatus Read(const Json& value, TemplateRef& out, FieldReadContext& ctx) {
-        if (value.is_null()) {
+    static FieldStatus Read(const FieldValue& value, TemplateRef& out, FieldReadContext& ctx) {
+        if (value.IsNull()) {
             out = {};
             return {};
         }
-        if (!value.is_string()) return FieldFail("expected a template path, found " + JsonTypeName(value));
-        auto loaded = ctx.LoadTemplate(value.get<std::string>());
+        if (!value.IsString()) return FieldFail("expected a template path, found " + value.TypeName());
+        auto loaded = ctx.LoadTemplate(value.AsString());
         if (!loaded) return FieldFail(loaded.ErrorText());
         out = TemplateRef(loaded.Value());
         return {};
@@ -213,9 +209,9 @@ struct FieldCodec<TemplateRef> {
 
 template <>
 struct FieldCodec<AssetPath> {
-    static FieldStatus Read(const Json& value, AssetPath& out, FieldReadContext& ctx) {
-        if (!value.is_string()) return FieldFail("expected an asset path, found " + JsonTypeName(value));
-        std::string path = value.get<std::string>();
+    static FieldStatus Read(const FieldValue& value, AssetPath& out, FieldReadContext& ctx) {
+        if (!value.IsString()) return FieldFail("expected an asset path, found " + value.TypeName());
+        std::string path = value.AsString();
         if (std::string problem = ctx.CheckAsset(path); !problem.empty()) return FieldFail(problem);
         out.path = std::move(path);
         return {};
@@ -224,7 +220,7 @@ struct FieldCodec<AssetPath> {
 
 template <>
 struct FieldCodec<Binding> {
-    static FieldStatus Read(const Json& value, Binding& out, FieldReadContext& ctx);
+    static FieldStatus Read(const FieldValue& value, Binding& out, FieldReadContext& ctx);
     static void VisitRefs(Binding& binding, const RefVisitor& visit) { visit(binding.target); }
 };
 
@@ -233,12 +229,12 @@ concept HasRefVisitor = requires(T& field, const RefVisitor& visit) { FieldCodec
 
 template <typename T>
 struct FieldCodec<std::vector<T>> {
-    static FieldStatus Read(const Json& value, std::vector<T>& out, FieldReadContext& ctx) {
-        if (!value.is_array()) return FieldFail("expected an array, found " + JsonTypeName(value));
+    static FieldStatus Read(const FieldValue& value, std::vector<T>& out, FieldReadContext& ctx) {
+        if (!value.IsArray()) return FieldFail("expected an array, found " + value.TypeName());
         // Sized before reading: deferred references point into the elements.
         out.clear();
-        out.resize(value.size());
-        for (size_t i = 0; i < value.size(); ++i) {
+        out.resize(value.Size());
+        for (size_t i = 0; i < value.Size(); ++i) {
             const std::string token = "/" + std::to_string(i);
             ctx.PushPointer(token);
             FieldStatus error = FieldCodec<T>::Read(value[i], out[i], ctx);

@@ -28,7 +28,7 @@ private:
 /// of the scene file.
 template <>
 struct FieldCodec<AudioClipRef> {
-    static FieldStatus Read(const Json& value, AudioClipRef& out, FieldReadContext& ctx);
+    static FieldStatus Read(const FieldValue& value, AudioClipRef& out, FieldReadContext& ctx);
 };
 
 }  // namespace engine

@@ -1,0 +1,21 @@
+#!/bin/sh
+# The include rules the compiler cannot see: files of the game, the kit and the ad
+# networks include no third-party or system header (those sit on every compiler's
+# path), and game files include only platform/*.h and their own game/ headers.
+# Usage: check_layer_includes.sh <src directory>. Prints each offending line.
+set -u
+src="$1"
+status=0
+for layer in game kit adnet; do
+    [ -d "$src/$layer" ] || continue
+    # Angle brackets: the standard library only (its headers have no '/' or '.').
+    if grep -rnE '^\s*#\s*include\s*<[^>]*[./][^>]*>' "$src/$layer" --include='*.h' --include='*.cpp'; then
+        status=1
+    fi
+done
+if grep -rnE '^\s*#\s*include\s*"' "$src/game" --include='*.h' --include='*.cpp' |
+    grep -vE '#\s*include\s*"(platform|game)/'; then
+    status=1
+fi
+[ "$status" -eq 0 ] && echo "layer includes are clean"
+exit "$status"

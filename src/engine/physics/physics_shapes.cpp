@@ -1,0 +1,123 @@
+// Collision shapes from collider settings: boxes, spheres, capsules, meshes (exact when
+// static, a convex hull on a body) and where a body's members sit in its frame.
+
+#include "engine/physics/physics_world_impl.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/core/log.h"
+#include "engine/scene/transform.h"
+
+namespace engine {
+
+using namespace physics_internal;
+
+namespace {
+
+Mat4 LocalMatrix(const Transform& t) {
+    Mat4 m = glm::mat4_cast(t.LocalRotation());
+    m[0] *= t.LocalScale().x;
+    m[1] *= t.LocalScale().y;
+    m[2] *= t.LocalScale().z;
+    m[3] = Vec4(t.LocalPosition(), 1.0f);
+    return m;
+}
+
+}  // namespace
+
+float physics_internal::ShapeVolume(const ColliderDims& dims, const btCollisionShape& shape) {
+    constexpr float kPi = 3.14159265f;
+    switch (dims.shape) {
+        case ColliderShape::Box: return 8.0f * dims.halfExtents.x * dims.halfExtents.y * dims.halfExtents.z;
+        case ColliderShape::Sphere: return 4.0f / 3.0f * kPi * dims.radius * dims.radius * dims.radius;
+        case ColliderShape::Capsule:
+            return kPi * dims.radius * dims.radius * (2.0f * dims.halfLength + 4.0f / 3.0f * dims.radius);
+        case ColliderShape::Mesh: {
+            btVector3 min, max;
+            shape.getAabb(btTransform::getIdentity(), min, max);
+            const btVector3 size = max - min;
+            return size.x() * size.y() * size.z();
+        }
+    }
+    return 0.0f;
+}
+
+std::unique_ptr<btCollisionShape> PhysicsWorld::Impl::BuildShape(ColliderSlot& s, bool onBody) {
+    const Collider& c = *s.collider;
+    const ColliderDims& d = s.dims;
+    switch (d.shape) {
+        case ColliderShape::Box: {
+            const btVector3 half = ToBt(glm::max(d.halfExtents, Vec3(1e-4f)));
+            auto box = std::make_unique<btBoxShape>(half);
+            // The margin lies inside the box; thin boxes need a thinner one.
+            box->setMargin(std::min(btScalar(0.04), half[half.minAxis()] * btScalar(0.2)));
+            return box;
+        }
+        case ColliderShape::Sphere: return std::make_unique<btSphereShape>(std::max(d.radius, 1e-4f));
+        case ColliderShape::Capsule: {
+            const float r = std::max(d.radius, 1e-4f);
+            const float h = 2.0f * d.halfLength;
+            if (d.axis == 0) return std::make_unique<btCapsuleShapeX>(r, h);
+            if (d.axis == 2) return std::make_unique<btCapsuleShapeZ>(r, h);
+            return std::make_unique<btCapsuleShape>(r, h);
+        }
+        case ColliderShape::Mesh: return BuildMesh(s, static_cast<const MeshCollider&>(c), onBody);
+    }
+    return nullptr;
+}
+
+std::unique_ptr<btCollisionShape> PhysicsWorld::Impl::BuildMesh(ColliderSlot& s, const MeshCollider& mesh, bool onBody) {
+    if (const std::string fault = mesh.Validate(); !fault.empty()) {
+        Log::Error("MeshCollider on '" + mesh.Owner().name + "': " + fault + "; the collider has no shape");
+        return nullptr;
+    }
+    if (mesh.indices.empty()) return nullptr;
+    const Vec3 scale = s.dims.scale;
+    if (onBody) {
+        if (!s.hullWarned) {
+            s.hullWarned = true;
+            Log::Warning("MeshCollider on '" + mesh.Owner().name +
+                         "' belongs to a rigid body: it collides as the convex hull of its vertices");
+        }
+        auto hull = std::make_unique<btConvexHullShape>();
+        for (const Vec3& v : mesh.vertices) hull->addPoint(ToBt(v * scale), false);
+        hull->recalcLocalAabb();
+        hull->setMargin(0.01f);
+        return hull;
+    }
+    auto storage = std::make_unique<MeshStorage>();
+    storage->vertices.reserve(mesh.vertices.size() * 3);
+    for (const Vec3& v : mesh.vertices) {
+        const Vec3 p = v * scale;
+        storage->vertices.insert(storage->vertices.end(), {p.x, p.y, p.z});
+    }
+    storage->indices = mesh.indices;
+    storage->array = std::make_unique<btTriangleIndexVertexArray>(
+        int(storage->indices.size() / 3), storage->indices.data(), int(3 * sizeof(int)),
+        int(mesh.vertices.size()), storage->vertices.data(), int(3 * sizeof(btScalar)));
+    auto shape = std::make_unique<btBvhTriangleMeshShape>(storage->array.get(), true);
+    s.mesh = std::move(storage);
+    return shape;
+}
+
+// Pose of a body member in the body object's frame, from the local transforms between
+// them (independent of where the body is, so it compares equal step after step).
+btTransform PhysicsWorld::Impl::RelativePose(const Collider& c, const SceneObject& bodyObject) {
+    const Vec3 bodyScale = bodyObject.GetTransform().LossyScale();
+    const SceneObject& owner = c.Owner();
+    if (&owner == &bodyObject) return btTransform(btQuaternion::getIdentity(), ToBt(bodyScale * c.center));
+    Mat4 m(1.0f);
+    Quat r = kQuatIdentity;
+    for (const SceneObject* o = &owner; o && o != &bodyObject; o = o->Parent()) {
+        m = LocalMatrix(o->GetTransform()) * m;
+        r = o->GetTransform().LocalRotation() * r;
+    }
+    const Vec3 position = bodyScale * Vec3(m * Vec4(c.center, 1.0f));
+    return btTransform(ToBt(glm::normalize(r)), ToBt(position));
+}
+
+}  // namespace engine

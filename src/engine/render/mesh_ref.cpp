@@ -4,18 +4,10 @@
 
 #include "engine/render/mesh_file.h"
 #include "engine/render/primitives.h"
-#include "engine/scene/field_value_json.h"
 
 namespace engine {
 
-FieldStatus FieldCodec<MeshRef>::Read(const FieldValue& field, MeshRef& out, FieldReadContext& ctx) {
-    const Json& value = JsonOf(field);
-    if (value.is_null()) {
-        out = {};
-        return {};
-    }
-    if (!value.is_string()) return FieldFail("expected a mesh name or path, found " + std::string(value.type_name()));
-    const std::string text = value.get<std::string>();
+FieldStatus AssetLoader<Mesh>::Load(const std::string& text, MeshRef& out, FieldReadContext& ctx) {
     if (auto builtin = BuiltinMesh(text)) {
         out = MeshRef(std::move(builtin));
         return {};

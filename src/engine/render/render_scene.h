@@ -20,7 +20,10 @@ class Mesh;
 class MeshFilter;
 class ParticleSystem;
 class RenderSettings;
-class TextureRef;
+class Texture;
+template <typename T>
+class AssetRef;
+using TextureRef = AssetRef<Texture>;
 
 struct MeshDraw {
     const MeshFilter* filter;

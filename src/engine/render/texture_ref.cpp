@@ -3,18 +3,10 @@
 #include <filesystem>
 
 #include "engine/core/log.h"
-#include "engine/scene/field_value_json.h"
 
 namespace engine {
 
-FieldStatus FieldCodec<TextureRef>::Read(const FieldValue& field, TextureRef& out, FieldReadContext& ctx) {
-    const Json& value = JsonOf(field);
-    if (value.is_null()) {
-        out = {};
-        return {};
-    }
-    if (!value.is_string()) return FieldFail("expected a texture path, found " + std::string(value.type_name()));
-    const std::string path = value.get<std::string>();
+FieldStatus AssetLoader<Texture>::Load(const std::string& path, TextureRef& out, FieldReadContext& ctx) {
     const std::filesystem::path relative(path);
     bool leaves = path.empty() || relative.is_absolute() || relative.has_root_name();
     for (const auto& part : relative) leaves = leaves || part == "..";

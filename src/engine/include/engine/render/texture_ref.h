@@ -3,31 +3,19 @@
 // missing or cannot be decoded is logged and drawn white; a path outside the assets
 // is a fault of the scene file.
 
-#include <memory>
 #include <string>
-#include <utility>
 
 #include "engine/render/texture.h"
-#include "engine/scene/field_codec.h"
+#include "engine/scene/asset_ref.h"
 
 namespace engine {
 
-class TextureRef {
-public:
-    TextureRef() = default;
-    TextureRef(std::shared_ptr<const Texture> texture) : m_texture(std::move(texture)) {}
-    const Texture* Get() const { return m_texture.get(); }
-    const Texture* operator->() const { return m_texture.get(); }
-    const std::shared_ptr<const Texture>& Shared() const { return m_texture; }
-    explicit operator bool() const { return m_texture != nullptr; }
-
-private:
-    std::shared_ptr<const Texture> m_texture;
-};
+using TextureRef = AssetRef<Texture>;
 
 template <>
-struct FieldCodec<TextureRef> {
-    static FieldStatus Read(const FieldValue& value, TextureRef& out, FieldReadContext& ctx);
+struct AssetLoader<Texture> {
+    static constexpr const char* kExpected = "a texture path";
+    static FieldStatus Load(const std::string& path, TextureRef& out, FieldReadContext& ctx);
 };
 
 }  // namespace engine

@@ -532,7 +532,8 @@ TEST_F(PreferenceFileTest, StoredValuesThatAreNotIntegersReadAsAbsentAndStayInTh
            "CREATE TABLE prefs (key TEXT PRIMARY KEY, value);"
            "INSERT INTO prefs VALUES ('MAX', 2147483647), ('MIN', -2147483648),"
            " ('ABOVE', 2147483648), ('BELOW', -2147483649), ('REAL', 1.5), ('TEXT', 'three'),"
-           " ('BLOB', x'00ff'), ('NULL', NULL), ('BAD' || char(10) || 'LINE', 'x');");
+           " ('BLOB', x'00ff'), ('NULL', NULL), ('BAD' || char(10) || 'LINE', 'x'),"
+           " ('BACK' || char(92) || 'x0A', 'x');");
     struct Case {
         std::string key;
         std::optional<int> value;  // none: read as absent, with one warning
@@ -542,6 +543,8 @@ TEST_F(PreferenceFileTest, StoredValuesThatAreNotIntegersReadAsAbsentAndStayInTh
         {"MAX", INT_MAX, "MAX"},    {"MIN", INT_MIN, "MIN"},   {"ABOVE", {}, "ABOVE"},
         {"BELOW", {}, "BELOW"},     {"REAL", {}, "REAL"},      {"TEXT", {}, "TEXT"},
         {"BLOB", {}, "BLOB"},       {"NULL", {}, "NULL"},      {"BAD\nLINE", {}, "BAD\\x0ALINE"},
+        // A stored backslash cannot pass for an escape in the warning.
+        {"BACK\\x0A", {}, "BACK\\x5Cx0A"},
     };
     LogCapture cap;
     {
@@ -577,7 +580,7 @@ TEST_F(PreferenceFileTest, StoredValuesThatAreNotIntegersReadAsAbsentAndStayInTh
     sqlite3_finalize(rows);
     sqlite3_close(db);
     const std::vector<std::string> expected = {
-        "ABOVE=1", "BAD\nLINE='x'", "BELOW=-2147483649", "BLOB=X'00FF'",
+        "ABOVE=1", "BACK\\x0A='x'", "BAD\nLINE='x'", "BELOW=-2147483649", "BLOB=X'00FF'",
         "MAX=2147483647", "MIN=-2147483648", "NULL=NULL", "REAL=1.5",
     };
     EXPECT_EQ(found, expected);

@@ -1,11 +1,11 @@
 #include "engine/core/application.h"
 
 #include <cassert>
-#include <cstdio>
 #include <cstdlib>
 #include <utility>
 
 #include "engine/core/log.h"
+#include "engine/core/log_escape.h"
 
 namespace engine {
 namespace {
@@ -98,23 +98,6 @@ bool IsSafeAddress(std::string_view url) {
     return IsValidHost(host);
 }
 
-// The address as it may appear in a log line: control and non-ASCII bytes (and
-// the backslash, so the escapes stay unambiguous) as \xNN.
-std::string Escaped(std::string_view text) {
-    std::string out;
-    for (char c : text) {
-        auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte >= 0x7F || c == '\\') {
-            char buffer[5];
-            std::snprintf(buffer, sizeof buffer, "\\x%02X", byte);
-            out += buffer;
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
-
 std::filesystem::path TempRoot() {
     std::error_code ec;
     std::filesystem::path temp = std::filesystem::temp_directory_path(ec);
@@ -148,7 +131,7 @@ void Application::ClearQuit() { State().quit = false; }
 
 bool Application::OpenURL(std::string_view url) {
     if (!IsSafeAddress(url)) {
-        Log::Warning("Refused to open address: " + Escaped(url));
+        Log::Warning("Refused to open address: " + EscapeForLog(url));
         return false;
     }
     std::string address(url);

@@ -5,7 +5,6 @@
 
 #include <cctype>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <fstream>
@@ -15,6 +14,7 @@
 #include <utility>
 
 #include "engine/core/log.h"
+#include "engine/core/log_escape.h"
 #include "engine/prefs/preferences.h"
 
 namespace engine {
@@ -53,22 +53,6 @@ using DbPtr = std::unique_ptr<sqlite3, DbCloser>;
 using StatementPtr = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
 
 std::string Prefix(const fs::path& file) { return "Preferences: " + file.string() + ": "; }
-
-// Control bytes would break the log line; everything else is shown as stored.
-std::string Printable(std::string_view text) {
-    std::string out;
-    for (char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F) {
-            char escaped[5];
-            std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
-            out += escaped;
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
 
 bool Exists(const fs::path& file) {
     std::error_code ec;
@@ -318,7 +302,7 @@ PreferenceStore::Connection::Attempt PreferenceStore::Connection::Open(const fs:
     rc = sqlite3_step(check.get());
     if (rc != SQLITE_ROW) return failWithDb(rc);
     const std::string verdict = reinterpret_cast<const char*>(sqlite3_column_text(check.get(), 0));
-    if (verdict != "ok") return fail(Problem::Damaged, "integrity check: " + Printable(verdict));
+    if (verdict != "ok") return fail(Problem::Damaged, "integrity check: " + EscapeForLog(verdict));
     check.reset();
 
     // Everything up to here only read the file: one that is not a preference store is moved
@@ -388,7 +372,7 @@ bool PreferenceStore::Connection::Load(sqlite3* db, const fs::path& file, ValueM
             }
             what = "the integer " + std::to_string(value);
         }
-        Log::Warning(Prefix(file) + "key \"" + Printable(key) + "\" holds " + what +
+        Log::Warning(Prefix(file) + "key \"" + EscapeForLog(key) + "\" holds " + what +
                      ", not a 32-bit integer; read as absent");
         unreadable.insert(std::move(key));
     }

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <unistd.h>
 
 #include "engine/animation/animation.h"
 #include "engine/animation/animation_clip.h"
@@ -13,6 +12,7 @@
 #include "engine/animation/animator.h"
 #include "engine/animation/crc32.h"
 #include "stage.h"
+#include "temp_directory.h"
 
 using engine::AnimatedProperty;
 using engine::Animation;
@@ -52,23 +52,10 @@ ClipPtr Hold(const std::string& name, float x, float yaw = 0.0f, const std::stri
     return clip;
 }
 
-/// A throw-away asset directory, removed with everything in it.
-class TempAssets {
+/// A throw-away asset directory.
+class TempAssets : public test::TempDirectory {
 public:
-    explicit TempAssets(const std::string& label) {
-        m_root = fs::temp_directory_path() / ("fps-animation-" + label + "-" + std::to_string(::getpid()));
-        fs::remove_all(m_root);
-        fs::create_directories(m_root);
-    }
-    ~TempAssets() { fs::remove_all(m_root); }
-    const fs::path& Root() const { return m_root; }
-    void Write(const std::string& name, const std::string& text) const {
-        fs::create_directories((m_root / name).parent_path());
-        std::ofstream(m_root / name) << text;
-    }
-
-private:
-    fs::path m_root;
+    explicit TempAssets(const std::string& label) : test::TempDirectory("fps-animation-" + label) {}
 };
 
 class AnimationTest : public ::testing::Test {
@@ -558,7 +545,7 @@ public:
 
 TEST_F(AnimationTest, SceneFilesSetUpClipsAndStateMachines) {
     AnimatedSceneAssets assets("{}");
-    test::Stage local(test::AssetsAt(assets.Root()));
+    test::Stage local(test::AssetsAt(assets.Path()));
     local.Load("Soldiers");
     SceneObject* clips = SceneObject::Find("Clips");
     ASSERT_NE(clips, nullptr);
@@ -615,7 +602,7 @@ TEST_F(AnimationTest, SceneFilesWithBadAnimationDataAreRefusedNamingThePlace) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         AnimatedSceneAssets assets(std::string(R"({"objects": [{"name": "A", "components": [)") + c.component + "]}]}");
-        test::Stage local(test::AssetsAt(assets.Root()));
+        test::Stage local(test::AssetsAt(assets.Path()));
         engine::Status status = local.GetEngine().Loader().LoadNow("Bad");
         ASSERT_FALSE(status.Ok());
         EXPECT_NE(status.ErrorText().find(c.expected), std::string::npos) << status.ErrorText();

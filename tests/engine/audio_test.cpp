@@ -8,7 +8,6 @@
 #include <fstream>
 #include <functional>
 #include <map>
-#include <unistd.h>
 
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_clip_ref.h"
@@ -16,6 +15,7 @@
 #include "engine/audio/audio_source.h"
 #include "probe.h"
 #include "stage.h"
+#include "temp_directory.h"
 
 using engine::AudioClip;
 using engine::AudioSource;
@@ -118,29 +118,14 @@ Bytes ExtensibleFloat(const std::vector<float>& samples, uint32_t rate) {
     return out;
 }
 
-/// A throw-away directory, removed with everything in it.
-class TempDirectory {
+/// A throw-away directory that also takes files as bytes.
+class AudioFiles : public test::TempDirectory {
 public:
-    explicit TempDirectory(const std::string& label) {
-        m_root = fs::temp_directory_path() / ("fps-audio-" + label + "-" + std::to_string(::getpid()));
-        fs::remove_all(m_root);
-        fs::create_directories(m_root);
-    }
-    ~TempDirectory() { fs::remove_all(m_root); }
-    const fs::path& Root() const { return m_root; }
+    explicit AudioFiles(const std::string& label) : test::TempDirectory("fps-audio-" + label) {}
+    using test::TempDirectory::Write;
     fs::path Write(const std::string& name, const Bytes& bytes) const {
-        const fs::path path = m_root / name;
-        fs::create_directories(path.parent_path());
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                    static_cast<std::streamsize>(bytes.size()));
-        return path;
+        return Write(name, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     }
-    fs::path WriteText(const std::string& name, const std::string& text) const {
-        return Write(name, Bytes(text.begin(), text.end()));
-    }
-
-private:
-    fs::path m_root;
 };
 
 // ---------------------------------------------------------------------------------
@@ -182,7 +167,7 @@ TEST(AudioClipTest, ValidFilesDecodeToSixteenBitWithTheirLength) {
         {"extensible float", ExtensibleFloat(floats, 44100), 44100, 1, 0.1f, {16384, -32767, 32767, 0}},
         {"extra chunk before data", Wav(1, 1, 22050, 16, Pcm16(pcm16), list), 22050, 1, 0.5f, {1000, -1000}},
     };
-    TempDirectory directory("decode");
+    AudioFiles directory("decode");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const fs::path file = directory.Write("tone.wav", c.file);
@@ -243,7 +228,7 @@ TEST(AudioClipTest, EachKindOfMalformedFileIsRefusedNamingFileAndFault) {
         {"partial frame", Wav(1, 2, 44100, 16, Pcm16(std::vector<int16_t>(7))),
          "data chunk of 14 bytes is not a whole number of 4-byte frames"},
     };
-    TempDirectory directory("malformed");
+    AudioFiles directory("malformed");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const fs::path file = directory.Write("bad.wav", c.file);
@@ -252,7 +237,7 @@ TEST(AudioClipTest, EachKindOfMalformedFileIsRefusedNamingFileAndFault) {
         EXPECT_EQ(loaded.ErrorText().rfind(file.string() + ": ", 0), 0u) << loaded.ErrorText();
         EXPECT_NE(loaded.ErrorText().find(c.fault), std::string::npos) << loaded.ErrorText();
     }
-    auto missing = AudioClip::LoadWav(directory.Root() / "gone.wav");
+    auto missing = AudioClip::LoadWav(directory.Path() / "gone.wav");
     ASSERT_FALSE(missing.Ok());
     EXPECT_NE(missing.ErrorText().find("gone.wav: no such file"), std::string::npos);
 }
@@ -283,10 +268,10 @@ TEST(AudioClipTest, CutOrCorruptedFilesAreDecodedOrRefusedNeverReadPastTheirEnd)
 }
 
 TEST(AudioClipTest, CacheDecodesAFileOnceAndAgainWhenItChanges) {
-    TempDirectory directory("cache");
+    AudioFiles directory("cache");
     const fs::path file = directory.Write("a.wav", Wav(1, 1, 8000, 16, Pcm16(std::vector<int16_t>(800))));
     auto first = engine::AudioClipCache::Load(file);
-    auto again = engine::AudioClipCache::Load(directory.Root() / "." / "a.wav");
+    auto again = engine::AudioClipCache::Load(directory.Path() / "." / "a.wav");
     ASSERT_TRUE(first.Ok() && again.Ok());
     EXPECT_EQ(first.Value(), again.Value());
 
@@ -661,14 +646,14 @@ test::StageOptions OnAssets(const fs::path& root) {
     return options;
 }
 
-class SoundSceneDirectory : public TempDirectory {
+class SoundSceneDirectory : public AudioFiles {
 public:
-    explicit SoundSceneDirectory(const std::string& badScene) : TempDirectory("scene") {
-        WriteText("build.json", R"({"scenes": ["Sounds", "Bad"]})");
-        WriteText("scenes/Sounds.json", R"({"objects": [{"name": "Speaker", "components": [
+    explicit SoundSceneDirectory(const std::string& badScene) : AudioFiles("scene") {
+        Write("build.json", R"({"scenes": ["Sounds", "Bad"]})");
+        Write("scenes/Sounds.json", R"({"objects": [{"name": "Speaker", "components": [
             {"type": "AudioSource", "clip": "sounds/beep.wav", "volume": 0.5, "loop": true, "playOnCreate": true}]},
             {"name": "Silent", "components": [{"type": "AudioSource", "clip": null}]}]})");
-        WriteText("scenes/Bad.json", badScene);
+        Write("scenes/Bad.json", badScene);
         Write("sounds/beep.wav", Wav(1, 1, 8000, 16, Pcm16(std::vector<int16_t>(2000, 7))));
         Write("sounds/bad.wav", Bytes{'R', 'I', 'F', 'X', 4, 0, 0, 0, 'W', 'A', 'V', 'E'});
     }
@@ -676,7 +661,7 @@ public:
 
 TEST_F(AudioSourceTest, SceneFileClipFieldLoadsTheWavFile) {
     SoundSceneDirectory directory("{}");
-    test::Stage local(OnAssets(directory.Root()));
+    test::Stage local(OnAssets(directory.Path()));
     // Each engine has its own device: record the one of this stage.
     auto recording = std::make_unique<RecordingDevice>();
     device = recording.get();
@@ -716,7 +701,7 @@ TEST_F(AudioSourceTest, SceneFileWithABadClipIsRefusedNamingTheField) {
         SoundSceneDirectory directory(std::string(R"({"objects": [{"name": "A", "components": [)") +
                                       R"({"type": "AudioSource"}, {"type": "AudioSource", "clip": )" + c.clip +
                                       "}]}]}");
-        test::Stage local(OnAssets(directory.Root()));
+        test::Stage local(OnAssets(directory.Path()));
         engine::Status status = local.GetEngine().Loader().LoadNow("Bad");
         ASSERT_FALSE(status.Ok());
         EXPECT_NE(status.ErrorText().find(c.expected), std::string::npos) << status.ErrorText();

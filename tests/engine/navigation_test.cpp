@@ -6,7 +6,6 @@
 #include <cmath>
 #include <fstream>
 #include <functional>
-#include <unistd.h>
 
 #include "engine/navigation/nav_mesh.h"
 #include "engine/navigation/navigation_agent.h"
@@ -14,6 +13,7 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/rigid_body.h"
 #include "stage.h"
+#include "temp_directory.h"
 
 using engine::BoxCollider;
 using engine::NavMesh;
@@ -574,17 +574,16 @@ TEST_F(NavigationAgentTest, TheMeshIsBuiltWhenTheSceneLoadsNotWhenFirstAsked) {
 }
 
 TEST_F(NavigationAgentTest, SceneFileAgentWithItsFieldsWalksOnTheScenesColliders) {
-    const std::filesystem::path root =
-        std::filesystem::temp_directory_path() / ("fps-navigation-test-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(root / "scenes");
-    std::ofstream(root / "build.json") << R"({"scenes": ["Yard"]})";
-    std::ofstream(root / "scenes/Yard.json") << R"({"objects": [
+    const test::TempDirectory assets("fps-navigation-test");
+    const std::filesystem::path& root = assets.Path();
+    assets.Write("build.json", R"({"scenes": ["Yard"]})");
+    assets.Write("scenes/Yard.json", R"({"objects": [
         {"name": "Floor", "position": [0, -0.5, 0], "components": [{"type": "BoxCollider", "size": [30, 1, 30]}]},
         {"name": "Wall", "position": [0, 1, 0], "components": [{"type": "BoxCollider", "size": [10, 2, 1]}]},
         {"name": "Guard", "position": [0, 0.5, -4], "components": [{"type": "NavigationAgent",
             "speed": 2, "angularSpeed": 360, "acceleration": 20, "radius": 0.4, "height": 1.8,
             "baseOffset": 0.5, "stoppingDistance": 1, "isStopped": false}]}
-    ]})";
+    ]})");
     {
         test::Stage yard(test::AssetsAt(root));
         yard.Load("Yard");
@@ -612,7 +611,6 @@ TEST_F(NavigationAgentTest, SceneFileAgentWithItsFieldsWalksOnTheScenesColliders
         EXPECT_NEAR(agent->RemainingDistance(), 1.0f, 0.02f);  // stops short by the stopping distance
         EXPECT_NEAR(guard->GetTransform().Position().y, 0.5f, 0.02f);
     }
-    std::filesystem::remove_all(root);
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +12,7 @@
 #include <iterator>
 
 #include "engine/audio/audio_clip.h"
+#include "temp_directory.h"
 
 using engine::AudioClip;
 using engine::AudioClipCache;
@@ -40,26 +40,9 @@ Bytes ReadAll(const fs::path& file) {
     return Bytes(std::istreambuf_iterator<char>(in), {});
 }
 
-class TempDirectory {
-public:
-    TempDirectory() {
-        std::string pattern = (fs::temp_directory_path() / "fps-ogg-XXXXXX").string();
-        m_root = mkdtemp(pattern.data()) ? fs::path(pattern) : fs::path();
-    }
-    ~TempDirectory() {
-        if (!m_root.empty()) fs::remove_all(m_root);
-    }
-    fs::path Write(const std::string& name, const Bytes& bytes) const {
-        const fs::path path = m_root / name;
-        std::ofstream(path, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        return path;
-    }
-    const fs::path& Root() const { return m_root; }
-
-private:
-    fs::path m_root;
-};
+std::string_view AsText(const Bytes& bytes) {
+    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
 
 void Put32(Bytes& out, uint32_t value) {
     for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<uint8_t>((value >> shift) & 0xFF));
@@ -124,14 +107,14 @@ Bytes Wav(uint32_t frames) {
 }
 
 TEST(OggClipTest, VorbisFilesDecodeToTheLengthTheirEncoderRecorded) {
-    TempDirectory directory;
+    test::TempDirectory directory{"fps-ogg"};
     int found = 0;
     for (const KnownFile& known : kKnownFiles) {
         if (!fs::exists(known.path)) continue;
         ++found;
         SCOPED_TRACE(known.path);
         const Bytes bytes = ReadAll(known.path);
-        const fs::path file = directory.Write(fs::path(known.path).stem().string() + ".ogg", bytes);
+        const fs::path file = directory.Write(fs::path(known.path).stem().string() + ".ogg", AsText(bytes));
         auto loaded = AudioClipCache::Load(file);
         ASSERT_TRUE(loaded.Ok()) << loaded.ErrorText();
         const AudioClip& clip = *loaded.Value();
@@ -193,10 +176,10 @@ TEST(OggClipTest, MalformedFilesAreRefusedNamingFileAndFault) {
         {"junk after the pages", Join({whole, Bytes(40, 'x')}), "no Ogg page at byte " + std::to_string(whole.size())},
         {"whole pages of another codec", whole, "not a Vorbis stream"},
     };
-    TempDirectory directory;
+    test::TempDirectory directory{"fps-ogg"};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const fs::path file = directory.Write("bad.ogg", c.file);
+        const fs::path file = directory.Write("bad.ogg", AsText(c.file));
         auto loaded = AudioClip::LoadOgg(file);
         ASSERT_FALSE(loaded.Ok());
         EXPECT_EQ(loaded.ErrorText().rfind(file.string() + ": ", 0), 0u) << loaded.ErrorText();
@@ -223,10 +206,10 @@ TEST(OggClipTest, TheDecoderIsChosenByTheFileExtension) {
         {"beep.mp3", "beep.mp3: unsupported sound file type '.mp3' (only .wav and .ogg)"},
         {"beep", "beep: unsupported sound file type (no extension) (only .wav and .ogg)"},
     };
-    TempDirectory directory;
+    test::TempDirectory directory{"fps-ogg"};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const fs::path file = directory.Write(c.name, Wav(800));
+        const fs::path file = directory.Write(c.name, AsText(Wav(800)));
         for (bool cached : {false, true}) {
             SCOPED_TRACE(cached ? "through the cache" : "decoded");
             const auto [clip, error] = cached ? Outcome(AudioClipCache::Load(file)) : Outcome(AudioClip::Load(file));
@@ -235,13 +218,13 @@ TEST(OggClipTest, TheDecoderIsChosenByTheFileExtension) {
                 EXPECT_NEAR(clip->Length(), 0.1f, 1e-6f);
             } else {
                 EXPECT_EQ(clip, nullptr);
-                EXPECT_EQ(error, (directory.Root() / c.fault).string());
+                EXPECT_EQ(error, (directory.Path() / c.fault).string());
             }
         }
     }
-    auto missing = AudioClip::Load(directory.Root() / "gone.ogg");
+    auto missing = AudioClip::Load(directory.Path() / "gone.ogg");
     ASSERT_FALSE(missing.Ok());
-    EXPECT_EQ(missing.ErrorText(), (directory.Root() / "gone.ogg: no such file").string());
+    EXPECT_EQ(missing.ErrorText(), (directory.Path() / "gone.ogg: no such file").string());
 }
 
 }  // namespace

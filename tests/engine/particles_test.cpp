@@ -5,11 +5,11 @@
 
 #include <fstream>
 #include <functional>
-#include <unistd.h>
 
 #include "engine/lights/light.h"
 #include "engine/particles/particle_system.h"
 #include "stage.h"
+#include "temp_directory.h"
 
 using engine::ParticleShape;
 using engine::ParticleSystem;
@@ -241,18 +241,14 @@ TEST_F(ParticleTest, TheSameSeedGivesTheSameParticles) {
 
 class SceneAssets {
 public:
-    explicit SceneAssets(const std::string& sceneText) {
-        m_root = fs::temp_directory_path() / ("fps-particles-" + std::to_string(::getpid()));
-        fs::remove_all(m_root);
-        fs::create_directories(m_root / "scenes");
-        std::ofstream(m_root / "build.json") << R"({"scenes": ["Effects"]})";
-        std::ofstream(m_root / "scenes/Effects.json") << sceneText;
+    explicit SceneAssets(const std::string& sceneText) : m_dir("fps-particles") {
+        m_dir.Write("build.json", R"({"scenes": ["Effects"]})");
+        m_dir.Write("scenes/Effects.json", sceneText);
     }
-    ~SceneAssets() { fs::remove_all(m_root); }
-    const fs::path& Root() const { return m_root; }
+    const fs::path& Root() const { return m_dir.Path(); }
 
 private:
-    fs::path m_root;
+    test::TempDirectory m_dir;
 };
 
 TEST(ParticleSceneTest, ParticleAndLightFieldsComeFromSceneFiles) {

@@ -24,31 +24,11 @@
 
 #include "engine/core/log.h"
 #include "engine/prefs/preferences.h"
+#include "temp_directory.h"
 
 namespace engine {
 namespace {
 namespace fs = std::filesystem;
-
-// A directory of its own under the system temp directory, removed with its contents.
-class TempDir {
-public:
-    TempDir() {
-        static int counter = 0;
-        m_path = fs::temp_directory_path() /
-                 ("prefs-test-" + std::to_string(getpid()) + "-" + std::to_string(++counter) + "-" +
-                  std::to_string(std::random_device{}()));
-        fs::create_directories(m_path);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::permissions(m_path, fs::perms::owner_all, fs::perm_options::add, ec);
-        fs::remove_all(m_path, ec);
-    }
-    const fs::path& Path() const { return m_path; }
-
-private:
-    fs::path m_path;
-};
 
 std::string ReadFile(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -91,7 +71,7 @@ std::vector<fs::path> MovedAside(const fs::path& dir) {
 
 class PreferenceFileTest : public ::testing::Test {
 protected:
-    TempDir dir;
+    test::TempDirectory dir{"prefs-test"};
     fs::path file = dir.Path() / "prefs.db";
 };
 

@@ -8,7 +8,6 @@
 #include <GLES3/gl3.h>
 #include <stb_image.h>
 #include <stb_image_write.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -37,6 +36,7 @@
 #include "engine/window/window.h"
 #include "offscreen_gl.h"
 #include "stage.h"
+#include "temp_directory.h"
 
 using engine::Camera;
 using engine::Color;
@@ -56,20 +56,12 @@ namespace fs = std::filesystem;
 /// A throw-away asset directory.
 class TempAssets {
 public:
-    explicit TempAssets(const std::string& label) {
-        m_root = fs::temp_directory_path() / ("fps-render-" + label + "-" + std::to_string(::getpid()));
-        fs::remove_all(m_root);
-        fs::create_directories(m_root / "scenes");
-    }
-    ~TempAssets() { fs::remove_all(m_root); }
-    const fs::path& Root() const { return m_root; }
-    void Write(const std::string& name, const std::string& text) const {
-        fs::create_directories((m_root / name).parent_path());
-        std::ofstream(m_root / name) << text;
-    }
+    explicit TempAssets(const std::string& label) : m_dir("fps-render-" + label) {}
+    const fs::path& Root() const { return m_dir.Path(); }
+    void Write(const std::string& name, const std::string& text) const { m_dir.Write(name, text); }
 
 private:
-    fs::path m_root;
+    test::TempDirectory m_dir;
 };
 
 SceneObject& MakeMesh(const char* name, const char* mesh, Vec3 position, Color color, bool unlit = true,
@@ -621,7 +613,8 @@ TEST_F(RenderImage, AScreenshotRoundTripsThroughPngTopRowFirst) {
     // Covers the upper half of the view only.
     MakeMesh("Band", "Quad", {0, 1, 2}, {1, 0, 0, 1}, true, {20, 2, 1});
     Draw();
-    const fs::path file = fs::temp_directory_path() / ("fps-render-shot-" + std::to_string(::getpid()) + ".png");
+    const test::TempDirectory shots("fps-render-shot");
+    const fs::path file = shots.Path() / "shot.png";
     ASSERT_TRUE(s_renderer->SaveScreenshot(file).Ok());
     int width = 0, height = 0, channels = 0;
     unsigned char* loaded = stbi_load(file.c_str(), &width, &height, &channels, 4);

@@ -7,6 +7,7 @@
 
 #include "probe.h"
 #include "stage.h"
+#include "temp_directory.h"
 
 namespace {
 
@@ -15,22 +16,18 @@ namespace fs = std::filesystem;
 /// A throw-away asset directory holding one scene, "Bad", and the fixture template.
 class BadSceneDirectory {
 public:
-    explicit BadSceneDirectory(const std::string& sceneText) {
-        m_root = fs::temp_directory_path() / ("fps-scene-test-" + std::to_string(::getpid()));
-        fs::remove_all(m_root);
-        fs::create_directories(m_root / "scenes");
-        fs::create_directories(m_root / "templates");
+    explicit BadSceneDirectory(const std::string& sceneText) : m_dir("fps-scene-test") {
+        fs::create_directories(Root() / "templates");
         Write("build.json", R"({"scenes": ["Good", "Bad"]})");
         Write("scenes/Good.json", R"({"objects": [{"name": "Survivor"}]})");
         Write("scenes/Bad.json", sceneText);
-        fs::copy_file(fs::path(FPS_FIXTURE_DIR) / "templates/Crate.json", m_root / "templates/Crate.json");
+        fs::copy_file(fs::path(FPS_FIXTURE_DIR) / "templates/Crate.json", Root() / "templates/Crate.json");
     }
-    ~BadSceneDirectory() { fs::remove_all(m_root); }
-    const fs::path& Root() const { return m_root; }
+    const fs::path& Root() const { return m_dir.Path(); }
 
 private:
-    void Write(const std::string& name, const std::string& text) { std::ofstream(m_root / name) << text; }
-    fs::path m_root;
+    void Write(const std::string& name, const std::string& text) { m_dir.Write(name, text); }
+    test::TempDirectory m_dir;
 };
 
 struct BadFile {

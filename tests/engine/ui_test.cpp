@@ -21,6 +21,7 @@
 #include "engine/ui/toggle.h"
 #include "engine/ui/ui_system.h"
 #include "stage.h"
+#include "temp_directory.h"
 
 using engine::Input;
 using engine::SceneObject;
@@ -142,19 +143,14 @@ protected:
 /// A throw-away asset directory for scene and asset files.
 class UiAssetDirectory {
 public:
-    UiAssetDirectory() {
-        m_root = fs::temp_directory_path() / ("fps-ui-test-" + std::to_string(::getpid()));
-        fs::remove_all(m_root);
-        fs::create_directories(m_root / "scenes");
-        fs::create_directories(m_root / "fonts");
-        fs::create_directories(m_root / "sprites");
+    UiAssetDirectory() : m_dir("fps-ui-test") {
+        for (const char* folder : {"scenes", "fonts", "sprites"}) fs::create_directories(Root() / folder);
     }
-    ~UiAssetDirectory() { fs::remove_all(m_root); }
-    const fs::path& Root() const { return m_root; }
-    void Write(const std::string& name, const std::string& text) const { std::ofstream(m_root / name) << text; }
+    const fs::path& Root() const { return m_dir.Path(); }
+    void Write(const std::string& name, const std::string& text) const { m_dir.Write(name, text); }
 
 private:
-    fs::path m_root;
+    test::TempDirectory m_dir;
 };
 
 TEST(CanvasTest, ScaleBlendsWidthAndHeightRatiosOnALogScale) {

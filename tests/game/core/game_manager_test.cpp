@@ -1,7 +1,6 @@
 // The game state object, its single-instance registration and the first-run values.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 
@@ -10,6 +9,7 @@
 #include "game/core/init_preferences.h"
 #include "game/ui/ui_manager.h"
 #include "stage.h"
+#include "temp_directory.h"
 
 using engine::Preferences;
 using engine::SceneObject;
@@ -113,8 +113,8 @@ TEST(GameManagerTest, FirstRunWritesTheFirstRunValuesOnce) {
 }
 
 TEST(GameManagerTest, LaunchingTwiceKeepsTheProgressMadeInBetween) {
-    const auto directory = std::filesystem::temp_directory_path() / ("fps-launch-test-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(directory);
+    const test::TempDirectory home("fps-launch-test");
+    const auto directory = home.Path() / "data";
     test::StageOptions options = test::AssetsAt(FPS_ASSET_DIR);
     options.preferencesFile = directory / "prefs.db";
     for (int launch = 1; launch <= 2; ++launch) {
@@ -127,7 +127,6 @@ TEST(GameManagerTest, LaunchingTwiceKeepsTheProgressMadeInBetween) {
         else EXPECT_EQ(Preferences::GetInt("LEVEL1"), 3);
         stage.Frames(1);
     }
-    std::filesystem::remove_all(directory);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/scene/scene_tree.h"
 #include "game/core/game_controller.h"
 #include "game/core/game_manager.h"
 #include "game/core/game_scene.h"
@@ -10,7 +11,6 @@
 #include "game/core/timer.h"
 #include "game/core/utility.h"
 #include "game/ui/ui_manager.h"
-#include "engine/scene/scene_tree.h"
 #include "stage.h"
 
 using engine::SceneObject;

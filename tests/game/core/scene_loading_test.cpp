@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/scene/scene_tree.h"
 #include "game/core/game_manager.h"
 #include "game/core/loading_screen.h"
 #include "game/core/splash.h"
 #include "game/ui/ui_manager.h"
-#include "engine/scene/scene_tree.h"
 #include "stage.h"
 
 using engine::SceneObject;

@@ -12,7 +12,7 @@
 #include "engine/physics/collision.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/rigid_body.h"
-#include "probe.h"
+#include "engine/probe.h"
 #include "stage.h"
 
 using engine::BoxCollider;

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "probe.h"
+#include "engine/probe.h"
 #include "engine/scene/scene_tree.h"
 #include "stage.h"
 

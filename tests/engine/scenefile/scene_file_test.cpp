@@ -5,7 +5,7 @@
 
 #include <fstream>
 
-#include "probe.h"
+#include "engine/probe.h"
 #include "stage.h"
 #include "temp_directory.h"
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "probe.h"
+#include "engine/probe.h"
 #include "stage.h"
 
 using engine::Routine;

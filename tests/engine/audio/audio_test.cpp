@@ -13,7 +13,7 @@
 #include "engine/audio/audio_clip_ref.h"
 #include "engine/audio/audio_device.h"
 #include "engine/audio/audio_source.h"
-#include "probe.h"
+#include "engine/probe.h"
 #include "stage.h"
 #include "temp_directory.h"
 

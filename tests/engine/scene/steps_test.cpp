@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/probe.h"
 #include "engine/scene/scene_tree.h"
 #include "engine/scene/scheduler.h"
-#include "probe.h"
 #include "stage.h"
 
 using engine::Ref;

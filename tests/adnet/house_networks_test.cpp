@@ -11,12 +11,14 @@
 #include "ad_assets.h"
 #include "adnet/ad_control.h"
 #include "adnet/full_screen_ad.h"
+#include "engine/core/input_feed.h"
 #include "platform/ads.h"
 #include "stage.h"
 
 namespace {
 
 using engine::Input;
+using engine::InputFeed;
 using engine::Vec2;
 
 class HouseNetworks : public ::testing::Test {
@@ -64,10 +66,10 @@ protected:
     }
 
     void ClickAt(Vec2 pixel) {
-        Input::MouseMoveEvent(pixel);
-        Input::MouseButtonEvent(engine::MouseButton::Left, true);
+        InputFeed::MouseMoveEvent(pixel);
+        InputFeed::MouseButtonEvent(engine::MouseButton::Left, true);
         stage.Frames(1);
-        Input::MouseButtonEvent(engine::MouseButton::Left, false);
+        InputFeed::MouseButtonEvent(engine::MouseButton::Left, false);
         stage.Frames(1);
     }
 
@@ -195,7 +197,7 @@ TEST_F(HouseNetworks, AFullScreenAdHoldsInputAndPausesAudioUntilItsCloseButtonIs
         stage.Frames(1);
         EXPECT_TRUE(Input::IsHeld());
         EXPECT_TRUE(engine::AudioSystem::IsPaused());
-        Input::KeyEvent(engine::Key::W, true);
+        InputFeed::KeyEvent(engine::Key::W, true);
         stage.Frames(1);
         EXPECT_FALSE(Input::GetKey(engine::Key::W)) << "game input is held back";
         ClickAt(CentreOf("CloseButton"));
@@ -207,7 +209,7 @@ TEST_F(HouseNetworks, AFullScreenAdHoldsInputAndPausesAudioUntilItsCloseButtonIs
         EXPECT_TRUE(Input::GetKey(engine::Key::W)) << "held keys read again once the ad is gone";
         EXPECT_EQ(seen, (std::vector<std::string>{"loaded", "opening", "closed"}));
         EXPECT_EQ(clicksUnder, 0);
-        Input::KeyEvent(engine::Key::W, false);
+        InputFeed::KeyEvent(engine::Key::W, false);
         engine::Destroy(canvas);
         stage.Frames(1);
         adnet::AdSettings::SetInterstitialInterval(0.0);

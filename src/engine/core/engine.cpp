@@ -5,6 +5,7 @@
 
 #include "engine/audio/audio_device.h"
 #include "engine/core/input.h"
+#include "engine/core/input_feed.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/core/time_driver.h"
@@ -46,7 +47,7 @@ Engine::Engine(EngineSettings settings)
     Preferences::Use(m_preferences.get());
     TimeDriver::Reset();
     Time::SetFixedDeltaTime(m_settings.fixedStep);
-    Input::Reset();
+    InputFeed::Reset();
     if (Status status = m_loader->ReadBuildList(); !status) Log::Warning(status.ErrorText());
     // Made here, in slot order, so the frame order never depends on which is used first.
     m_services[static_cast<size_t>(ServiceSlot::Physics)] = MakePhysicsService();
@@ -87,7 +88,7 @@ void Engine::RunFrame(double unscaledDelta) {
     std::erase_if(m_handlers, [](const Handler& handler) { return handler.removed; });
     m_inFrame = true;
     TimeDriver::BeginFrame(unscaledDelta);
-    Input::BeginFrame();
+    InputFeed::BeginFrame();
     RunHandlers(HandlerKind::FrameStart);
     RunFixedSteps();
     RunStartSteps();

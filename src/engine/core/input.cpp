@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/input_feed.h"
 #include "engine/core/log.h"
 
 namespace engine {
@@ -275,33 +276,33 @@ Touch Input::GetTouch(int index) {
     return touches[index].touch;
 }
 
-void Input::KeyEvent(Key key, bool down) {
+void InputFeed::KeyEvent(Key key, bool down) {
     Queue({EventType::Key, static_cast<int>(key), down});
 }
-void Input::MouseButtonEvent(MouseButton button, bool down) {
+void InputFeed::MouseButtonEvent(MouseButton button, bool down) {
     Queue({EventType::MouseButton, static_cast<int>(button), down});
 }
-void Input::MouseMoveEvent(Vec2 position) {
+void InputFeed::MouseMoveEvent(Vec2 position) {
     Queue({EventType::MouseMove, 0, false, position});
 }
-void Input::MouseMotionEvent(Vec2 delta) {
+void InputFeed::MouseMotionEvent(Vec2 delta) {
     Queue({EventType::MouseMotion, 0, false, delta});
 }
-void Input::ScrollEvent(float amount) {
+void InputFeed::ScrollEvent(float amount) {
     Queue({EventType::Scroll, 0, false, Vec2{0.0f}, std::isfinite(amount) ? amount : 0.0f});
 }
-void Input::GamepadButtonEvent(GamepadButton button, bool down) {
+void InputFeed::GamepadButtonEvent(GamepadButton button, bool down) {
     Queue({EventType::GamepadButton, static_cast<int>(button), down});
 }
-void Input::GamepadAxisEvent(GamepadAxis axis, float value) {
+void InputFeed::GamepadAxisEvent(GamepadAxis axis, float value) {
     float clamped = SanitizeAxis(axis, value);
     Queue({EventType::GamepadAxis, static_cast<int>(axis), false, Vec2{0.0f}, clamped});
 }
-void Input::TouchEvent(int fingerId, Vec2 position, TouchPhase phase) {
+void InputFeed::TouchEvent(int fingerId, Vec2 position, TouchPhase phase) {
     Queue({EventType::Touch, fingerId, false, position, 0.0f, phase});
 }
 
-void Input::BeginFrame() {
+void InputFeed::BeginFrame() {
     InputState& state = State();
     state.keys.ClearFrame();
     state.mouse.ClearFrame();
@@ -331,7 +332,7 @@ void Input::BeginFrame() {
     }
 }
 
-void Input::Reset() {
+void InputFeed::Reset() {
     State() = InputState{};
     HoldState().held = false;
 }

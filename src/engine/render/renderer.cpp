@@ -19,6 +19,7 @@
 #include "engine/render/material.h"
 #include "engine/render/mesh_filter.h"
 #include "engine/render/screen.h"
+#include "engine/render/screen_driver.h"
 #include "engine/render/screenshot.h"
 #include "engine/render/shader_program.h"
 #include "engine/render/shaders.h"
@@ -235,7 +236,7 @@ void Renderer::DrawFrame() {
     if (width <= 0 || height <= 0) return;  // minimised
     // Errors left by code outside the renderer are told apart from the frame's own.
     CheckGlErrors("code run before the frame");
-    Screen::SetSize(width, height);
+    ScreenDriver::SetSize(width, height);
     const float aspect = static_cast<float>(width) / static_cast<float>(height);
 
     const RenderScene& scene = m_picture.Scene();

@@ -1,4 +1,5 @@
 #include "engine/render/screen.h"
+#include "engine/render/screen_driver.h"
 
 namespace engine {
 namespace {
@@ -12,7 +13,7 @@ int Screen::Width() { return g_width; }
 int Screen::Height() { return g_height; }
 float Screen::Aspect() { return static_cast<float>(g_width) / static_cast<float>(g_height); }
 
-void Screen::SetSize(int width, int height) {
+void ScreenDriver::SetSize(int width, int height) {
     if (width <= 0 || height <= 0) return;
     g_width = width;
     g_height = height;

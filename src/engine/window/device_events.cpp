@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/core/application.h"
+#include "engine/core/input_feed.h"
 #include "engine/core/log.h"
 #include "engine/window/key_map.h"
 #include "engine/window/window.h"
@@ -148,20 +149,20 @@ void DeviceEvents::Handle(const SDL_Event& event) {
                 const bool down = event.type == SDL_MOUSEBUTTONDOWN;
                 m_heldMouse[static_cast<size_t>(*button)] = down;
                 if (!m_view.relativeMouse)
-                    Input::MouseMoveEvent(MousePixels(event.button.x, event.button.y));
-                Input::MouseButtonEvent(*button, down);
+                    InputFeed::MouseMoveEvent(MousePixels(event.button.x, event.button.y));
+                InputFeed::MouseButtonEvent(*button, down);
             }
             break;
         case SDL_MOUSEMOTION:
             if (m_view.relativeMouse)
-                Input::MouseMotionEvent(Vec2(static_cast<float>(event.motion.xrel), static_cast<float>(event.motion.yrel)));
+                InputFeed::MouseMotionEvent(Vec2(static_cast<float>(event.motion.xrel), static_cast<float>(event.motion.yrel)));
             else
-                Input::MouseMoveEvent(MousePixels(event.motion.x, event.motion.y));
+                InputFeed::MouseMoveEvent(MousePixels(event.motion.x, event.motion.y));
             break;
         case SDL_MOUSEWHEEL: {
             float amount = event.wheel.preciseY != 0.0f ? event.wheel.preciseY : static_cast<float>(event.wheel.y);
             if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) amount = -amount;
-            Input::ScrollEvent(amount);
+            InputFeed::ScrollEvent(amount);
             break;
         }
         case SDL_FINGERDOWN: HandleFinger(event.tfinger, TouchPhase::Began); break;
@@ -173,7 +174,7 @@ void DeviceEvents::Handle(const SDL_Event& event) {
         case SDL_CONTROLLERBUTTONUP: HandleControllerButton(event.cbutton); break;
         case SDL_CONTROLLERAXISMOTION:
             if (auto axis = AxisFromSdl(event.caxis.axis))
-                Input::GamepadAxisEvent(*axis, NormalizeAxis(static_cast<SDL_GameControllerAxis>(event.caxis.axis),
+                InputFeed::GamepadAxisEvent(*axis, NormalizeAxis(static_cast<SDL_GameControllerAxis>(event.caxis.axis),
                                                              event.caxis.value));
             break;
         default: break;
@@ -186,7 +187,7 @@ void DeviceEvents::HandleKey(const SDL_KeyboardEvent& key) {
     if (!mapped) return;
     const bool down = key.type == SDL_KEYDOWN;
     m_heldKeys[static_cast<size_t>(*mapped)] = down;
-    Input::KeyEvent(*mapped, down);
+    InputFeed::KeyEvent(*mapped, down);
 }
 
 void DeviceEvents::HandleFinger(const SDL_TouchFingerEvent& finger, TouchPhase phase) {
@@ -210,7 +211,7 @@ void DeviceEvents::HandleFinger(const SDL_TouchFingerEvent& finger, TouchPhase p
     // SDL reports positions normalised to the window.
     const Vec2 pixels(finger.x * static_cast<float>(m_view.width), finger.y * static_cast<float>(m_view.height));
     found->second.position = pixels;
-    Input::TouchEvent(found->second.id, pixels, phase);
+    InputFeed::TouchEvent(found->second.id, pixels, phase);
     if (phase == TouchPhase::Ended) m_fingers.erase(found);
 }
 
@@ -219,7 +220,7 @@ void DeviceEvents::HandleControllerButton(const SDL_ControllerButtonEvent& butto
     if (!mapped) return;
     const bool down = button.type == SDL_CONTROLLERBUTTONDOWN;
     m_controllers[button.which].held[static_cast<size_t>(*mapped)] = down;
-    Input::GamepadButtonEvent(*mapped, down);
+    InputFeed::GamepadButtonEvent(*mapped, down);
 }
 
 void DeviceEvents::OpenController(int deviceIndex) {
@@ -245,8 +246,8 @@ void DeviceEvents::CloseController(SDL_JoystickID instance) {
     if (found == m_controllers.end()) return;
     // What the pad held is let go, and its sticks come to rest.
     for (size_t i = 0; i < found->second.held.size(); ++i)
-        if (found->second.held[i]) Input::GamepadButtonEvent(static_cast<GamepadButton>(i), false);
-    for (GamepadAxis axis : kAllAxes) Input::GamepadAxisEvent(axis, 0.0f);
+        if (found->second.held[i]) InputFeed::GamepadButtonEvent(static_cast<GamepadButton>(i), false);
+    for (GamepadAxis axis : kAllAxes) InputFeed::GamepadAxisEvent(axis, 0.0f);
     if (found->second.controller) {
         Log::Info("Gamepad disconnected");
         SDL_GameControllerClose(found->second.controller);
@@ -256,13 +257,13 @@ void DeviceEvents::CloseController(SDL_JoystickID instance) {
 
 void DeviceEvents::ReleaseEverything() {
     for (size_t i = 0; i < m_heldKeys.size(); ++i)
-        if (std::exchange(m_heldKeys[i], false)) Input::KeyEvent(static_cast<Key>(i), false);
+        if (std::exchange(m_heldKeys[i], false)) InputFeed::KeyEvent(static_cast<Key>(i), false);
     for (size_t i = 0; i < m_heldMouse.size(); ++i)
-        if (std::exchange(m_heldMouse[i], false)) Input::MouseButtonEvent(static_cast<MouseButton>(i), false);
+        if (std::exchange(m_heldMouse[i], false)) InputFeed::MouseButtonEvent(static_cast<MouseButton>(i), false);
     for (auto& [instance, pad] : m_controllers)
         for (size_t i = 0; i < pad.held.size(); ++i)
-            if (std::exchange(pad.held[i], false)) Input::GamepadButtonEvent(static_cast<GamepadButton>(i), false);
-    for (const auto& [key, finger] : m_fingers) Input::TouchEvent(finger.id, finger.position, TouchPhase::Canceled);
+            if (std::exchange(pad.held[i], false)) InputFeed::GamepadButtonEvent(static_cast<GamepadButton>(i), false);
+    for (const auto& [key, finger] : m_fingers) InputFeed::TouchEvent(finger.id, finger.position, TouchPhase::Canceled);
     m_fingers.clear();
 }
 

@@ -8,6 +8,7 @@
 
 #include "engine/core/log.h"
 #include "engine/render/screen.h"
+#include "engine/render/screen_driver.h"
 
 namespace engine {
 namespace {
@@ -92,7 +93,7 @@ std::unique_ptr<Window> Window::Open(const WindowSettings& settings, WindowFailu
     window->m_fullscreen = settings.fullscreen;
     window->SetVsync(settings.vsync);
     g_main = window.get();
-    Screen::SetSize(window->Width(), window->Height());
+    ScreenDriver::SetSize(window->Width(), window->Height());
     Log::Info("Window " + std::to_string(window->Width()) + "x" + std::to_string(window->Height()) + " on " +
               driver + ": " + window->GlDescription());
     return window;

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/input_feed.h"
 #include "engine/core/log.h"
 
 namespace engine {
@@ -15,8 +16,8 @@ namespace {
 
 class InputTest : public ::testing::Test {
 protected:
-    void SetUp() override { Input::Reset(); }
-    void TearDown() override { Input::Reset(); }
+    void SetUp() override { InputFeed::Reset(); }
+    void TearDown() override { InputFeed::Reset(); }
 };
 
 struct ButtonState {
@@ -65,18 +66,18 @@ struct Device {
 
 TEST_F(InputTest, ButtonsFollowTheirEventsFrameByFrame) {
     const Device devices[] = {
-        {"key", [](bool d) { Input::KeyEvent(Key::Space, d); },
+        {"key", [](bool d) { InputFeed::KeyEvent(Key::Space, d); },
          [] {
              return ButtonState{Input::GetKey(Key::Space), Input::GetKeyDown(Key::Space),
                                 Input::GetKeyUp(Key::Space)};
          }},
-        {"mouse", [](bool d) { Input::MouseButtonEvent(MouseButton::Right, d); },
+        {"mouse", [](bool d) { InputFeed::MouseButtonEvent(MouseButton::Right, d); },
          [] {
              return ButtonState{Input::GetMouseButton(MouseButton::Right),
                                 Input::GetMouseButtonDown(MouseButton::Right),
                                 Input::GetMouseButtonUp(MouseButton::Right)};
          }},
-        {"gamepad", [](bool d) { Input::GamepadButtonEvent(GamepadButton::North, d); },
+        {"gamepad", [](bool d) { InputFeed::GamepadButtonEvent(GamepadButton::North, d); },
          [] {
              return ButtonState{Input::GetGamepadButton(GamepadButton::North),
                                 Input::GetGamepadButtonDown(GamepadButton::North),
@@ -86,12 +87,12 @@ TEST_F(InputTest, ButtonsFollowTheirEventsFrameByFrame) {
     for (const Device& device : devices) {
         for (const ButtonCase& c : ButtonCases()) {
             SCOPED_TRACE(std::string(device.name) + ": " + c.name);
-            Input::Reset();
+            InputFeed::Reset();
             int frameIndex = 0;
             for (const Frame& frame : c.frames) {
                 SCOPED_TRACE(frameIndex++);
                 for (bool press : frame.presses) device.feed(press);
-                Input::BeginFrame();
+                InputFeed::BeginFrame();
                 EXPECT_EQ(device.read(), frame.expected);
             }
         }
@@ -99,28 +100,28 @@ TEST_F(InputTest, ButtonsFollowTheirEventsFrameByFrame) {
 }
 
 TEST_F(InputTest, EventsWaitForTheNextFrameAndTouchOnlyTheirButton) {
-    Input::KeyEvent(Key::W, true);
+    InputFeed::KeyEvent(Key::W, true);
     EXPECT_FALSE(Input::GetKey(Key::W));
     EXPECT_FALSE(Input::AnyKeyDown());
-    Input::BeginFrame();
+    InputFeed::BeginFrame();
     EXPECT_TRUE(Input::GetKey(Key::W));
     EXPECT_FALSE(Input::GetKey(Key::S));
     EXPECT_FALSE(Input::GetKey(Key::Count));
     EXPECT_TRUE(Input::AnyKeyDown());
-    Input::BeginFrame();
+    InputFeed::BeginFrame();
     EXPECT_FALSE(Input::AnyKeyDown()) << "held is not down";
 }
 
 TEST_F(InputTest, AnyKeyDownCoversEveryButtonDevice) {
     const std::function<void()> presses[] = {
-        [] { Input::KeyEvent(Key::F5, true); },
-        [] { Input::MouseButtonEvent(MouseButton::Left, true); },
-        [] { Input::GamepadButtonEvent(GamepadButton::Start, true); },
+        [] { InputFeed::KeyEvent(Key::F5, true); },
+        [] { InputFeed::MouseButtonEvent(MouseButton::Left, true); },
+        [] { InputFeed::GamepadButtonEvent(GamepadButton::Start, true); },
     };
     for (const auto& press : presses) {
-        Input::Reset();
+        InputFeed::Reset();
         press();
-        Input::BeginFrame();
+        InputFeed::BeginFrame();
         EXPECT_TRUE(Input::AnyKeyDown());
     }
 }
@@ -149,28 +150,28 @@ TEST_F(InputTest, MovementAxesCombineKeysAndStick) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Input::Reset();
-        for (Key k : c.keys) Input::KeyEvent(k, true);
-        Input::GamepadAxisEvent(GamepadAxis::LeftX, c.stick.x);
-        Input::GamepadAxisEvent(GamepadAxis::LeftY, c.stick.y);
-        Input::BeginFrame();
+        InputFeed::Reset();
+        for (Key k : c.keys) InputFeed::KeyEvent(k, true);
+        InputFeed::GamepadAxisEvent(GamepadAxis::LeftX, c.stick.x);
+        InputFeed::GamepadAxisEvent(GamepadAxis::LeftY, c.stick.y);
+        InputFeed::BeginFrame();
         EXPECT_FLOAT_EQ(Input::GetAxis("Horizontal"), c.horizontal);
         EXPECT_FLOAT_EQ(Input::GetAxis("Vertical"), c.vertical);
     }
 }
 
 TEST_F(InputTest, MouseMotionFeedsDeltaAndAxes) {
-    Input::MouseMoveEvent({100, 100});
-    Input::BeginFrame();
+    InputFeed::MouseMoveEvent({100, 100});
+    InputFeed::BeginFrame();
     EXPECT_EQ(Input::MousePosition(), Vec2(100, 100));
     EXPECT_EQ(Input::MouseDelta(), Vec2(0, 0)) << "the first position is a start, not a jump";
 
     // Right and up on screen (y shrinks): both axes positive.
-    Input::MouseMoveEvent({104, 97});
-    Input::MouseMoveEvent({110, 90});
-    Input::ScrollEvent(1.0f);
-    Input::ScrollEvent(0.5f);
-    Input::BeginFrame();
+    InputFeed::MouseMoveEvent({104, 97});
+    InputFeed::MouseMoveEvent({110, 90});
+    InputFeed::ScrollEvent(1.0f);
+    InputFeed::ScrollEvent(0.5f);
+    InputFeed::BeginFrame();
     EXPECT_EQ(Input::MousePosition(), Vec2(110, 90));
     EXPECT_EQ(Input::MouseDelta(), Vec2(10, -10));
     EXPECT_FLOAT_EQ(Input::GetAxis("Mouse X"), 1.0f);
@@ -178,22 +179,22 @@ TEST_F(InputTest, MouseMotionFeedsDeltaAndAxes) {
     EXPECT_FLOAT_EQ(Input::MouseScroll(), 1.5f);
 
     // Relative motion moves nothing on screen.
-    Input::MouseMotionEvent({-3, 20});
-    Input::MouseMotionEvent({-2, 0});
-    Input::BeginFrame();
+    InputFeed::MouseMotionEvent({-3, 20});
+    InputFeed::MouseMotionEvent({-2, 0});
+    InputFeed::BeginFrame();
     EXPECT_EQ(Input::MousePosition(), Vec2(110, 90));
     EXPECT_FLOAT_EQ(Input::GetAxis("Mouse X"), -0.5f);
     EXPECT_FLOAT_EQ(Input::GetAxis("Mouse Y"), -2.0f);
     EXPECT_FLOAT_EQ(Input::MouseScroll(), 0.0f);
 
-    Input::BeginFrame();
+    InputFeed::BeginFrame();
     EXPECT_EQ(Input::MouseDelta(), Vec2(0, 0));
 }
 
 TEST_F(InputTest, UnknownAxisReadsZeroAndIsReportedOncePerName) {
     LogCapture cap;
     for (int frame = 0; frame < 3; ++frame) {
-        Input::BeginFrame();
+        InputFeed::BeginFrame();
         EXPECT_EQ(Input::GetAxis("Jump"), 0.0f);
         EXPECT_EQ(Input::GetAxis("Fire1"), 0.0f);
         Input::GetAxis("Horizontal");
@@ -223,11 +224,11 @@ TEST_F(InputTest, SticksHaveARadialDeadZoneAndTriggersDoNot) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.stick.x << ", " << c.stick.y);
-        Input::Reset();
-        Input::GamepadAxisEvent(GamepadAxis::RightX, c.stick.x);
-        Input::GamepadAxisEvent(GamepadAxis::RightY, c.stick.y);
-        Input::GamepadAxisEvent(GamepadAxis::LeftTrigger, 0.1f);
-        Input::BeginFrame();
+        InputFeed::Reset();
+        InputFeed::GamepadAxisEvent(GamepadAxis::RightX, c.stick.x);
+        InputFeed::GamepadAxisEvent(GamepadAxis::RightY, c.stick.y);
+        InputFeed::GamepadAxisEvent(GamepadAxis::LeftTrigger, 0.1f);
+        InputFeed::BeginFrame();
         EXPECT_NEAR(Input::GetGamepadAxis(GamepadAxis::RightX), c.expected.x, 1e-3f);
         EXPECT_NEAR(Input::GetGamepadAxis(GamepadAxis::RightY), c.expected.y, 1e-3f);
         EXPECT_EQ(Input::GetGamepadAxis(GamepadAxis::LeftX), 0.0f);
@@ -254,8 +255,8 @@ TEST_F(InputTest, TouchLifecycle) {
     int index = 0;
     for (const Step& s : steps) {
         SCOPED_TRACE(index++);
-        for (const auto& [pos, phase] : s.events) Input::TouchEvent(7, pos, phase);
-        Input::BeginFrame();
+        for (const auto& [pos, phase] : s.events) InputFeed::TouchEvent(7, pos, phase);
+        InputFeed::BeginFrame();
         ASSERT_EQ(Input::TouchCount(), s.count);
         Touch t = Input::GetTouch(0);
         EXPECT_EQ(t.fingerId, s.count ? 7 : -1);
@@ -266,28 +267,28 @@ TEST_F(InputTest, TouchLifecycle) {
 }
 
 TEST_F(InputTest, TapWithinOneFrameStillReportsItsBeginning) {
-    Input::TouchEvent(1, {5, 5}, TouchPhase::Began);
-    Input::TouchEvent(1, {5, 5}, TouchPhase::Canceled);
-    Input::BeginFrame();
+    InputFeed::TouchEvent(1, {5, 5}, TouchPhase::Began);
+    InputFeed::TouchEvent(1, {5, 5}, TouchPhase::Canceled);
+    InputFeed::BeginFrame();
     EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Began);
-    Input::BeginFrame();
+    InputFeed::BeginFrame();
     EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Canceled);
-    Input::BeginFrame();
+    InputFeed::BeginFrame();
     EXPECT_EQ(Input::TouchCount(), 0);
 }
 
 TEST_F(InputTest, SeveralFingersKeepTheirOrderAndOutOfRangeIsSafe) {
-    Input::TouchEvent(4, {1, 1}, TouchPhase::Began);
-    Input::TouchEvent(2, {2, 2}, TouchPhase::Began);
-    Input::BeginFrame();
-    Input::TouchEvent(4, {1, 1}, TouchPhase::Ended);
-    Input::TouchEvent(9, {3, 3}, TouchPhase::Began);
-    Input::BeginFrame();
+    InputFeed::TouchEvent(4, {1, 1}, TouchPhase::Began);
+    InputFeed::TouchEvent(2, {2, 2}, TouchPhase::Began);
+    InputFeed::BeginFrame();
+    InputFeed::TouchEvent(4, {1, 1}, TouchPhase::Ended);
+    InputFeed::TouchEvent(9, {3, 3}, TouchPhase::Began);
+    InputFeed::BeginFrame();
     ASSERT_EQ(Input::TouchCount(), 3);
     EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Ended);
     EXPECT_EQ(Input::GetTouch(1).phase, TouchPhase::Stationary);
     EXPECT_EQ(Input::GetTouch(2).fingerId, 9);
-    Input::BeginFrame();
+    InputFeed::BeginFrame();
     ASSERT_EQ(Input::TouchCount(), 2);
     EXPECT_EQ(Input::GetTouch(0).fingerId, 2);
     EXPECT_EQ(Input::GetTouch(1).fingerId, 9);
@@ -299,12 +300,12 @@ TEST_F(InputTest, SeveralFingersKeepTheirOrderAndOutOfRangeIsSafe) {
 }
 
 TEST_F(InputTest, ResetForgetsStateAndQueuedEvents) {
-    Input::KeyEvent(Key::E, true);
-    Input::TouchEvent(1, {0, 0}, TouchPhase::Began);
-    Input::BeginFrame();
-    Input::KeyEvent(Key::Q, true);
-    Input::Reset();
-    Input::BeginFrame();
+    InputFeed::KeyEvent(Key::E, true);
+    InputFeed::TouchEvent(1, {0, 0}, TouchPhase::Began);
+    InputFeed::BeginFrame();
+    InputFeed::KeyEvent(Key::Q, true);
+    InputFeed::Reset();
+    InputFeed::BeginFrame();
     EXPECT_FALSE(Input::GetKey(Key::E));
     EXPECT_FALSE(Input::GetKey(Key::Q));
     EXPECT_EQ(Input::TouchCount(), 0);
@@ -334,11 +335,11 @@ TEST_F(InputTest, KeysByName) {
 
 TEST_F(InputTest, HeldInputReadsAsNoneExceptInsideRawAccessAndIsRightAgainWhenReleased) {
     Input::SetHeld(true);
-    Input::KeyEvent(Key::W, true);
-    Input::MouseButtonEvent(MouseButton::Left, true);
-    Input::MouseMotionEvent({5.0f, 0.0f});
-    Input::TouchEvent(1, {10.0f, 10.0f}, TouchPhase::Began);
-    Input::BeginFrame();
+    InputFeed::KeyEvent(Key::W, true);
+    InputFeed::MouseButtonEvent(MouseButton::Left, true);
+    InputFeed::MouseMotionEvent({5.0f, 0.0f});
+    InputFeed::TouchEvent(1, {10.0f, 10.0f}, TouchPhase::Began);
+    InputFeed::BeginFrame();
     EXPECT_FALSE(Input::GetKey(Key::W));
     EXPECT_FALSE(Input::GetKeyDown(Key::W));
     EXPECT_FALSE(Input::AnyKeyDown());
@@ -356,7 +357,7 @@ TEST_F(InputTest, HeldInputReadsAsNoneExceptInsideRawAccessAndIsRightAgainWhenRe
     EXPECT_TRUE(Input::GetKey(Key::W)) << "events applied meanwhile";
     EXPECT_EQ(Input::GetAxis("Vertical"), 1.0f);
     Input::SetHeld(true);
-    Input::Reset();
+    InputFeed::Reset();
     EXPECT_FALSE(Input::IsHeld()) << "a reset ends the hold";
 }
 

@@ -10,6 +10,7 @@
 #include <limits>
 #include <map>
 
+#include "engine/core/input_feed.h"
 #include "engine/math/rotation.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
@@ -24,6 +25,7 @@
 #include "temp_directory.h"
 
 using engine::Input;
+using engine::InputFeed;
 using engine::SceneObject;
 using engine::UiDrawList;
 using engine::UiQuad;
@@ -82,10 +84,10 @@ engine::Binding BindTo(SceneObject& target, const char* operation) {
 class UiTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Input::Reset();
+        InputFeed::Reset();
         UiSystem::SetScreenSize(1280, 720);
     }
-    void TearDown() override { Input::Reset(); }
+    void TearDown() override { InputFeed::Reset(); }
 
     SceneObject& MakeCanvas(int sortOrder = 0) {
         SceneObject& object = stage.Create("Canvas");
@@ -123,13 +125,13 @@ protected:
     std::vector<UiQuad> Quads(int width = 1280, int height = 720) { return UiSystem::Build(width, height).quads; }
 
     void MouseDown(Vec2 at) {
-        Input::MouseMoveEvent(at);
-        Input::MouseButtonEvent(engine::MouseButton::Left, true);
+        InputFeed::MouseMoveEvent(at);
+        InputFeed::MouseButtonEvent(engine::MouseButton::Left, true);
         stage.Frames(1);
     }
     void MouseUp(Vec2 at) {
-        Input::MouseMoveEvent(at);
-        Input::MouseButtonEvent(engine::MouseButton::Left, false);
+        InputFeed::MouseMoveEvent(at);
+        InputFeed::MouseButtonEvent(engine::MouseButton::Left, false);
         stage.Frames(1);
     }
     void Click(Vec2 at) {
@@ -354,7 +356,7 @@ TEST(UiPointerTest, ClickRunsTheBindingOnlyWhenPressAndReleaseAreOnTheButton) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         test::Stage stage;
-        Input::Reset();
+        InputFeed::Reset();
         SceneObject& canvas = SceneObject::Create("Canvas");
         canvas.AddComponent<engine::Canvas>();
         auto& counter = SceneObject::Create("Counter").AddComponent<UiTestCounter>();
@@ -364,18 +366,18 @@ TEST(UiPointerTest, ClickRunsTheBindingOnlyWhenPressAndReleaseAreOnTheButton) {
         object.AddComponent<engine::Image>();
         object.AddComponent<engine::Button>().onClick.push_back(BindTo(counter.Owner(), "Clicked"));
         if (c.touch) {
-            Input::TouchEvent(3, c.press, engine::TouchPhase::Began);
+            InputFeed::TouchEvent(3, c.press, engine::TouchPhase::Began);
             stage.Frames(1);
-            Input::TouchEvent(3, c.release, engine::TouchPhase::Moved);
+            InputFeed::TouchEvent(3, c.release, engine::TouchPhase::Moved);
             stage.Frames(1);
-            Input::TouchEvent(3, c.release, engine::TouchPhase::Ended);
+            InputFeed::TouchEvent(3, c.release, engine::TouchPhase::Ended);
             stage.Frames(2);
         } else {
-            Input::MouseMoveEvent(c.press);
-            Input::MouseButtonEvent(engine::MouseButton::Left, true);
+            InputFeed::MouseMoveEvent(c.press);
+            InputFeed::MouseButtonEvent(engine::MouseButton::Left, true);
             stage.Frames(1);
-            Input::MouseMoveEvent(c.release);
-            Input::MouseButtonEvent(engine::MouseButton::Left, false);
+            InputFeed::MouseMoveEvent(c.release);
+            InputFeed::MouseButtonEvent(engine::MouseButton::Left, false);
             stage.Frames(2);
         }
         EXPECT_EQ(counter.clicks, c.clicks);
@@ -400,7 +402,7 @@ TEST(UiPointerTest, TheTopMostTargetTakesThePointer) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         test::Stage stage;
-        Input::Reset();
+        InputFeed::Reset();
         auto& first = SceneObject::Create("Counter A").AddComponent<UiTestCounter>();
         auto& second = SceneObject::Create("Counter B").AddComponent<UiTestCounter>();
         SceneObject& canvasA = SceneObject::Create("Canvas A");
@@ -425,10 +427,10 @@ TEST(UiPointerTest, TheTopMostTargetTakesThePointer) {
             label.AddComponent<engine::RectTransform>().sizeDelta = {400, 200};
             label.AddComponent<engine::Text>().text = "Over everything";
         }
-        Input::MouseMoveEvent({660, 360});  // where both overlap
-        Input::MouseButtonEvent(engine::MouseButton::Left, true);
+        InputFeed::MouseMoveEvent({660, 360});  // where both overlap
+        InputFeed::MouseButtonEvent(engine::MouseButton::Left, true);
         stage.Frames(1);
-        Input::MouseButtonEvent(engine::MouseButton::Left, false);
+        InputFeed::MouseButtonEvent(engine::MouseButton::Left, false);
         stage.Frames(1);
         EXPECT_EQ(first.clicks, c.firstWins ? 1 : 0);
         EXPECT_EQ(second.clicks, c.firstWins ? 0 : 1);
@@ -470,14 +472,14 @@ TEST_F(UiTest, SliderDragStaysInRangeAndReportsEachChange) {
 
     MouseDown({481, 360});  // a tenth along
     EXPECT_EQ(slider.Value(), 1.0f);
-    Input::MouseMoveEvent({679, 390});  // dragging off the slider vertically still counts
+    InputFeed::MouseMoveEvent({679, 390});  // dragging off the slider vertically still counts
     stage.Frames(1);
     EXPECT_EQ(slider.Value(), 6.0f);
-    Input::MouseMoveEvent({2000, 360});
+    InputFeed::MouseMoveEvent({2000, 360});
     stage.Frames(1);
     EXPECT_EQ(slider.Value(), 10.0f);
     MouseUp({2000, 360});
-    Input::MouseMoveEvent({440, 360});
+    InputFeed::MouseMoveEvent({440, 360});
     stage.Frames(1);  // moving without a press changes nothing
     EXPECT_EQ(slider.Value(), 10.0f);
     EXPECT_EQ(counter.values, (std::vector<float>{1, 6, 10}));
@@ -712,7 +714,7 @@ TEST(UiSceneFileTest, ASmallUiTreeLoadsAndWorks) {
        ]}
     ]})");
     test::Stage stage(test::AssetsAt(directory.Root()));
-    Input::Reset();
+    InputFeed::Reset();
     stage.Load("Ui");
     UiSystem::SetScreenSize(1280, 720);
 
@@ -733,13 +735,13 @@ TEST(UiSceneFileTest, ASmallUiTreeLoadsAndWorks) {
     EXPECT_NEAR(sprite.Height(), 80.0f, 1e-3f);
     EXPECT_NEAR(BoundsOf({quads[5]}).Width(), 300.0f * 0.7f, 1e-3f);
 
-    Input::MouseMoveEvent({640, 260});
-    Input::MouseButtonEvent(engine::MouseButton::Left, true);
+    InputFeed::MouseMoveEvent({640, 260});
+    InputFeed::MouseButtonEvent(engine::MouseButton::Left, true);
     stage.Frames(1);
-    Input::MouseButtonEvent(engine::MouseButton::Left, false);
+    InputFeed::MouseButtonEvent(engine::MouseButton::Left, false);
     stage.Frames(1);
     EXPECT_EQ(SceneObject::Find("Counter")->GetComponent<UiTestCounter>()->clicks, 1);
-    Input::Reset();
+    InputFeed::Reset();
 }
 
 }  // namespace

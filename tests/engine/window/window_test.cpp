@@ -12,6 +12,7 @@
 
 #include "engine/core/application.h"
 #include "engine/core/input.h"
+#include "engine/core/input_feed.h"
 #include "engine/window/device_events.h"
 #include "engine/window/frame_limiter.h"
 #include "engine/window/key_map.h"
@@ -21,6 +22,7 @@ using engine::DeviceEvents;
 using engine::GamepadAxis;
 using engine::GamepadButton;
 using engine::Input;
+using engine::InputFeed;
 using engine::Key;
 using engine::TouchPhase;
 using engine::Vec2;
@@ -93,17 +95,17 @@ SDL_Event PadAxis(SDL_GameControllerAxis axis, int16_t value) {
 class DeviceEventsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Input::Reset();
+        InputFeed::Reset();
         engine::Application::ClearQuit();
         events.SetView({800, 600, false});
     }
     void TearDown() override {
-        Input::Reset();
+        InputFeed::Reset();
         engine::Application::ClearQuit();
     }
     void Feed(std::initializer_list<SDL_Event> list) {
         for (const SDL_Event& event : list) events.Handle(event);
-        Input::BeginFrame();
+        InputFeed::BeginFrame();
     }
     DeviceEvents events{nullptr};
 };

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "ad_assets.h"
+#include "engine/core/input_feed.h"
 #include "game/ads/ad_manager.h"
 #include "game/ads/ads_manager.h"
 #include "game/ads/vidnet_ad.h"
@@ -36,9 +37,9 @@ Manager& MakeManager(test::Stage& stage) {
 /// video closed early is skipped), and lets the results arrive.
 void CloseAfter(test::Stage& stage, double seconds) {
     stage.RunFor(seconds);
-    engine::Input::KeyEvent(engine::Key::Escape, true);
+    engine::InputFeed::KeyEvent(engine::Key::Escape, true);
     stage.Frames(1);
-    engine::Input::KeyEvent(engine::Key::Escape, false);
+    engine::InputFeed::KeyEvent(engine::Key::Escape, false);
     ASSERT_EQ(FullScreenHeadline(), "") << "closed";
     stage.Frames(1);
 }

@@ -1,8 +1,8 @@
 #pragma once
-// Process-wide input state. Devices (in the app) or tests feed events; the engine
-// calls BeginFrame() at the start of each frame, which clears the per-frame flags
-// and applies the queued events in order, so every query sees one stable picture
-// for the whole frame.
+// Process-wide input state. Devices (in the app) or tests feed events through
+// InputFeed; at the start of each frame the engine clears the per-frame flags and
+// applies the queued events in order, so every query sees one stable picture for the
+// whole frame.
 
 #include <optional>
 #include <string_view>
@@ -81,26 +81,6 @@ public:
     /// The touch at `index` (in order of first contact); out of range gives a
     /// default Touch whose phase is Canceled.
     static Touch GetTouch(int index);
-
-    // Feeding: queued until the next BeginFrame().
-    static void KeyEvent(Key key, bool down);
-    static void MouseButtonEvent(MouseButton button, bool down);
-    /// Absolute pointer position; the motion since the previous position adds to
-    /// the delta (the first position ever known adds nothing).
-    static void MouseMoveEvent(Vec2 position);
-    /// Relative motion only (pointer captured); the position stays put.
-    static void MouseMotionEvent(Vec2 delta);
-    static void ScrollEvent(float amount);
-    static void GamepadButtonEvent(GamepadButton button, bool down);
-    /// `value` is clamped to [-1, 1] (triggers to [0, 1]).
-    static void GamepadAxisEvent(GamepadAxis axis, float value);
-    static void TouchEvent(int fingerId, Vec2 position, TouchPhase phase);
-
-    /// Starts a frame: clears this frame's down/up flags and deltas, then applies
-    /// the queued events in order.
-    static void BeginFrame();
-    /// Forgets all state and queued events, and ends a hold.
-    static void Reset();
 
     /// While held, every query above reads as if no device had any input (no keys,
     /// buttons, motion, axes or touches); events are still applied, so the state is

@@ -9,8 +9,6 @@ public:
     static int Width();
     static int Height();
     static float Aspect();
-    /// Engine side: the window and the renderer keep it up to date.
-    static void SetSize(int width, int height);
 };
 
 }  // namespace engine

@@ -1,7 +1,8 @@
 #!/bin/sh
 # The include rules the compiler cannot see: files of the game, the kit and the ad
 # networks include no third-party or system header (those sit on every compiler's
-# path), and game files include only platform/*.h and their own game/ headers.
+# path), public headers (<layer>/include/, platform/) none but glm's, and game files
+# include only platform/*.h and their own game/ headers.
 # Usage: check_layer_includes.sh <src directory>. Prints each offending line.
 set -u
 src="$1"
@@ -13,7 +14,13 @@ for layer in game kit adnet; do
         status=1
     fi
 done
-if grep -rnE '^\s*#\s*include\s*"' "$src/game" --include='*.h' --include='*.cpp' |
+for public in "$src"/*/include "$src/platform"; do
+    [ -d "$public" ] || continue
+    if grep -rnE '^\s*#\s*include\s*<[^>]*[./][^>]*>' "$public" | grep -vE '#\s*include\s*<glm/'; then
+        status=1
+    fi
+done
+if [ -d "$src/game" ] && grep -rnE '^\s*#\s*include\s*"' "$src/game" --include='*.h' --include='*.cpp' |
     grep -vE '#\s*include\s*"(platform|game)/'; then
     status=1
 fi

@@ -7,6 +7,57 @@
 
 namespace engine {
 
+FieldStatus FieldCodec<bool>::Read(const FieldValue& value, bool& out, FieldReadContext&) {
+    if (!value.IsBool()) return FieldFail("expected true or false, found " + value.TypeName());
+    out = value.AsBool();
+    return {};
+}
+
+FieldStatus FieldCodec<int>::Read(const FieldValue& value, int& out, FieldReadContext&) {
+    if (value.IsInteger()) {
+        const int64_t number = value.AsInteger();
+        if (number < INT32_MIN || number > INT32_MAX) return FieldFail("integer out of range");
+        out = static_cast<int>(number);
+        return {};
+    }
+    if (value.IsNumber()) {
+        const double number = value.AsNumber();
+        if (number == static_cast<double>(static_cast<int64_t>(number)) && number >= INT32_MIN && number <= INT32_MAX) {
+            out = static_cast<int>(number);
+            return {};
+        }
+        return FieldFail("expected a whole number, found " + value.Text());
+    }
+    return FieldFail("expected a whole number, found " + value.TypeName());
+}
+
+FieldStatus ReadNumber(const FieldValue& value, double& out) {
+    if (!value.IsNumber()) return FieldFail("expected a number, found " + value.TypeName());
+    out = value.AsNumber();
+    return {};
+}
+
+FieldStatus FieldCodec<std::string>::Read(const FieldValue& value, std::string& out, FieldReadContext&) {
+    if (!value.IsString()) return FieldFail("expected a string, found " + value.TypeName());
+    out = value.AsString();
+    return {};
+}
+
+FieldStatus ReadNumbers(const FieldValue& value, float* out, int minCount, int maxCount) {
+    const int count = static_cast<int>(value.Size());
+    if (!value.IsArray() || count < minCount || count > maxCount) {
+        const std::string counts = minCount == maxCount ? std::to_string(maxCount)
+                                                        : std::to_string(minCount) + " to " + std::to_string(maxCount);
+        return FieldFail("expected an array of " + counts + " numbers");
+    }
+    for (int i = 0; i < count; ++i) {
+        const FieldValue element = value[static_cast<size_t>(i)];
+        if (!element.IsNumber()) return FieldError{"/" + std::to_string(i), "expected a number"};
+        out[i] = static_cast<float>(element.AsNumber());
+    }
+    return {};
+}
+
 FieldStatus FieldCodec<Binding>::Read(const FieldValue& field, Binding& out, FieldReadContext& ctx) {
     const Json& value = JsonOf(field);
     if (!value.is_object()) return FieldFail("expected a binding object, found " + std::string(value.type_name()));

@@ -53,88 +53,59 @@ struct FieldCodec;
 
 inline FieldStatus FieldFail(std::string message) { return FieldError{"", std::move(message)}; }
 
+// The plain value types read out of line (field_codec.cpp): one copy of each, and
+// the messages built in one place.
 template <>
 struct FieldCodec<bool> {
-    static FieldStatus Read(const FieldValue& value, bool& out, FieldReadContext&) {
-        if (!value.IsBool()) return FieldFail("expected true or false, found " + value.TypeName());
-        out = value.AsBool();
-        return {};
-    }
+    static FieldStatus Read(const FieldValue& value, bool& out, FieldReadContext&);
 };
 
 template <>
 struct FieldCodec<int> {
-    static FieldStatus Read(const FieldValue& value, int& out, FieldReadContext&) {
-        if (value.IsInteger()) {
-            const auto number = value.AsInteger();
-            if (number < INT32_MIN || number > INT32_MAX) return FieldFail("integer out of range");
-            out = static_cast<int>(number);
-            return {};
-        }
-        if (value.IsNumber()) {
-            const double number = value.AsNumber();
-            if (number == static_cast<double>(static_cast<int64_t>(number)) && number >= INT32_MIN &&
-                number <= INT32_MAX) {
-                out = static_cast<int>(number);
-                return {};
-            }
-            return FieldFail("expected a whole number, found " + value.Text());
-        }
-        return FieldFail("expected a whole number, found " + value.TypeName());
-    }
+    static FieldStatus Read(const FieldValue& value, int& out, FieldReadContext&);
 };
+
+/// Any number, as a double.
+FieldStatus ReadNumber(const FieldValue& value, double& out);
 
 template <typename F>
 struct FieldCodec<F, std::enable_if_t<std::is_floating_point_v<F>>> {
     static FieldStatus Read(const FieldValue& value, F& out, FieldReadContext&) {
-        if (!value.IsNumber()) return FieldFail("expected a number, found " + value.TypeName());
-        out = static_cast<F>(value.AsNumber());
+        double read = 0.0;
+        if (auto error = ReadNumber(value, read)) return error;
+        out = static_cast<F>(read);
         return {};
     }
 };
 
 template <>
 struct FieldCodec<std::string> {
-    static FieldStatus Read(const FieldValue& value, std::string& out, FieldReadContext&) {
-        if (!value.IsString()) return FieldFail("expected a string, found " + value.TypeName());
-        out = value.AsString();
-        return {};
-    }
+    static FieldStatus Read(const FieldValue& value, std::string& out, FieldReadContext&);
 };
 
-/// Vectors and colours: arrays of numbers (a colour of three numbers is opaque).
-template <int N>
-inline FieldStatus ReadNumbers(const FieldValue& value, float* out, int minCount, FieldReadContext&) {
-    if (!value.IsArray() || static_cast<int>(value.Size()) < minCount || static_cast<int>(value.Size()) > N)
-        return FieldFail("expected an array of " + (minCount == N ? std::to_string(N)
-                                                                  : std::to_string(minCount) + " to " + std::to_string(N)) +
-                         " numbers");
-    for (size_t i = 0; i < value.Size(); ++i) {
-        if (!value[i].IsNumber()) return FieldError{"/" + std::to_string(i), "expected a number"};
-        out[i] = static_cast<float>(value[i].AsNumber());
-    }
-    return {};
-}
+/// Vectors and colours: an array of `minCount` to `maxCount` numbers into `out`.
+FieldStatus ReadNumbers(const FieldValue& value, float* out, int minCount, int maxCount);
 
 template <>
 struct FieldCodec<Vec2> {
-    static FieldStatus Read(const FieldValue& value, Vec2& out, FieldReadContext& ctx) {
-        return ReadNumbers<2>(value, &out.x, 2, ctx);
+    static FieldStatus Read(const FieldValue& value, Vec2& out, FieldReadContext&) {
+        return ReadNumbers(value, &out.x, 2, 2);
     }
 };
 
 template <>
 struct FieldCodec<Vec3> {
-    static FieldStatus Read(const FieldValue& value, Vec3& out, FieldReadContext& ctx) {
-        return ReadNumbers<3>(value, &out.x, 3, ctx);
+    static FieldStatus Read(const FieldValue& value, Vec3& out, FieldReadContext&) {
+        return ReadNumbers(value, &out.x, 3, 3);
     }
 };
 
+/// A colour of three numbers is opaque.
 template <>
 struct FieldCodec<Vec4> {
-    static FieldStatus Read(const FieldValue& value, Vec4& out, FieldReadContext& ctx) {
+    static FieldStatus Read(const FieldValue& value, Vec4& out, FieldReadContext&) {
         Vec4 read{0.0f, 0.0f, 0.0f, 1.0f};
-        if (auto error = ReadNumbers<4>(value, &read.x, 3, ctx)) return error;
+        if (auto error = ReadNumbers(value, &read.x, 3, 4)) return error;
         out = read;
         return {};
     }

@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 
+#include "engine/scene/scene_tree.h"
+
 namespace test {
 
 Stage::Stage(StageOptions options) : m_frameTime(options.frameTime) {
@@ -44,7 +46,7 @@ void Stage::Load(std::string_view sceneName) {
 
 void Stage::LoadBuilt(std::string sceneName, int buildIndex, std::vector<std::unique_ptr<engine::SceneObject>> roots) {
     auto scene = std::make_unique<engine::Scene>(std::move(sceneName), buildIndex);
-    for (auto& root : roots) scene->AddRoot(std::move(root));
+    for (auto& root : roots) engine::SceneTree::AddRoot(*scene, std::move(root));
     m_engine->ReplaceLoadedScene(std::move(scene));
 }
 

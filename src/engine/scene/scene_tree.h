@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 
 namespace engine {
@@ -20,6 +21,10 @@ public:
     }
     static std::unique_ptr<Component> DetachComponent(SceneObject& owner, Component& component) {
         return owner.DetachComponent(component);
+    }
+    /// Adds `object` as a root of `scene` at `index` (-1: last).
+    static SceneObject& AddRoot(Scene& scene, std::unique_ptr<SceneObject> object, int index = -1) {
+        return scene.AddRoot(std::move(object), index);
     }
     static void RecomputeActiveInHierarchy(SceneObject& object) { object.RecomputeActiveInHierarchy(); }
     static void MarkPendingDestroyRecursive(SceneObject& object) { object.MarkPendingDestroyRecursive(); }

@@ -51,7 +51,7 @@ SceneObject& PlaceInScene(std::unique_ptr<SceneObject> copy, const Vec3& positio
     SceneObject& placed = *copy;
     Engine& engine = Engine::Current();
     if (parent) SceneTree::AttachChild(*parent, std::move(copy));
-    else engine.LoadedScene().AddRoot(std::move(copy));
+    else SceneTree::AddRoot(engine.LoadedScene(), std::move(copy));
     placed.GetTransform().SetPosition(position);
     placed.GetTransform().SetRotation(rotation);
 SceneTree::RecomputeActiveInHierarchy(placed);

@@ -25,14 +25,20 @@ public:
 
     int RootCount() const { return static_cast<int>(m_roots.size()); }
     SceneObject& Root(int index) const { return *m_roots[static_cast<size_t>(index)]; }
-    SceneObject& AddRoot(std::unique_ptr<SceneObject> object, int index = -1);
-    std::unique_ptr<SceneObject> DetachRoot(SceneObject& object);
     int RootIndex(const SceneObject& object) const;
 
     /// Depth-first over every object, roots in order; stops when `visit` returns false.
     bool Visit(const std::function<bool(SceneObject&)>& visit) const;
 
 private:
+    // Tree edits that run no steps: the engine's own (SceneTree reaches them).
+    friend class Engine;
+    friend class SceneLoader;
+    friend class SceneObject;
+    friend class SceneTree;
+    SceneObject& AddRoot(std::unique_ptr<SceneObject> object, int index = -1);
+    std::unique_ptr<SceneObject> DetachRoot(SceneObject& object);
+
     std::string m_name;
     int m_buildIndex;
     uint32_t m_rank = 0;

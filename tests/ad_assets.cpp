@@ -1,10 +1,8 @@
 #include "ad_assets.h"
 
 #include <stb_image_write.h>
-#include <unistd.h>
 
 #include <cstdint>
-#include <fstream>
 #include <stdexcept>
 #include <vector>
 
@@ -27,18 +25,14 @@ nlohmann::json& FindById(nlohmann::json& list, const std::string& id) {
 
 }  // namespace
 
-AdAssets::AdAssets(const std::string& label) : m_catalogue(StandardCatalogue()) {
-    m_root = fs::temp_directory_path() / ("fps-ads-" + label + "-" + std::to_string(::getpid()));
-    fs::remove_all(m_root);
-    fs::create_directories(m_root / "ads");
-    WritePng(m_root / "ads/still.png", 16, 9, 200);
-    WritePng(m_root / "ads/frame0.png", 16, 9, 60);
-    WritePng(m_root / "ads/frame1.png", 16, 9, 120);
-    WritePng(m_root / "ads/banner.png", 32, 5, 90);
+AdAssets::AdAssets(const std::string& label) : m_dir("fps-ads-" + label), m_catalogue(StandardCatalogue()) {
+    fs::create_directories(Root() / "ads");
+    WritePng(Root() / "ads/still.png", 16, 9, 200);
+    WritePng(Root() / "ads/frame0.png", 16, 9, 60);
+    WritePng(Root() / "ads/frame1.png", 16, 9, 120);
+    WritePng(Root() / "ads/banner.png", 32, 5, 90);
     Write();
 }
-
-AdAssets::~AdAssets() { fs::remove_all(m_root); }
 
 nlohmann::json AdAssets::StandardCatalogue() {
     return nlohmann::json::parse(R"({
@@ -71,8 +65,7 @@ void AdAssets::Write() { WriteText(m_catalogue.dump(2)); }
 void AdAssets::WriteText(const std::string& text) { WriteFile("ads/catalogue.json", text); }
 
 void AdAssets::WriteFile(const std::string& relative, const std::string& bytes) {
-    fs::create_directories((m_root / relative).parent_path());
-    std::ofstream(m_root / relative, std::ios::binary) << bytes;
+    m_dir.Write(relative, bytes);
 }
 
 }  // namespace test

@@ -13,16 +13,15 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "temp_directory.h"
+
 namespace test {
 
 class AdAssets {
 public:
     explicit AdAssets(const std::string& label);
-    ~AdAssets();
-    AdAssets(const AdAssets&) = delete;
-    AdAssets& operator=(const AdAssets&) = delete;
 
-    const std::filesystem::path& Root() const { return m_root; }
+    const std::filesystem::path& Root() const { return m_dir.Path(); }
     /// The catalogue as it will be written; edit it, then call Write().
     nlohmann::json& Catalogue() { return m_catalogue; }
     /// The ad unit or placement with this id in the catalogue being edited.
@@ -37,7 +36,7 @@ public:
     static nlohmann::json StandardCatalogue();
 
 private:
-    std::filesystem::path m_root;
+    TempDirectory m_dir;
     nlohmann::json m_catalogue;
 };
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/boot.h"
+#include "engine/core/input_feed.h"
 #include "engine/render/frame_picture.h"
 #include "game/core/game_manager.h"
 #include "game/ui/ui_manager.h"
@@ -50,8 +51,8 @@ TEST_F(StillMenuTest, AChangeIsDrawnWhileItLastsAndThenTheMenuIsStillAgain) {
         long atLeast, atMost;  // frames drawn in the second after the change
     };
     const Case cases[] = {
-        {"the pointer comes over a button", [] { engine::Input::MouseMoveEvent(CentreOf("PlayButton")); }, 1, 10},
-        {"the pointer leaves it", [] { engine::Input::MouseMoveEvent({2.0f, 2.0f}); }, 1, 10},
+        {"the pointer comes over a button", [] { engine::InputFeed::MouseMoveEvent(CentreOf("PlayButton")); }, 1, 10},
+        {"the pointer leaves it", [] { engine::InputFeed::MouseMoveEvent({2.0f, 2.0f}); }, 1, 10},
         {"a screen slides in", [] { game::GameManager::UI->Show(game::SCREEN_NAME::SCENE_SELECTION); }, 10, 60},
     };
     for (const Case& c : cases) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/input_feed.h"
 #include "game/visual/main_camera.h"
 #include "game/visual/smooth_follow_camera.h"
 #include "game/visual/touch_rotation.h"
@@ -140,7 +141,7 @@ TEST_F(CamerasTest, ATurntableSpinsByItselfAndADragReplacesTheSpin) {
     const Case cases[] = {
         {"no input: 10 degrees a second", [](int) {}, 10.0f},
         {"a touch moving right 10 pixels a frame", [](int frame) {
-             engine::Input::TouchEvent(0, {100.0f + 10.0f * static_cast<float>(frame + 1), 50.0f},
+             engine::InputFeed::TouchEvent(0, {100.0f + 10.0f * static_cast<float>(frame + 1), 50.0f},
                                        frame == 0 ? engine::TouchPhase::Began : engine::TouchPhase::Moved);
          }, -(1.0f / 60.0f) * 10.0f * 10.0f * 59.0f},  // the touch's first frame has no movement: no spin either
     };
@@ -155,7 +156,7 @@ TEST_F(CamerasTest, ATurntableSpinsByItselfAndADragReplacesTheSpin) {
             stage.Frames(1);
         }
         EXPECT_NEAR(engine::DeltaAngle(0.0f, table.GetTransform().EulerAngles().y), c.yaw, 0.2f);
-        engine::Input::TouchEvent(0, {0.0f, 0.0f}, engine::TouchPhase::Ended);
+        engine::InputFeed::TouchEvent(0, {0.0f, 0.0f}, engine::TouchPhase::Ended);
         engine::Destroy(table);
         stage.Frames(2);
     }

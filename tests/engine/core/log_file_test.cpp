@@ -3,7 +3,6 @@
 #include "engine/core/log_file.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -12,17 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "temp_directory.h"
+
 namespace engine {
 namespace {
 namespace fs = std::filesystem;
 
 class LogFileTest : public ::testing::Test {
 protected:
-    LogFileTest() : dir(fs::temp_directory_path() / ("log-file-test-" + std::to_string(getpid()))) {
-        fs::remove_all(dir);
-    }
-    ~LogFileTest() override { fs::remove_all(dir); }
-
     static std::vector<std::string> Lines(const fs::path& file) {
         std::ifstream in(file);
         std::vector<std::string> lines;
@@ -30,7 +26,8 @@ protected:
         return lines;
     }
 
-    fs::path dir;
+    test::TempDirectory temp{"log-file-test"};
+    fs::path dir = temp.Path() / "home";
     fs::path file = dir / "state" / "fps.log";
 };
 

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "engine/core/engine.h"
+#include "engine/core/input_feed.h"
 #include "platform/engine.h"
 #include "platform/shooter_kit.h"
 
@@ -53,13 +54,13 @@ void Run(benchmark::State& state, bool withPlayer) {
     auto engine = World();
     kit::KitInput::Reset();
     if (withPlayer) AddPlayer();
-    engine::Input::KeyEvent(engine::Key::W, true);
+    engine::InputFeed::KeyEvent(engine::Key::W, true);
     engine->RunFrame(kFrame);
     for (auto _ : state) {
-        engine::Input::MouseMotionEvent({3.0f, 0.0f});  // walks in a circle
+        engine::InputFeed::MouseMotionEvent({3.0f, 0.0f});  // walks in a circle
         engine->RunFrame(kFrame);
     }
-    engine::Input::Reset();
+    engine::InputFeed::Reset();
 }
 
 void FrameWithoutPlayer(benchmark::State& state) { Run(state, false); }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/input_feed.h"
 #include "game/core/game_manager.h"
 #include "offscreen_gl.h"
 #include "platform/shooter_kit.h"
@@ -92,11 +93,11 @@ TEST_F(HudImage, TouchControlsAppearOnceTheLastInputIsATouch) {
     // The fire button: canvas (1280 - 145, 215) at the bottom right, 160 units wide.
     const int fx = kWidth - 145 / 2, fy = kHeight - 215 / 2;
     const int before = Brightness(fx - 20, fy - 20, fx + 20, fy + 20);
-    engine::Input::TouchEvent(1, {kWidth * 0.75f, kHeight * 0.2f}, engine::TouchPhase::Began);
+    engine::InputFeed::TouchEvent(1, {kWidth * 0.75f, kHeight * 0.2f}, engine::TouchPhase::Began);
     stage.Frames(2);
     Redraw();
     EXPECT_GT(Brightness(fx - 20, fy - 20, fx + 20, fy + 20), before + 60);
-    engine::Input::Reset();
+    engine::InputFeed::Reset();
 }
 
 TEST_F(HudImage, AHitFlashesRedAndPointsAtTheShooter) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/input_feed.h"
 #include "game/core/game_manager.h"
 #include "game/ui/ui_manager.h"
 #include "platform/shooter_kit.h"
@@ -11,6 +12,7 @@
 namespace {
 
 using engine::Input;
+using engine::InputFeed;
 using engine::Key;
 using game::GAME_STATUS;
 using game::GameManager;
@@ -30,14 +32,14 @@ protected:
         engine::Random::SetSource(nullptr);
     }
     void TearDown() override {
-        Input::Reset();
+        InputFeed::Reset();
         kit::KitInput::Reset();
     }
     engine::Vec3 Feet() const { return kit::PlayerCharacter::Instance()->GetTransform().Position(); }
     void Hold(Key key, double seconds) {
-        Input::KeyEvent(key, true);
+        InputFeed::KeyEvent(key, true);
         stage.RunFor(seconds);
-        Input::KeyEvent(key, false);
+        InputFeed::KeyEvent(key, false);
         stage.Frames(2);
     }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/core/input_feed.h"
 #include "kit/input/kit_input.h"
 #include "kit/settings/kit_settings.h"
 #include "player_rig.h"
@@ -8,6 +9,7 @@ namespace {
 
 using engine::GamepadAxis;
 using engine::Input;
+using engine::InputFeed;
 using kit::InputAction;
 using kit::KitInput;
 
@@ -23,15 +25,15 @@ struct AimStage : test::Stage {
         Frames(5);
     }
     ~AimStage() {
-        Input::Reset();
+        InputFeed::Reset();
         KitInput::Reset();
     }
     /// Yaw turned by one frame of the right stick pushed fully right.
     float StickTurn() {
         const float before = player.camera->Yaw();
-        Input::GamepadAxisEvent(GamepadAxis::RightX, 1.0f);
+        InputFeed::GamepadAxisEvent(GamepadAxis::RightX, 1.0f);
         Frames(1);
-        Input::GamepadAxisEvent(GamepadAxis::RightX, 0.0f);
+        InputFeed::GamepadAxisEvent(GamepadAxis::RightX, 0.0f);
         Frames(1);
         return player.camera->Yaw() - before;
     }
@@ -68,10 +70,10 @@ TEST(AutoFire, FiresOnlyWhileTheCrosshairRestsOnAnEnemy) {
         AimStage stage(c.enemy);
         if (c.device == kit::InputDevice::Touch) {
             // A look drag on the right half makes touch the last device.
-            Input::TouchEvent(7, {1000, 200}, engine::TouchPhase::Began);
+            InputFeed::TouchEvent(7, {1000, 200}, engine::TouchPhase::Began);
             stage.Frames(2);
         } else {
-            Input::MouseMotionEvent({0.01f, 0});
+            InputFeed::MouseMotionEvent({0.01f, 0});
             stage.Frames(1);
         }
         ASSERT_EQ(KitInput::LastDevice(), c.device);
@@ -82,7 +84,7 @@ TEST(AutoFire, FiresOnlyWhileTheCrosshairRestsOnAnEnemy) {
 
 TEST(AutoFire, StopsWhenTheEnemyDies) {
     AimStage stage(true);
-    Input::TouchEvent(7, {1000, 200}, engine::TouchPhase::Began);
+    InputFeed::TouchEvent(7, {1000, 200}, engine::TouchPhase::Began);
     stage.Frames(2);
     ASSERT_TRUE(KitInput::GetAction(InputAction::Fire));
     kit::DamageInfo kill;

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include "engine/core/input_feed.h"
 #include "kit/input/kit_input.h"
 #include "player_rig.h"
 
 namespace {
 
 using engine::Input;
+using engine::InputFeed;
 using engine::Key;
 using engine::Vec3;
 
@@ -15,7 +17,7 @@ struct ControllerStage : test::Stage {
         test::StaticBox(*this, "Ground", {0, -0.5f, 0}, {100, 1, 100});
     }
     ~ControllerStage() {
-        Input::Reset();
+        InputFeed::Reset();
         kit::KitInput::Reset();
     }
     test::PlayerRig Player(Vec3 feet = {0, 0, 0}) {
@@ -24,15 +26,15 @@ struct ControllerStage : test::Stage {
         return rig;
     }
     void Hold(Key key, double seconds) {
-        Input::KeyEvent(key, true);
+        InputFeed::KeyEvent(key, true);
         RunFor(seconds);
-        Input::KeyEvent(key, false);
+        InputFeed::KeyEvent(key, false);
         Frames(1);
     }
     void Press(Key key) {
-        Input::KeyEvent(key, true);
+        InputFeed::KeyEvent(key, true);
         Frames(1);
-        Input::KeyEvent(key, false);
+        InputFeed::KeyEvent(key, false);
         Frames(1);
     }
 };
@@ -49,8 +51,8 @@ TEST(FirstPersonController, WalksRunsAndCreepsAtItsSpeeds) {
         ControllerStage stage;
         test::PlayerRig player = stage.Player();
         if (c.crouch) stage.Press(Key::C);
-        if (c.run) Input::KeyEvent(Key::LeftShift, true);
-        Input::KeyEvent(Key::W, true);
+        if (c.run) InputFeed::KeyEvent(Key::LeftShift, true);
+        InputFeed::KeyEvent(Key::W, true);
         stage.RunFor(0.5);
         const float from = player.Feet().z;
         stage.RunFor(1.0);
@@ -66,8 +68,8 @@ TEST(FirstPersonController, SpeedFactorAndBlockedRunSlowThePlayer) {
     test::PlayerRig player = stage.Player();
     kit::FirstPersonController::SetSpeedFactor(0.5f);
     kit::FirstPersonController::SetRunBlocked(true);
-    Input::KeyEvent(Key::LeftShift, true);
-    Input::KeyEvent(Key::W, true);
+    InputFeed::KeyEvent(Key::LeftShift, true);
+    InputFeed::KeyEvent(Key::W, true);
     stage.RunFor(0.5);
     const float from = player.Feet().z;
     stage.RunFor(1.0);
@@ -118,9 +120,9 @@ TEST(FirstPersonController, SlidesOffASlopeTooSteepButStandsOnAGentleOne) {
 TEST(FirstPersonController, JumpsAndLands) {
     ControllerStage stage;
     test::PlayerRig player = stage.Player();
-    Input::KeyEvent(Key::Space, true);
+    InputFeed::KeyEvent(Key::Space, true);
     stage.Frames(1);
-    Input::KeyEvent(Key::Space, false);
+    InputFeed::KeyEvent(Key::Space, false);
     float peak = 0.0f;
     bool leftGround = false;
     for (int i = 0; i < 90; ++i) {

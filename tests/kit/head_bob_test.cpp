@@ -2,12 +2,14 @@
 
 #include <cmath>
 
+#include "engine/core/input_feed.h"
 #include "kit/input/kit_input.h"
 #include "player_rig.h"
 
 namespace {
 
 using engine::Input;
+using engine::InputFeed;
 using engine::Key;
 
 /// Largest vertical bob over a second of walking (running with `run`), and the offset
@@ -24,13 +26,13 @@ Bob Measure(bool run) {
     test::MakePlayer(stage, {0, 0, 0});
     stage.Frames(10);
     Bob bob;
-    if (run) Input::KeyEvent(Key::LeftShift, true);
-    Input::KeyEvent(Key::W, true);
+    if (run) InputFeed::KeyEvent(Key::LeftShift, true);
+    InputFeed::KeyEvent(Key::W, true);
     for (int i = 0; i < 60; ++i) {
         stage.Frames(1);
         bob.walking = std::max(bob.walking, std::abs(kit::HeadBob::Vertical()));
     }
-    Input::Reset();
+    InputFeed::Reset();
     stage.RunFor(1.0);
     bob.atRest = std::abs(kit::HeadBob::Vertical()) + std::abs(kit::HeadBob::Horizontal());
     kit::KitInput::Reset();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/core/input_feed.h"
 #include "kit/hud/hud.h"
 #include "kit/input/kit_input.h"
 #include "kit/settings/kit_settings.h"
@@ -114,7 +115,7 @@ TEST(Hud, CrosshairShowsItsViewSpreadsAndHidesBySetting) {
 
 TEST(Hud, PlayerDestroyedLeavesEveryClassWideReferenceEmpty) {
     HudStage stage;
-    engine::Input::KeyEvent(engine::Key::W, true);
+    engine::InputFeed::KeyEvent(engine::Key::W, true);
     stage.Frames(10);
     ASSERT_TRUE(kit::FirstPersonController::IsMoving());
     engine::Destroy(*stage.player.body);
@@ -123,7 +124,7 @@ TEST(Hud, PlayerDestroyedLeavesEveryClassWideReferenceEmpty) {
     EXPECT_EQ(kit::PlayerCamera::Instance(), nullptr);
     EXPECT_EQ(kit::FirstPersonController::Instance(), nullptr);
     EXPECT_FALSE(kit::FirstPersonController::IsMoving());
-    engine::Input::Reset();
+    engine::InputFeed::Reset();
     stage.Frames(2);  // the HUD goes on without a player
     EXPECT_EQ(stage.hud->healthText->text, "100");
     engine::Destroy(stage.hud->Owner());

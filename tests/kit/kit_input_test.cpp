@@ -3,6 +3,7 @@
 #include <fstream>
 #include <functional>
 
+#include "engine/core/input_feed.h"
 #include "kit/input/kit_input.h"
 #include "player_rig.h"
 
@@ -11,6 +12,7 @@ namespace {
 using engine::GamepadAxis;
 using engine::GamepadButton;
 using engine::Input;
+using engine::InputFeed;
 using engine::Key;
 using engine::TouchPhase;
 using engine::Vec2;
@@ -20,11 +22,11 @@ using kit::KitInput;
 struct InputStage : test::Stage {
     InputStage() : test::Stage(test::KitStage()) { KitInput::Reset(); }
     ~InputStage() {
-        Input::Reset();
+        InputFeed::Reset();
         KitInput::Reset();
     }
     void Touch(int id, Vec2 at, TouchPhase phase) {
-        Input::TouchEvent(id, at, phase);
+        InputFeed::TouchEvent(id, at, phase);
         Frames(1);
     }
     Vec2 Centre(const kit::TouchLayout::Circle& circle) const { return circle.center; }
@@ -40,30 +42,30 @@ TEST(KitInput, TheSameActionArrivesFromKeyControllerAndTouch) {
     const auto layout = kit::TouchLayout::ForScreen(engine::Screen::Width(), engine::Screen::Height());
     const Case cases[] = {
         {"fire on the mouse", InputAction::Fire,
-         [](InputStage&, bool down) { Input::MouseButtonEvent(engine::MouseButton::Left, down); },
+         [](InputStage&, bool down) { InputFeed::MouseButtonEvent(engine::MouseButton::Left, down); },
          kit::InputDevice::KeyboardMouse},
         {"fire on the right trigger", InputAction::Fire,
-         [](InputStage&, bool down) { Input::GamepadAxisEvent(GamepadAxis::RightTrigger, down ? 1.0f : 0.0f); },
+         [](InputStage&, bool down) { InputFeed::GamepadAxisEvent(GamepadAxis::RightTrigger, down ? 1.0f : 0.0f); },
          kit::InputDevice::Gamepad},
         {"fire on the right shoulder", InputAction::Fire,
-         [](InputStage&, bool down) { Input::GamepadButtonEvent(GamepadButton::RightShoulder, down); },
+         [](InputStage&, bool down) { InputFeed::GamepadButtonEvent(GamepadButton::RightShoulder, down); },
          kit::InputDevice::Gamepad},
         {"fire on the touch button", InputAction::Fire,
          [&](InputStage&, bool down) {
-             Input::TouchEvent(1, layout.fire.center, down ? TouchPhase::Began : TouchPhase::Ended);
+             InputFeed::TouchEvent(1, layout.fire.center, down ? TouchPhase::Began : TouchPhase::Ended);
          },
          kit::InputDevice::Touch},
-        {"jump on space", InputAction::Jump, [](InputStage&, bool down) { Input::KeyEvent(Key::Space, down); },
+        {"jump on space", InputAction::Jump, [](InputStage&, bool down) { InputFeed::KeyEvent(Key::Space, down); },
          kit::InputDevice::KeyboardMouse},
         {"jump on south", InputAction::Jump,
-         [](InputStage&, bool down) { Input::GamepadButtonEvent(GamepadButton::South, down); },
+         [](InputStage&, bool down) { InputFeed::GamepadButtonEvent(GamepadButton::South, down); },
          kit::InputDevice::Gamepad},
         {"jump on the touch button", InputAction::Jump,
          [&](InputStage&, bool down) {
-             Input::TouchEvent(2, layout.jump.center, down ? TouchPhase::Began : TouchPhase::Ended);
+             InputFeed::TouchEvent(2, layout.jump.center, down ? TouchPhase::Began : TouchPhase::Ended);
          },
          kit::InputDevice::Touch},
-        {"reload on R", InputAction::Reload, [](InputStage&, bool down) { Input::KeyEvent(Key::R, down); },
+        {"reload on R", InputAction::Reload, [](InputStage&, bool down) { InputFeed::KeyEvent(Key::R, down); },
          kit::InputDevice::KeyboardMouse},
     };
     for (const Case& c : cases) {
@@ -88,10 +90,10 @@ TEST(KitInput, TheSameActionArrivesFromKeyControllerAndTouch) {
 TEST(KitInput, ARebindingReplacesTheDefaultsOfItsDevice) {
     InputStage stage;
     KitInput::Bindings().Rebind(InputAction::Jump, *kit::InputSource::FromName("J"));
-    Input::KeyEvent(Key::Space, true);
+    InputFeed::KeyEvent(Key::Space, true);
     stage.Frames(1);
     EXPECT_FALSE(KitInput::GetAction(InputAction::Jump));
-    Input::KeyEvent(Key::J, true);
+    InputFeed::KeyEvent(Key::J, true);
     stage.Frames(1);
     EXPECT_TRUE(KitInput::GetAction(InputAction::Jump));
     EXPECT_EQ(engine::Preferences::GetInt("KitBindingJumpKeyboard"), kit::InputSource::FromName("J")->Encode());

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/core/input_feed.h"
 #include "kit/input/kit_input.h"
 #include "kit/settings/kit_settings.h"
 #include "player_rig.h"
@@ -7,6 +8,7 @@
 namespace {
 
 using engine::Input;
+using engine::InputFeed;
 using engine::Vec2;
 using engine::Vec3;
 
@@ -19,11 +21,11 @@ struct CameraStage : test::Stage {
         Frames(5);
     }
     ~CameraStage() {
-        Input::Reset();
+        InputFeed::Reset();
         kit::KitInput::Reset();
     }
     void MouseMove(Vec2 delta) {
-        Input::MouseMotionEvent(delta);
+        InputFeed::MouseMotionEvent(delta);
         Frames(1);
     }
 };
@@ -102,12 +104,12 @@ TEST(PlayerCamera, AimRayReportsTheNearestColliderOnItsMask) {
 
 TEST(PlayerCamera, PauseFreesTheMouseUntilTheNextClick) {
     CameraStage stage;
-    Input::KeyEvent(engine::Key::Escape, true);
+    InputFeed::KeyEvent(engine::Key::Escape, true);
     stage.Frames(1);
-    Input::KeyEvent(engine::Key::Escape, false);
+    InputFeed::KeyEvent(engine::Key::Escape, false);
     stage.MouseMove({100, 0});
     EXPECT_FLOAT_EQ(stage.player.camera->Yaw(), 0.0f);
-    Input::MouseButtonEvent(engine::MouseButton::Left, true);
+    InputFeed::MouseButtonEvent(engine::MouseButton::Left, true);
     stage.Frames(1);
     stage.MouseMove({100, 0});
     EXPECT_NEAR(stage.player.camera->Yaw(), 100 * kit::KitInput::kMouseDegreesPerPixel, 1e-3f);

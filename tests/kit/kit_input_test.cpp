@@ -6,6 +6,7 @@
 #include "engine/core/input_feed.h"
 #include "kit/input/kit_input.h"
 #include "player_rig.h"
+#include "temp_directory.h"
 
 namespace {
 
@@ -144,7 +145,8 @@ TEST(KitInput, TouchZoomFlipsOnEachPress) {
 
 TEST(KitInput, BadBindingFileIsReportedWithThePlace) {
     test::Stage stage;
-    const auto file = std::filesystem::temp_directory_path() / "kit-bad-bindings.json";
+    const test::TempDirectory dir("kit-bad-bindings");
+    const auto file = dir.Path() / "bindings.json";
     std::ofstream(file) << R"({"actions": {"Fire": {"keyboard": ["MouseLeft", "Nope"]}, "Fly": {}}})";
     kit::InputBindings bindings;
     bindings.LoadDefaults(file);
@@ -160,7 +162,6 @@ TEST(KitInput, BadBindingFileIsReportedWithThePlace) {
     }
     bindings.LoadDefaults(file.string() + ".missing");
     EXPECT_TRUE(stage.Log().Contains("cannot be read"));
-    std::filesystem::remove(file);
 }
 
 }  // namespace

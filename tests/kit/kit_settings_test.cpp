@@ -5,18 +5,11 @@
 #include "kit/input/kit_input.h"
 #include "kit/settings/kit_settings.h"
 #include "stage.h"
+#include "temp_directory.h"
 
 namespace {
 
 using kit::KitSettings;
-
-std::filesystem::path FreshStoreFile(const char* name) {
-    const auto dir = std::filesystem::temp_directory_path() / ("kit-settings-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    const auto file = dir / name;
-    std::filesystem::remove(file);
-    return file;
-}
 
 test::StageOptions OnFile(const std::filesystem::path& file) {
     test::StageOptions options = test::AssetsAt(GAME_ASSET_DIR);
@@ -37,7 +30,8 @@ TEST(KitSettings, DefaultsBeforeAnyChoice) {
 }
 
 TEST(KitSettings, SettingsAndABindingSurviveARestart) {
-    const auto file = FreshStoreFile("restart.db");
+    const test::TempDirectory dir("kit-settings");
+    const auto file = dir.Path() / "restart.db";
     {
         test::Stage stage(OnFile(file));
         KitSettings::SetDifficultyLevel(kit::DifficultyLevel::Delta);

@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include "engine/core/input_feed.h"
 #include "engine/scene/field_codec.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
@@ -562,10 +563,10 @@ TEST(TweenServiceOrderTest, TweensMoveAfterTheUiInputEvenWhenStartedFirst) {
     button.AddComponent<engine::Image>();
     button.AddComponent<ClickNote>();
     button.AddComponent<engine::Button>().onClick.push_back({button, "ClickNote", "Clicked", {}});
-    engine::Input::MouseMoveEvent({640, 360});
-    engine::Input::MouseButtonEvent(engine::MouseButton::Left, true);
+    engine::InputFeed::MouseMoveEvent({640, 360});
+    engine::InputFeed::MouseButtonEvent(engine::MouseButton::Left, true);
     stage.Frames(1);
-    engine::Input::MouseButtonEvent(engine::MouseButton::Left, false);
+    engine::InputFeed::MouseButtonEvent(engine::MouseButton::Left, false);
     ServiceOrder().clear();
     stage.Frames(1);
     EXPECT_EQ(ServiceOrder(), (std::vector<std::string>{"click", "tween"}));

@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "probe.h"
+#include "engine/probe.h"
 #include "stage.h"
 
 using engine::SceneObject;

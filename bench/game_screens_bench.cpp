@@ -3,6 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "engine/core/engine.h"
 #include "game/core/game_manager.h"
 #include "game/ui/mini_map.h"
 #include "game/ui/ui_manager.h"

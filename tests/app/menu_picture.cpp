@@ -132,10 +132,12 @@ int main(int argc, char** argv) {
         Expect(light >= 100, name + " has no label text");
     }
 
-    // Title: yellow, centred, above the first button; no yellow anywhere else.
+    // Title: yellow, centred, above the first button (in the middle fifth of the width, clear
+    // of the icons and counters beside and above it).
     int yellow = 0, left = width, right = 0, top = height, bottom = 0;
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
+    const int titleBottom = buttons.empty() ? height : buttons[0].begin;
+    for (int y = height / 10; y < titleBottom; ++y)
+        for (int x = width * 2 / 5; x < width * 3 / 5; ++x)
             if (Yellow(picture.At(x, y))) {
                 ++yellow;
                 left = std::min(left, x);
@@ -146,7 +148,6 @@ int main(int argc, char** argv) {
     Expect(yellow >= 1500, "the yellow title has only " + std::to_string(yellow) + " pixels");
     if (yellow > 0) {
         Expect(std::abs((left + right) / 2 - width / 2) <= 16, "the title is off centre");
-        Expect(!buttons.empty() && bottom < buttons[0].begin, "the title is not above the buttons");
         Expect(bottom - top >= 30, "the title is too small");
     }
 

@@ -778,9 +778,9 @@ FocusGrid MakeFocusGrid() {
 }
 
 void PressPad(engine::GamepadButton button, test::Stage& stage) {
-    Input::GamepadButtonEvent(button, true);
+    InputFeed::GamepadButtonEvent(button, true);
     stage.Frames(1);
-    Input::GamepadButtonEvent(button, false);
+    InputFeed::GamepadButtonEvent(button, false);
     stage.Frames(1);
 }
 
@@ -804,7 +804,7 @@ TEST(UiFocusTest, TheControllerMovesTheFocusBetweenButtonsAndPressesTheFocusedOn
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         test::Stage stage;
-        Input::Reset();
+        InputFeed::Reset();
         FocusGrid grid = MakeFocusGrid();
         stage.Frames(1);
         for (GamepadButton move : c.moves) PressPad(move, stage);
@@ -818,15 +818,15 @@ TEST(UiFocusTest, TheControllerMovesTheFocusBetweenButtonsAndPressesTheFocusedOn
 
 TEST(UiFocusTest, TheStickMovesOncePerPushAndAHiddenButtonLosesTheFocus) {
     test::Stage stage;
-    Input::Reset();
+    InputFeed::Reset();
     FocusGrid grid = MakeFocusGrid();
     stage.Frames(1);
-    Input::GamepadAxisEvent(engine::GamepadAxis::LeftX, 1.0f);  // focuses A
+    InputFeed::GamepadAxisEvent(engine::GamepadAxis::LeftX, 1.0f);  // focuses A
     stage.Frames(3);                                            // held: no further move
     EXPECT_EQ(UiSystem::Focused(), grid.buttons.at("A"));
-    Input::GamepadAxisEvent(engine::GamepadAxis::LeftX, 0.0f);
+    InputFeed::GamepadAxisEvent(engine::GamepadAxis::LeftX, 0.0f);
     stage.Frames(1);
-    Input::GamepadAxisEvent(engine::GamepadAxis::LeftX, 0.9f);
+    InputFeed::GamepadAxisEvent(engine::GamepadAxis::LeftX, 0.9f);
     stage.Frames(1);
     EXPECT_EQ(UiSystem::Focused(), grid.buttons.at("B"));
 

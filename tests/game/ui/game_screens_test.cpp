@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/input_feed.h"
 #include "game/audio/sound_manager.h"
 #include "game/core/game_controller.h"
 #include "game/core/game_scene.h"
@@ -26,7 +27,7 @@ namespace {
 class GameScreensTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        engine::Input::Reset();
+        engine::InputFeed::Reset();
         stage.Load("Menu");
         stage.Frames(2);
         EnterGame(1);
@@ -68,7 +69,7 @@ TEST_F(GameScreensTest, PauseWorksOnlyDuringPlay) {
         EXPECT_EQ(Current(), SCREEN_NAME::GAME_PLAY);
     }
     GameManager::Instance().gameStatus = GAME_STATUS::GAME_PLAY;
-    engine::Input::KeyEvent(engine::Key::Escape, true);
+    engine::InputFeed::KeyEvent(engine::Key::Escape, true);
     stage.Frames(1);
     EXPECT_EQ(GameManager::Instance().gameStatus, GAME_STATUS::PAUSE);
     EXPECT_EQ(Current(), SCREEN_NAME::PAUSE);
@@ -171,12 +172,12 @@ TEST_F(GameScreensTest, AWonMissionOpensTheNextOneKeepsItsStarsAndContinueGoesOn
 TEST_F(GameScreensTest, F1ShowsAndHidesTheHelpOncePerPress) {
     engine::Text& help = On<engine::Text>("Canvas/GamePlay/ControlsHelp");
     EXPECT_FALSE(help.Enabled());
-    engine::Input::KeyEvent(engine::Key::F1, true);
+    engine::InputFeed::KeyEvent(engine::Key::F1, true);
     stage.Frames(5);  // held
     EXPECT_TRUE(help.Enabled());
-    engine::Input::KeyEvent(engine::Key::F1, false);
+    engine::InputFeed::KeyEvent(engine::Key::F1, false);
     stage.Frames(1);
-    engine::Input::KeyEvent(engine::Key::F1, true);
+    engine::InputFeed::KeyEvent(engine::Key::F1, true);
     stage.Frames(1);
     EXPECT_FALSE(help.Enabled());
 }

@@ -6,6 +6,7 @@
 
 #include <functional>
 
+#include "engine/core/input_feed.h"
 #include "game/core/game_controller.h"
 #include "game/core/game_scene.h"
 #include "game/ui/car_selection.h"
@@ -24,7 +25,7 @@ namespace {
 class MenuRoadsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        engine::Input::Reset();
+        engine::InputFeed::Reset();
         game::CarSelection::carNumber = 0;  // one value for the program: start each road afresh
         driver.reset();
         stage.reset();
@@ -181,9 +182,9 @@ const engine::SceneObject* FocusedObject() {
 }
 
 void Pad(test::Stage& stage, engine::GamepadButton button) {
-    engine::Input::GamepadButtonEvent(button, true);
+    engine::InputFeed::GamepadButtonEvent(button, true);
     stage.Frames(1);
-    engine::Input::GamepadButtonEvent(button, false);
+    engine::InputFeed::GamepadButtonEvent(button, false);
     stage.RunFor(0.6);
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/input_feed.h"
 #include "game/audio/sound_manager.h"
 #include "game/core/game_rules.h"
 #include "game/ui/car_selection.h"
@@ -30,7 +31,7 @@ namespace {
 class MenuScreensTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        engine::Input::Reset();
+        engine::InputFeed::Reset();
         game::CarSelection::carNumber = 0;
         stage.Load("Menu");
         stage.Frames(2);

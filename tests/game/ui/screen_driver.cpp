@@ -1,4 +1,5 @@
 #include "screen_driver.h"
+#include "engine/core/input_feed.h"
 
 namespace test {
 
@@ -26,15 +27,15 @@ game::SCREEN_NAME ScreenDriver::Click(std::string_view path, Pointer pointer, do
     if (!widget) return Current();
     const engine::Vec2 at = CentreOf(*widget);
     if (pointer == Pointer::Mouse) {
-        engine::Input::MouseMoveEvent(at);
-        engine::Input::MouseButtonEvent(engine::MouseButton::Left, true);
+        engine::InputFeed::MouseMoveEvent(at);
+        engine::InputFeed::MouseButtonEvent(engine::MouseButton::Left, true);
         m_stage.Frames(1);
-        engine::Input::MouseButtonEvent(engine::MouseButton::Left, false);
+        engine::InputFeed::MouseButtonEvent(engine::MouseButton::Left, false);
     } else {
         const int finger = ++m_finger;
-        engine::Input::TouchEvent(finger, at, engine::TouchPhase::Began);
+        engine::InputFeed::TouchEvent(finger, at, engine::TouchPhase::Began);
         m_stage.Frames(1);
-        engine::Input::TouchEvent(finger, at, engine::TouchPhase::Ended);
+        engine::InputFeed::TouchEvent(finger, at, engine::TouchPhase::Ended);
     }
     m_stage.Frames(1);
     const game::SCREEN_NAME shown = Current();

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "engine/core/input_feed.h"
 #include "engine/render/screenshot.h"
 #include "game/core/game_controller.h"
 #include "game/core/game_scene.h"
@@ -43,7 +44,7 @@ protected:
         if (!test::OffscreenGl::Renderer())
             GTEST_SKIP() << "\n*** NO OPENGL ES CONTEXT: the screen pictures were not made ("
                          << test::OffscreenGl::WhyNot() << ") ***\n";
-        engine::Input::Reset();
+        engine::InputFeed::Reset();
         stage.Load("Menu");
         stage.Frames(2);
     }

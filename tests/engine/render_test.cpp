@@ -173,7 +173,9 @@ TEST(MeshFile, ReadsFlatArraysAndNamesTheBadValue) {
         const char* expected;
     };
     const Case cases[] = {
-        {"{", "bad.json: not valid JSON"},
+        {"{", "bad.json: malformed JSON at line 1"},
+        {R"({"positions": [0,0,1e999], "indices": []})", "bad.json: /positions/2: number overflow parsing '1e999'"},
+        {R"({"positions": [0,0,1e300], "indices": []})", "bad.json: /positions/2: expected a finite number"},
         {R"({"indices": []})", "bad.json: /positions: missing"},
         {R"({"positions": [0,0], "indices": []})", "bad.json: /positions: 2 numbers is not a multiple of 3"},
         {R"({"positions": [0,0,"x"], "indices": []})", "bad.json: /positions/2: expected a finite number"},

@@ -1,7 +1,5 @@
 #include "engine/render/texture_ref.h"
 
-#include <filesystem>
-
 #include "engine/core/log.h"
 
 namespace engine {
@@ -13,11 +11,8 @@ FieldStatus FieldCodec<TextureRef>::Read(const Json& value, TextureRef& out, Fie
     }
     if (!value.is_string()) return FieldFail("expected a texture path, found " + JsonTypeName(value));
     const std::string path = value.get<std::string>();
-    const std::filesystem::path relative(path);
-    bool leaves = path.empty() || relative.is_absolute() || relative.has_root_name();
-    for (const auto& part : relative) leaves = leaves || part == "..";
     // A bad path is the file's fault; a missing image only costs the picture.
-    if (leaves) return FieldFail(ctx.CheckAsset(path));
+    if (std::string refused = ctx.RefuseAsset(path); !refused.empty()) return FieldFail(refused);
     if (std::string problem = ctx.CheckAsset(path); !problem.empty()) {
         Log::Warning("Texture '" + path + "': " + problem + "; drawing white instead");
         out = TextureRef(Texture::White());

@@ -25,11 +25,21 @@ FieldStatus FieldCodec<Binding>::Read(const Json& value, Binding& out, FieldRead
     out.argument = Value{};
     if (value.contains("argument")) {
         const Json& argument = value["argument"];
-        if (argument.is_boolean()) out.argument = argument.get<bool>();
-        else if (argument.is_number_integer()) out.argument = argument.get<int>();
-        else if (argument.is_number()) out.argument = argument.get<float>();
-        else if (argument.is_string()) out.argument = argument.get<std::string>();
-        else if (!argument.is_null()) return FieldError{"/argument", "expected a number, string or flag"};
+        if (argument.is_boolean()) {
+            out.argument = argument.get<bool>();
+        } else if (argument.is_number_integer()) {
+            const int64_t number = argument.get<int64_t>();
+            if (number < INT32_MIN || number > INT32_MAX) return FieldError{"/argument", "integer out of range"};
+            out.argument = static_cast<int>(number);
+        } else if (argument.is_number()) {
+            const float number = argument.get<float>();
+            if (!std::isfinite(number)) return FieldError{"/argument", "number " + argument.dump() + " is too large"};
+            out.argument = number;
+        } else if (argument.is_string()) {
+            out.argument = argument.get<std::string>();
+        } else if (!argument.is_null()) {
+            return FieldError{"/argument", "expected a number, string or flag"};
+        }
     }
     ctx.DeferRef(out.target, value["target"].get<std::string>(), RefKindOf<SceneObject>(), "/target");
     return {};

@@ -3,6 +3,8 @@
 // flags, vectors and colours as arrays, enumerations by name or number, references
 // by id or path, templates and assets by path, lists, and bindings.
 
+#include <cmath>
+#include <cstdint>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <type_traits>
@@ -76,9 +78,9 @@ struct FieldCodec<int> {
             return {};
         }
         if (value.is_number_float()) {
+            // Range first: converting a double outside an integer's range is undefined.
             const double number = value.get<double>();
-            if (number == static_cast<double>(static_cast<int64_t>(number)) && number >= INT32_MIN &&
-                number <= INT32_MAX) {
+            if (number >= INT32_MIN && number <= INT32_MAX && number == std::trunc(number)) {
                 out = static_cast<int>(number);
                 return {};
             }
@@ -92,7 +94,9 @@ template <typename F>
 struct FieldCodec<F, std::enable_if_t<std::is_floating_point_v<F>>> {
     static FieldStatus Read(const Json& value, F& out, FieldReadContext&) {
         if (!value.is_number()) return FieldFail("expected a number, found " + JsonTypeName(value));
-        out = value.get<F>();
+        const F number = value.get<F>();
+        if (!std::isfinite(number)) return FieldFail("number " + value.dump() + " is too large");
+        out = number;
         return {};
     }
 };
@@ -115,7 +119,10 @@ inline FieldStatus ReadNumbers(const Json& value, float* out, int minCount, Fiel
                          " numbers");
     for (size_t i = 0; i < value.size(); ++i) {
         if (!value[i].is_number()) return FieldError{"/" + std::to_string(i), "expected a number"};
-        out[i] = value[i].get<float>();
+        const float number = value[i].get<float>();
+        if (!std::isfinite(number))
+            return FieldError{"/" + std::to_string(i), "number " + value[i].dump() + " is too large"};
+        out[i] = number;
     }
     return {};
 }
@@ -157,7 +164,9 @@ struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
             return FieldFail("no member named " + value.dump());
         }
         if (value.is_number_integer()) {
-            const int number = value.get<int>();
+            const int64_t wide = value.get<int64_t>();
+            if (wide < INT32_MIN || wide > INT32_MAX) return FieldFail("no member numbered " + value.dump());
+            const int number = static_cast<int>(wide);
             bool known = entries.empty();
             for (const auto& entry : entries) known = known || entry.second == number;
             if (!known) return FieldFail("no member numbered " + value.dump());

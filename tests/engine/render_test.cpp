@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <GLES3/gl3.h>
-#include <stb_image.h>
 #include <stb_image_write.h>
 #include <unistd.h>
 
@@ -22,6 +21,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/mesh_file.h"
 #include "engine/render/mesh_filter.h"
+#include "engine/render/png_image.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/particle_renderer.h"
 #include "engine/render/primitives.h"
@@ -625,15 +625,12 @@ TEST_F(RenderImage, AScreenshotRoundTripsThroughPngTopRowFirst) {
     Draw();
     const fs::path file = fs::temp_directory_path() / ("fps-render-shot-" + std::to_string(::getpid()) + ".png");
     ASSERT_TRUE(s_renderer->SaveScreenshot(file).Ok());
-    int width = 0, height = 0, channels = 0;
-    unsigned char* loaded = stbi_load(file.c_str(), &width, &height, &channels, 4);
+    auto loaded = engine::LoadPng(file);
     fs::remove(file);
-    ASSERT_NE(loaded, nullptr);
-    EXPECT_EQ(width, kWidth);
-    EXPECT_EQ(height, kHeight);
-    const std::vector<uint8_t> png(loaded, loaded + static_cast<size_t>(width * height * 4));
-    stbi_image_free(loaded);
-    EXPECT_EQ(png, m_pixels);
+    ASSERT_TRUE(loaded.Ok()) << loaded.ErrorText();
+    EXPECT_EQ(loaded.Value().width, kWidth);
+    EXPECT_EQ(loaded.Value().height, kHeight);
+    EXPECT_EQ(loaded.Value().rgba, m_pixels);
     EXPECT_TRUE(IsRed(Pixel(kWidth / 2, 2)));
     EXPECT_TRUE(IsSky(Pixel(kWidth / 2, kHeight - 3)));
     // A folder that is not there is reported, not written.

@@ -1,13 +1,13 @@
 #include "engine/audio/audio_clip.h"
 
+#include "engine/core/file_bytes.h"
 #include "engine/core/file_cache.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstring>
-#include <fstream>
-#include <system_error>
+
 
 #include "engine/audio/ogg_vorbis.h"
 
@@ -81,23 +81,6 @@ int16_t FromFloat(float value) {
     if (!(value == value)) return 0;  // NaN
     value = std::clamp(value, -1.0f, 1.0f);
     return static_cast<int16_t>(std::lrint(value * 32767.0f));
-}
-
-/// The whole file, refused when missing, unreadable or too large to be a sound.
-Result<std::vector<uint8_t>> ReadFileBytes(const std::filesystem::path& file) {
-    const std::string name = file.string();
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(file, error)) return Error{name + ": no such file"};
-    const uintmax_t size = std::filesystem::file_size(file, error);
-    if (error) return Error{name + ": cannot read the file size (" + error.message() + ")"};
-    if (size > kMaxFileBytes)
-        return Error{name + ": file of " + std::to_string(size) + " bytes is too large for a sound"};
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return Error{name + ": cannot open the file"};
-    std::vector<uint8_t> bytes(static_cast<size_t>(size));
-    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (static_cast<uintmax_t>(in.gcount()) != size) return Error{name + ": cannot read the file"};
-    return bytes;
 }
 
 }  // namespace
@@ -189,7 +172,7 @@ Result<std::shared_ptr<AudioClip>> AudioClip::DecodeWav(const std::vector<uint8_
 }
 
 Result<std::shared_ptr<AudioClip>> AudioClip::LoadWav(const std::filesystem::path& file) {
-    auto bytes = ReadFileBytes(file);
+    auto bytes = ReadFileBytes(file, kMaxFileBytes, "a sound");
     if (!bytes) return Error{bytes.ErrorText()};
     return DecodeWav(bytes.Value(), file.string());
 }
@@ -199,7 +182,7 @@ Result<std::shared_ptr<AudioClip>> AudioClip::DecodeOgg(const std::vector<uint8_
 }
 
 Result<std::shared_ptr<AudioClip>> AudioClip::LoadOgg(const std::filesystem::path& file) {
-    auto bytes = ReadFileBytes(file);
+    auto bytes = ReadFileBytes(file, kMaxFileBytes, "a sound");
     if (!bytes) return Error{bytes.ErrorText()};
     return DecodeOgg(bytes.Value(), file.string());
 }

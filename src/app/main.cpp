@@ -63,9 +63,10 @@ void OpenLogFile(const std::string& commandLine) {
         engine::Log::Warning("Cannot write the log file " + settings.path.string());
 }
 
-engine::EngineSettings GameSettings() {
+engine::EngineSettings GameSettings(const app::Options& options) {
     engine::EngineSettings settings;
     settings.preferencesFile = engine::Application::DataDirectory(kGameName) / "prefs.db";
+    if (!options.assets.empty()) settings.assetDirectory = options.assets;
     return settings;
 }
 
@@ -84,7 +85,7 @@ int BootGame(engine::Engine& engine, const app::Options& options, double frameTi
 }
 
 int RunHeadless(const app::Options& options) {
-    engine::Engine engine(GameSettings());
+    engine::Engine engine(GameSettings(options));
     SeedRandom();
     if (int failed = BootGame(engine, options, kHeadlessFrameTime)) return failed;
 
@@ -127,7 +128,7 @@ int RunWindowed(const app::Options& options) {
         return 1;
     }
     engine::InstallSdlUrlOpener();
-    engine::Engine engine(GameSettings());
+    engine::Engine engine(GameSettings(options));
     engine::InstallOpenAlDevice();
     SeedRandom();
 

@@ -1,15 +1,13 @@
 #include "engine/audio/audio_clip.h"
 
-#include "engine/core/file_bytes.h"
-#include "engine/core/file_cache.h"
-
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstring>
 
-
 #include "engine/audio/ogg_vorbis.h"
+#include "engine/core/file_bytes.h"
+#include "engine/core/file_cache.h"
 
 namespace engine {
 namespace {

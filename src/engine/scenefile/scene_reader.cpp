@@ -91,6 +91,7 @@ private:
     std::map<std::string, SceneObject*> m_objectIds;
     std::map<std::string, Component*> m_componentIds;
     std::vector<PendingRef> m_refs;
+    bool m_thrown = false;  // building an object threw
 };
 
 Status SceneFileBuilder::Impl::Read() {
@@ -248,6 +249,7 @@ void SceneFileBuilder::Impl::Build(size_t index) {
     } catch (const std::exception& e) {
         // Not expected from checked values; still the file's fault, never the game's end.
         Fail(m_fieldPointer, std::string("cannot be read: ") + e.what());
+        m_thrown = true;
         object = std::make_unique<SceneObject>("Object");
     }
     built[index] = object.get();
@@ -301,11 +303,15 @@ EngineObject* SceneFileBuilder::Impl::ResolveRef(const PendingRef& ref) {
 }
 
 Status SceneFileBuilder::Impl::Finish() {
-    try {
-        for (const PendingRef& ref : m_refs)
-            if (EngineObject* target = ResolveRef(ref)) ref.slot->Set(target);
-    } catch (const std::exception& e) {
-        Fail("/", std::string("cannot resolve the references: ") + e.what());
+    // After a throw, ids and pending references may point into objects that were never
+    // finished: the file is refused without resolving them.
+    if (!m_thrown) {
+        try {
+            for (const PendingRef& ref : m_refs)
+                if (EngineObject* target = ResolveRef(ref)) ref.slot->Set(target);
+        } catch (const std::exception& e) {
+            Fail("/", std::string("cannot resolve the references: ") + e.what());
+        }
     }
     m_refs.clear();
     if (errors.empty()) return {};

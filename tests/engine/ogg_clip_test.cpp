@@ -34,6 +34,13 @@ constexpr KnownFile kKnownFiles[] = {
 constexpr const char* kNoFile =
     "no Ogg Vorbis file on this machine: install Debian's sound-theme-freedesktop to run this test";
 
+/// The first of kKnownFiles this machine has, or null.
+const KnownFile* FirstKnownFile() {
+    for (const KnownFile& candidate : kKnownFiles)
+        if (fs::exists(candidate.path)) return &candidate;
+    return nullptr;
+}
+
 Bytes ReadAll(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(in), {});
@@ -147,9 +154,7 @@ TEST(OggClipTest, VorbisFilesDecodeToTheLengthTheirEncoderRecorded) {
 }
 
 TEST(OggClipTest, EveryCutAndEveryDamagedByteOfAVorbisFileIsRefusedNamingTheFile) {
-    const KnownFile* known = nullptr;
-    for (const KnownFile& candidate : kKnownFiles)
-        if (!known && fs::exists(candidate.path)) known = &candidate;
+    const KnownFile* known = FirstKnownFile();
     if (!known) GTEST_SKIP() << kNoFile;
     const Bytes good = ReadAll(known->path);
     ASSERT_TRUE(AudioClip::DecodeOgg(good, "good.ogg").Ok());
@@ -182,9 +187,7 @@ Bytes WithLastGranule(Bytes bytes, uint64_t granule) {
 // Guards against a small file that claims hours of sound getting a buffer (or a
 // length) for all of it: what it decodes to is the sound its pages really hold.
 TEST(OggClipTest, AClaimedLengthIsNotBelievedBeyondTheSoundTheFileHolds) {
-    const KnownFile* known = nullptr;
-    for (const KnownFile& candidate : kKnownFiles)
-        if (!known && fs::exists(candidate.path)) known = &candidate;
+    const KnownFile* known = FirstKnownFile();
     if (!known) GTEST_SKIP() << kNoFile;
     const Bytes good = ReadAll(known->path);
     constexpr int64_t kLongestVorbisBlock = 8192;

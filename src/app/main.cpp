@@ -199,7 +199,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     // A wrong --scene is refused before a window, a sound device or the store is opened.
-    if (engine::Status scene = app::CheckSceneName(engine::EngineSettings{}.assetDirectory, parsed.options.scene);
+    if (engine::Status scene = app::CheckSceneName(GameSettings(parsed.options).assetDirectory, parsed.options.scene);
         !scene) {
         std::cerr << "fps: --scene: " << scene.ErrorText() << "\n";
         return 2;

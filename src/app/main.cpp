@@ -64,9 +64,10 @@ void OpenLogFile(const std::string& commandLine) {
         engine::Log::Warning("Cannot write the log file " + settings.path.string());
 }
 
-engine::EngineSettings GameSettings() {
+engine::EngineSettings GameSettings(const app::Options& options) {
     engine::EngineSettings settings;
     settings.preferencesFile = engine::Application::DataDirectory(kGameName) / "prefs.db";
+    if (!options.assets.empty()) settings.assetDirectory = options.assets;
     return settings;
 }
 
@@ -85,7 +86,7 @@ int BootGame(engine::Engine& engine, const app::Options& options, double frameTi
 }
 
 int RunHeadless(const app::Options& options) {
-    engine::Engine engine(GameSettings());
+    engine::Engine engine(GameSettings(options));
     SeedRandom();
     if (int failed = BootGame(engine, options, kHeadlessFrameTime)) return failed;
 
@@ -128,7 +129,7 @@ int RunWindowed(const app::Options& options) {
         return 1;
     }
     engine::InstallSdlUrlOpener();
-    engine::Engine engine(GameSettings());
+    engine::Engine engine(GameSettings(options));
     engine::InstallOpenAlDevice();
     SeedRandom();
 
@@ -199,7 +200,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     // A wrong --scene is refused before a window, a sound device or the store is opened.
-    if (engine::Status scene = app::CheckSceneName(engine::EngineSettings{}.assetDirectory, parsed.options.scene);
+    if (engine::Status scene = app::CheckSceneName(GameSettings(parsed.options).assetDirectory, parsed.options.scene);
         !scene) {
         std::cerr << "fps: --scene: " << scene.ErrorText() << "\n";
         return 2;

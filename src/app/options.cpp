@@ -124,6 +124,15 @@ ParsedOptions ParseOptions(const std::vector<std::string>& arguments) {
             windowOnly.push_back(argument);
         } else if (argument == "--no-ads") {
             options.noAds = true;
+        } else if (argument == "--assets") {
+            const std::string* folder = value(i, "a folder of assets");
+            if (!folder) return parsed;
+            std::error_code error;
+            if (!std::filesystem::is_directory(*folder, error)) {
+                parsed.error = "--assets: no folder '" + *folder + "'";
+                return parsed;
+            }
+            options.assets = *folder;
         } else if (argument == "--scene") {
             const std::string* name = value(i, "a scene name from the build list");
             if (!name) return parsed;
@@ -160,6 +169,7 @@ std::string UsageText() {
            "  --screenshot FILE  render --frames N frames (default 1) on a fixed clock, save the last as PNG, exit\n"
            "  --scene NAME       start in this scene of the build list instead of the menu\n"
            "  --no-ads           show no ads in this run (the preference NO_ADS = 1 turns them off for good)\n"
+           "  --assets DIR       read the build list, scenes and assets from DIR instead of the game's own\n"
            "  --help             show this text\n"
            "Without --headless the game opens a window; with no display, run it under xvfb-run.\n";
 }

@@ -26,6 +26,8 @@ struct Options {
     std::string scene;
     /// Every ad reads as not ready (automation, players who prefer no ads).
     bool noAds = false;
+    /// The folder of the build list, scenes and other assets (empty: the game's own).
+    std::string assets;
 };
 
 struct ParsedOptions {

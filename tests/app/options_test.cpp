@@ -40,6 +40,8 @@ TEST(OptionsTest, BadCommandLinesAreRefusedWithAClearMessage) {
         {{"--screenshot", "shot.txt"}, "--screenshot"},
         {{"--scene"}, "--scene"},
         {{"--scene", ""}, "--scene needs a scene name from the build list, not an empty one"},
+        {{"--assets"}, "--assets"},
+        {{"--assets", "/nonexistent-folder"}, "--assets: no folder '/nonexistent-folder'"},
     };
     for (const Case& c : cases) {
         const app::ParsedOptions parsed = app::ParseOptions(c.arguments);

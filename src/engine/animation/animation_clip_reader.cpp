@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/math/rotation.h"
+#include "engine/scenefile/json_document.h"
 #include "engine/scenefile/json_text.h"
 
 namespace engine {
@@ -191,7 +192,7 @@ private:
         const Json& value = node["v"];
         float numbers[4] = {0.0f, 0.0f, 0.0f, 0.0f};
         for (size_t i = 0; i < value.size(); ++i) {
-            if (!value[i].is_number() || !std::isfinite(value[i].get<float>())) {
+            if (!value[i].is_number() || !std::isfinite(value[i].get<float>())) {  // a float holds it
                 Fail(pointer + "/v/" + std::to_string(i), "expected a finite number");
                 good = false;
                 continue;
@@ -224,15 +225,14 @@ private:
 }  // namespace
 
 Result<std::shared_ptr<AnimationClip>> ParseAnimationClip(const std::string& text, const std::string& shownName) {
-    Json document;
+    auto document = ParseJsonText(text, shownName);
+    if (!document) return Error{document.ErrorText()};
     try {
-        document = Json::parse(text);
-    } catch (const Json::parse_error& e) {
-        std::string what = e.what();
-        if (auto colon = what.rfind(": "); colon != std::string::npos) what = what.substr(colon + 2);
-        return Error{shownName + ": malformed JSON at " + JsonLineAndColumn(text, e.byte) + ": " + what};
+        return ClipReader(shownName).Read(document.Value());
+    } catch (const std::exception& e) {
+        // Not expected from checked values; still the file's fault, never the game's end.
+        return Error{shownName + ": cannot be read: " + e.what()};
     }
-    return ClipReader(shownName).Read(document);
 }
 
 Result<std::shared_ptr<AnimationClip>> ReadAnimationClip(const std::filesystem::path& file,

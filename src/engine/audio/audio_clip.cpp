@@ -1,17 +1,13 @@
 #include "engine/audio/audio_clip.h"
 
-#include "engine/core/file_cache.h"
-
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstring>
-#include <fstream>
-#include <system_error>
 
-// Debian's header carries the decoder's implementation too; libstb provides it compiled.
-#define STB_VORBIS_HEADER_ONLY
-#include <stb_vorbis.h>
+#include "engine/audio/ogg_vorbis.h"
+#include "engine/core/file_bytes.h"
+#include "engine/core/file_cache.h"
 
 namespace engine {
 namespace {
@@ -83,107 +79,6 @@ int16_t FromFloat(float value) {
     if (!(value == value)) return 0;  // NaN
     value = std::clamp(value, -1.0f, 1.0f);
     return static_cast<int16_t>(std::lrint(value * 32767.0f));
-}
-
-/// The whole file, refused when missing, unreadable or too large to be a sound.
-Result<std::vector<uint8_t>> ReadFileBytes(const std::filesystem::path& file) {
-    const std::string name = file.string();
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(file, error)) return Error{name + ": no such file"};
-    const uintmax_t size = std::filesystem::file_size(file, error);
-    if (error) return Error{name + ": cannot read the file size (" + error.message() + ")"};
-    if (size > kMaxFileBytes)
-        return Error{name + ": file of " + std::to_string(size) + " bytes is too large for a sound"};
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return Error{name + ": cannot open the file"};
-    std::vector<uint8_t> bytes(static_cast<size_t>(size));
-    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (static_cast<uintmax_t>(in.gcount()) != size) return Error{name + ": cannot read the file"};
-    return bytes;
-}
-
-// ---------------------------------------------------------------------------------
-// Ogg framing. The Vorbis decoder skips damaged pages and stops quietly at a cut, so
-// the pages are checked here first: a damaged asset is refused, not half played.
-
-// Decoded sounds are held whole in memory: as many samples as the largest file has bytes.
-constexpr size_t kMaxDecodedSamples = kMaxFileBytes;
-constexpr size_t kOggHeaderBytes = 27;
-constexpr uint8_t kOggEndOfStream = 0x04;
-
-struct OggCrcTable {
-    uint32_t entries[256];
-    constexpr OggCrcTable() : entries() {
-        for (uint32_t i = 0; i < 256; ++i) {
-            uint32_t value = i << 24;
-            for (int bit = 0; bit < 8; ++bit) value = (value << 1) ^ ((value & 0x80000000u) ? 0x04C11DB7u : 0u);
-            entries[i] = value;
-        }
-    }
-};
-constexpr OggCrcTable kOggCrc;
-
-/// The page checksum: CRC-32 (polynomial 0x04C11DB7, not reflected) with the checksum
-/// field counted as zero.
-uint32_t OggPageCrc(const uint8_t* page, size_t size) {
-    uint32_t crc = 0;
-    for (size_t i = 0; i < size; ++i) {
-        const uint8_t byte = (i >= 22 && i < 26) ? 0 : page[i];
-        crc = (crc << 8) ^ kOggCrc.entries[((crc >> 24) ^ byte) & 0xFF];
-    }
-    return crc;
-}
-
-/// Walks every page; returns "" or what is wrong with the framing.
-std::string CheckOggPages(const std::vector<uint8_t>& bytes) {
-    const size_t size = bytes.size();
-    const uint8_t* data = bytes.data();
-    if (size == 0) return "empty file";
-    if (size < 4 || std::memcmp(data, "OggS", 4) != 0) return "not an Ogg file";
-    uint32_t firstSerial = 0;
-    bool ended = false;
-    for (size_t pos = 0; pos < size;) {
-        const std::string at = " at byte " + std::to_string(pos);
-        if (size - pos < kOggHeaderBytes) return "truncated: page header" + at + " is cut short";
-        if (std::memcmp(data + pos, "OggS", 4) != 0) return "no Ogg page" + at;
-        if (data[pos + 4] != 0) return "page" + at + " has unsupported version " + std::to_string(data[pos + 4]);
-        const size_t segments = data[pos + 26];
-        if (size - pos - kOggHeaderBytes < segments) return "truncated: page" + at + " is cut short";
-        size_t body = 0;
-        for (size_t i = 0; i < segments; ++i) body += data[pos + kOggHeaderBytes + i];
-        const size_t pageSize = kOggHeaderBytes + segments + body;
-        if (size - pos < pageSize)
-            return "truncated: page" + at + " needs " + std::to_string(pageSize) + " bytes, only " +
-                   std::to_string(size - pos) + " remain";
-        if (OggPageCrc(data + pos, pageSize) != U32(data + pos + 22))
-            return "damaged: page" + at + " fails its checksum";
-        const uint32_t serial = U32(data + pos + 14);
-        if (pos == 0) firstSerial = serial;
-        if (serial == firstSerial && (data[pos + 5] & kOggEndOfStream)) ended = true;
-        pos += pageSize;
-    }
-    if (!ended) return "truncated: the stream has no last page";
-    return {};
-}
-
-std::string VorbisErrorText(int error) {
-    switch (error) {
-        case VORBIS_need_more_data:
-        case VORBIS_unexpected_eof: return "the Vorbis stream ends early";
-        case VORBIS_outofmem: return "out of memory while decoding";
-        case VORBIS_feature_not_supported: return "uses a Vorbis feature the decoder lacks (floor 0)";
-        case VORBIS_too_many_channels: return "too many channels";
-        case VORBIS_invalid_setup: return "invalid Vorbis setup header";
-        case VORBIS_invalid_stream: return "invalid Vorbis stream";
-        case VORBIS_missing_capture_pattern:
-        case VORBIS_invalid_stream_structure_version:
-        case VORBIS_continued_packet_flag_invalid:
-        case VORBIS_incorrect_stream_serial_number: return "invalid Ogg stream structure";
-        case VORBIS_invalid_first_page:
-        case VORBIS_bad_packet_type: return "not a Vorbis stream";
-        case VORBIS_ogg_skeleton_not_supported: return "Ogg skeleton streams are not supported";
-        default: return "Vorbis decoder error " + std::to_string(error);
-    }
 }
 
 }  // namespace
@@ -275,49 +170,17 @@ Result<std::shared_ptr<AudioClip>> AudioClip::DecodeWav(const std::vector<uint8_
 }
 
 Result<std::shared_ptr<AudioClip>> AudioClip::LoadWav(const std::filesystem::path& file) {
-    auto bytes = ReadFileBytes(file);
+    auto bytes = ReadFileBytes(file, kMaxFileBytes, "a sound");
     if (!bytes) return Error{bytes.ErrorText()};
     return DecodeWav(bytes.Value(), file.string());
 }
 
 Result<std::shared_ptr<AudioClip>> AudioClip::DecodeOgg(const std::vector<uint8_t>& bytes, const std::string& file) {
-    auto fail = [&file](const std::string& what) { return Error{file + ": " + what}; };
-    if (std::string problem = CheckOggPages(bytes); !problem.empty()) return fail(problem);
-
-    int error = VORBIS__no_error;
-    const std::unique_ptr<stb_vorbis, void (*)(stb_vorbis*)> vorbis(
-        stb_vorbis_open_memory(bytes.data(), static_cast<int>(bytes.size()), &error, nullptr), stb_vorbis_close);
-    if (!vorbis) return fail(VorbisErrorText(error));
-    const stb_vorbis_info info = stb_vorbis_get_info(vorbis.get());
-    if (info.channels <= 0) return fail("zero channels");
-    if (info.channels > 2) return fail(std::to_string(info.channels) + " channels (only mono and stereo)");
-    if (info.sample_rate < kMinSampleRate || info.sample_rate > kMaxSampleRate)
-        return fail("sample rate " + std::to_string(info.sample_rate) + " Hz is out of range");
-
-    auto clip = std::make_shared<AudioClip>();
-    clip->name = std::filesystem::path(file).stem().string();
-    clip->sampleRate = static_cast<int>(info.sample_rate);
-    clip->channels = info.channels;
-    constexpr int kChunkFrames = 4096;
-    std::vector<short> chunk(static_cast<size_t>(kChunkFrames * info.channels));
-    for (;;) {
-        const int frames = stb_vorbis_get_samples_short_interleaved(vorbis.get(), info.channels, chunk.data(),
-                                                                    static_cast<int>(chunk.size()));
-        if (frames <= 0) break;
-        const size_t count = static_cast<size_t>(frames) * static_cast<size_t>(info.channels);
-        if (clip->samples.size() + count > kMaxDecodedSamples)
-            return fail("decodes to more than " + std::to_string(kMaxDecodedSamples) + " samples");
-        clip->samples.insert(clip->samples.end(), chunk.begin(), chunk.begin() + static_cast<long>(count));
-    }
-    // The framing was whole, so an error here is damaged Vorbis data inside it.
-    if (const int late = stb_vorbis_get_error(vorbis.get()); late >= VORBIS_invalid_setup)
-        return fail("damaged Vorbis data after " + std::to_string(clip->FrameCount()) + " frames (" +
-                    VorbisErrorText(late) + ")");
-    return clip;
+    return DecodeOggVorbis(bytes, file);
 }
 
 Result<std::shared_ptr<AudioClip>> AudioClip::LoadOgg(const std::filesystem::path& file) {
-    auto bytes = ReadFileBytes(file);
+    auto bytes = ReadFileBytes(file, kMaxFileBytes, "a sound");
     if (!bytes) return Error{bytes.ErrorText()};
     return DecodeOgg(bytes.Value(), file.string());
 }

@@ -7,6 +7,8 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "engine/scenefile/json_document.h"
+
 namespace engine {
 namespace {
 
@@ -28,7 +30,7 @@ Status ReadNumbers(const Json& root, const char* key, size_t group, bool require
     out.reserve(found->size());
     for (size_t i = 0; i < found->size(); ++i) {
         const Json& value = (*found)[i];
-        if (!value.is_number() || !std::isfinite(value.get<double>()))
+        if (!value.is_number() || !std::isfinite(value.get<float>()))
             return Error{std::string("/") + key + "/" + std::to_string(i) + ": expected a finite number"};
         out.push_back(value.get<float>());
     }
@@ -70,19 +72,24 @@ FileCache<Mesh>& Cache() {
 
 }  // namespace
 
+Result<Mesh> ParseMeshFile(const std::string& text, const std::string& file) {
+    auto root = ParseJsonText(text, file);
+    if (!root) return Error{root.ErrorText()};
+    auto parsed = ParseMesh(root.Value());
+    if (!parsed) return Error{file + ": " + parsed.ErrorText()};
+    auto mesh = Mesh::FromData(std::move(parsed.Value()), std::filesystem::path(file).stem().string());
+    if (!mesh) return Error{file + ": " + mesh.ErrorText()};
+    return mesh;
+}
+
 Result<Mesh> LoadMeshFile(const std::filesystem::path& file) {
     const std::string name = file.string();
     std::ifstream in(file, std::ios::binary);
     if (!in) return Error{name + ": cannot open the file"};
     std::stringstream text;
     text << in.rdbuf();
-    Json root = Json::parse(text.str(), nullptr, false);
-    if (root.is_discarded()) return Error{name + ": not valid JSON"};
-    auto parsed = ParseMesh(root);
-    if (!parsed) return Error{name + ": " + parsed.ErrorText()};
-    auto mesh = Mesh::FromData(std::move(parsed.Value()), file.stem().string());
-    if (!mesh) return Error{name + ": " + mesh.ErrorText()};
-    return mesh;
+    if (in.bad()) return Error{name + ": cannot read the file"};
+    return ParseMeshFile(text.str(), name);
 }
 
 Result<std::shared_ptr<const Mesh>> MeshCache::Load(const std::filesystem::path& file) {

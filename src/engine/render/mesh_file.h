@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
 
 #include "engine/core/result.h"
 #include "engine/render/mesh.h"
@@ -13,6 +14,8 @@ namespace engine {
 
 /// Reads a mesh file; faults name the file and the JSON pointer of the bad value.
 Result<Mesh> LoadMeshFile(const std::filesystem::path& file);
+/// Parses the text of a mesh file; `file` names it in errors and gives the mesh's name.
+Result<Mesh> ParseMeshFile(const std::string& text, const std::string& file);
 
 class MeshCache {
 public:

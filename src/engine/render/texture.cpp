@@ -1,12 +1,11 @@
 #include "engine/render/texture.h"
 
-#include <stb_image.h>
-
 #include <atomic>
 #include <utility>
 
 #include "engine/core/file_cache.h"
 #include "engine/core/log.h"
+#include "engine/render/png_image.h"
 
 namespace engine {
 namespace {
@@ -15,9 +14,6 @@ uint64_t NextTextureId() {
     static std::atomic<uint64_t> next{1};
     return next.fetch_add(1);
 }
-
-// Larger images are refused rather than decoded into gigabytes.
-constexpr int kMaxTextureSide = 16384;
 
 FileCache<Texture>& Cache() {
     static FileCache<Texture> cache;
@@ -48,20 +44,9 @@ Texture::Texture(Texture&& other) noexcept
 }
 
 Result<Texture> Texture::FromFile(const std::filesystem::path& file) {
-    int width = 0, height = 0, channels = 0;
-    if (!stbi_info(file.c_str(), &width, &height, &channels)) {
-        std::error_code error;
-        if (!std::filesystem::is_regular_file(file, error)) return Error{file.string() + ": no such file"};
-        return Error{file.string() + ": not an image (" + stbi_failure_reason() + ")"};
-    }
-    if (width > kMaxTextureSide || height > kMaxTextureSide)
-        return Error{file.string() + ": " + std::to_string(width) + "x" + std::to_string(height) +
-                     " is larger than " + std::to_string(kMaxTextureSide) + " pixels a side"};
-    unsigned char* pixels = stbi_load(file.c_str(), &width, &height, &channels, 4);
-    if (!pixels) return Error{file.string() + ": cannot decode the image (" + stbi_failure_reason() + ")"};
-    std::vector<uint8_t> rgba(pixels, pixels + static_cast<size_t>(width) * static_cast<size_t>(height) * 4u);
-    stbi_image_free(pixels);
-    return Texture(width, height, std::move(rgba), file.filename().string());
+    auto image = LoadPng(file);
+    if (!image) return Error{image.ErrorText()};
+    return Texture(image.Value().width, image.Value().height, std::move(image.Value().rgba), file.filename().string());
 }
 
 const std::shared_ptr<const Texture>& Texture::White() {

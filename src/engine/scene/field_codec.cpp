@@ -1,5 +1,8 @@
 #include "engine/scene/field_codec.h"
 
+#include <cmath>
+#include <limits>
+
 #include "engine/scene/behaviour.h"
 #include "engine/scene/field_value_json.h"
 #include "engine/scene/registration.h"
@@ -22,7 +25,8 @@ FieldStatus FieldCodec<int>::Read(const FieldValue& value, int& out, FieldReadCo
     }
     if (value.IsNumber()) {
         const double number = value.AsNumber();
-        if (number == static_cast<double>(static_cast<int64_t>(number)) && number >= INT32_MIN && number <= INT32_MAX) {
+        // Range first: converting a double outside an integer's range is undefined.
+        if (number >= INT32_MIN && number <= INT32_MAX && number == std::trunc(number)) {
             out = static_cast<int>(number);
             return {};
         }
@@ -53,7 +57,10 @@ FieldStatus ReadNumbers(const FieldValue& value, float* out, int minCount, int m
     for (int i = 0; i < count; ++i) {
         const FieldValue element = value[static_cast<size_t>(i)];
         if (!element.IsNumber()) return FieldError{"/" + std::to_string(i), "expected a number"};
-        out[i] = static_cast<float>(element.AsNumber());
+        const double number = element.AsNumber();
+        if (!(std::abs(number) <= static_cast<double>(std::numeric_limits<float>::max())))
+            return FieldError{"/" + std::to_string(i), "number " + element.Text() + " is too large"};
+        out[i] = static_cast<float>(number);
     }
     return {};
 }
@@ -78,11 +85,21 @@ FieldStatus FieldCodec<Binding>::Read(const FieldValue& field, Binding& out, Fie
     out.argument = Value{};
     if (value.contains("argument")) {
         const Json& argument = value["argument"];
-        if (argument.is_boolean()) out.argument = argument.get<bool>();
-        else if (argument.is_number_integer()) out.argument = argument.get<int>();
-        else if (argument.is_number()) out.argument = argument.get<float>();
-        else if (argument.is_string()) out.argument = argument.get<std::string>();
-        else if (!argument.is_null()) return FieldError{"/argument", "expected a number, string or flag"};
+        if (argument.is_boolean()) {
+            out.argument = argument.get<bool>();
+        } else if (argument.is_number_integer()) {
+            const int64_t number = argument.get<int64_t>();
+            if (number < INT32_MIN || number > INT32_MAX) return FieldError{"/argument", "integer out of range"};
+            out.argument = static_cast<int>(number);
+        } else if (argument.is_number()) {
+            const float number = argument.get<float>();
+            if (!std::isfinite(number)) return FieldError{"/argument", "number " + argument.dump() + " is too large"};
+            out.argument = number;
+        } else if (argument.is_string()) {
+            out.argument = argument.get<std::string>();
+        } else if (!argument.is_null()) {
+            return FieldError{"/argument", "expected a number, string or flag"};
+        }
     }
     ctx.DeferRef(out.target, value["target"].get<std::string>(), RefKindOf<SceneObject>(), "/target");
     return {};

@@ -1,11 +1,13 @@
 #include "engine/scene/scene_loader.h"
 
-#include <fstream>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/scene/scene.h"
+#include "engine/scenefile/asset_path.h"
+#include "engine/scenefile/json_document.h"
 #include "engine/scenefile/scene_reader.h"
 #include "engine/scene/scheduler.h"
 
@@ -23,18 +25,24 @@ SceneLoader::SceneLoader(Engine& engine) : m_engine(engine) {}
 SceneLoader::~SceneLoader() = default;
 
 Result<std::vector<std::string>> ReadBuildList(const std::filesystem::path& assetDirectory) {
-    std::ifstream in(assetDirectory / kBuildListFile);
-    if (!in) return Error{std::string(kBuildListFile) + ": file not found in " + assetDirectory.string()};
-    nlohmann::json document = nlohmann::json::parse(in, nullptr, false);
-    if (document.is_discarded()) return Error{std::string(kBuildListFile) + ": malformed JSON"};
-    if (!document.is_object() || !document.contains("scenes") || !document["scenes"].is_array())
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(assetDirectory / kBuildListFile, error))
+        return Error{std::string(kBuildListFile) + ": file not found in " + assetDirectory.string()};
+    auto document = ReadJsonFile(assetDirectory / kBuildListFile, kBuildListFile);
+    if (!document) return Error{document.ErrorText()};
+    const nlohmann::json& root = document.Value();
+    if (!root.is_object() || !root.contains("scenes") || !root["scenes"].is_array())
         return Error{std::string(kBuildListFile) + ": /scenes: expected an array of scene names"};
-    const auto& scenes = document["scenes"];
+    const auto& scenes = root["scenes"];
     std::vector<std::string> names;
     for (size_t i = 0; i < scenes.size(); ++i) {
-        if (!scenes[i].is_string() || scenes[i].get<std::string>().empty())
-            return Error{std::string(kBuildListFile) + ": /scenes/" + std::to_string(i) + ": expected a scene name"};
-        names.push_back(scenes[i].get<std::string>());
+        const std::string at = std::string(kBuildListFile) + ": /scenes/" + std::to_string(i) + ": ";
+        if (!scenes[i].is_string() || scenes[i].get<std::string>().empty()) return Error{at + "expected a scene name"};
+        const std::string name = scenes[i].get<std::string>();
+        // A name becomes a file path: it may not reach outside the assets.
+        if (std::string problem = RefuseAssetPath(assetDirectory, SceneFile(name)); !problem.empty())
+            return Error{at + "scene '" + name + "': " + problem};
+        names.push_back(name);
     }
     return names;
 }

@@ -1,13 +1,12 @@
 #include "engine/scenefile/scene_reader.h"
 
-#include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <set>
-#include <sstream>
 
 #include "engine/math/rotation.h"
 #include "engine/scene/field_value_json.h"
+#include "engine/scenefile/json_document.h"
 #include "engine/scenefile/json_text.h"
 #include "engine/scene/class_registry.h"
 #include "engine/scene/field_codec.h"
@@ -31,7 +30,9 @@ public:
     Impl(std::filesystem::path assetDirectory, std::string file, TemplateCache& templates)
         : m_assetDirectory(std::move(assetDirectory)), m_file(std::move(file)), m_templates(templates) {}
 
-    Status Parse();
+    Status Read();
+    Status Parse(Result<Json> document);
+    Status Index();
     void Build(size_t index);
     Status Finish();
 
@@ -45,6 +46,7 @@ public:
         if (!loaded) return Error{"cannot load template '" + path + "': " + loaded.ErrorText()};
         return loaded;
     }
+    std::string RefuseAsset(const std::string& path) const override { return RefuseAssetPath(m_assetDirectory, path); }
     std::string CheckAsset(const std::string& path) const override { return CheckAssetPath(m_assetDirectory, path); }
     std::filesystem::path ResolveAsset(const std::string& path) const override { return m_assetDirectory / path; }
     void PushPointer(const std::string& token) override { m_fieldPointer += token; }
@@ -91,21 +93,29 @@ private:
     std::map<std::string, SceneObject*> m_objectIds;
     std::map<std::string, Component*> m_componentIds;
     std::vector<PendingRef> m_refs;
+    bool m_thrown = false;  // building an object threw
 };
 
-Status SceneFileBuilder::Impl::Parse() {
-    std::ifstream in(m_assetDirectory / m_file, std::ios::binary);
-    if (!in) return Error{m_file + ": file not found in " + m_assetDirectory.string()};
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    const std::string text = buffer.str();
+Status SceneFileBuilder::Impl::Read() {
+    if (std::string problem = RefuseAssetPath(m_assetDirectory, m_file); !problem.empty())
+        return Error{m_file + ": " + problem};
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(m_assetDirectory / m_file, error))
+        return Error{m_file + ": file not found in " + m_assetDirectory.string()};
+    return Parse(ReadJsonFile(m_assetDirectory / m_file, m_file));
+}
+
+Status SceneFileBuilder::Impl::Parse(Result<Json> document) {
+    if (!document) return Error{document.ErrorText()};
+    m_document = std::move(document.Value());
     try {
-        m_document = Json::parse(text);
-    } catch (const Json::parse_error& e) {
-        std::string what = e.what();
-        if (auto colon = what.rfind(": "); colon != std::string::npos) what = what.substr(colon + 2);
-        return Error{m_file + ": malformed JSON at " + JsonLineAndColumn(text, e.byte) + ": " + what};
+        return Index();
+    } catch (const std::exception& e) {
+        return Error{m_file + ": cannot be read: " + e.what()};
     }
+}
+
+Status SceneFileBuilder::Impl::Index() {
     if (!m_document.is_object()) return Error{m_file + ": /: expected an object with \"objects\""};
     for (const auto& [key, value] : m_document.items())
         if (key != "objects") Fail(std::string("/").append(EscapePointerToken(key)), "unknown key");
@@ -234,7 +244,16 @@ void SceneFileBuilder::Impl::ReadComponent(SceneObject& object, const Json& node
 
 void SceneFileBuilder::Impl::Build(size_t index) {
     const Entry& entry = entries[index];
-    std::unique_ptr<SceneObject> object = MakeObject(*entry.node, entry.pointer);
+    std::unique_ptr<SceneObject> object;
+    m_fieldPointer = entry.pointer;
+    try {
+        object = MakeObject(*entry.node, entry.pointer);
+    } catch (const std::exception& e) {
+        // Not expected from checked values; still the file's fault, never the game's end.
+        Fail(m_fieldPointer, std::string("cannot be read: ") + e.what());
+        m_thrown = true;
+        object = std::make_unique<SceneObject>("Object");
+    }
     built[index] = object.get();
     if (entry.parent < 0) {
         roots.push_back(std::move(object));
@@ -286,8 +305,16 @@ EngineObject* SceneFileBuilder::Impl::ResolveRef(const PendingRef& ref) {
 }
 
 Status SceneFileBuilder::Impl::Finish() {
-    for (const PendingRef& ref : m_refs)
-        if (EngineObject* target = ResolveRef(ref)) ref.slot->Set(target);
+    // After a throw, ids and pending references may point into objects that were never
+    // finished: the file is refused without resolving them.
+    if (!m_thrown) {
+        try {
+            for (const PendingRef& ref : m_refs)
+                if (EngineObject* target = ResolveRef(ref)) ref.slot->Set(target);
+        } catch (const std::exception& e) {
+            Fail("/", std::string("cannot resolve the references: ") + e.what());
+        }
+    }
     m_refs.clear();
     if (errors.empty()) return {};
     std::string joined;
@@ -304,7 +331,15 @@ SceneFileBuilder::~SceneFileBuilder() = default;
 Result<std::unique_ptr<SceneFileBuilder>> SceneFileBuilder::Open(const std::filesystem::path& assetDirectory,
                                                                  const std::string& file, TemplateCache& templates) {
     auto impl = std::make_unique<Impl>(assetDirectory, file, templates);
-    if (Status parsed = impl->Parse(); !parsed) return Error{parsed.ErrorText()};
+    if (Status parsed = impl->Read(); !parsed) return Error{parsed.ErrorText()};
+    return std::unique_ptr<SceneFileBuilder>(new SceneFileBuilder(std::move(impl)));
+}
+
+Result<std::unique_ptr<SceneFileBuilder>> SceneFileBuilder::FromText(const std::filesystem::path& assetDirectory,
+                                                                     const std::string& file, const std::string& text,
+                                                                     TemplateCache& templates) {
+    auto impl = std::make_unique<Impl>(assetDirectory, file, templates);
+    if (Status parsed = impl->Parse(ParseJsonText(text, file)); !parsed) return Error{parsed.ErrorText()};
     return std::unique_ptr<SceneFileBuilder>(new SceneFileBuilder(std::move(impl)));
 }
 
@@ -329,17 +364,6 @@ Result<std::vector<std::unique_ptr<SceneObject>>> ReadObjectFile(const std::file
     }
     if (Status finished = builder.Value()->Finish(); !finished) return Error{finished.ErrorText()};
     return builder.Value()->TakeRoots();
-}
-
-std::string CheckAssetPath(const std::filesystem::path& assetDirectory, const std::string& path) {
-    if (path.empty()) return "path is empty";
-    const std::filesystem::path relative(path);
-    if (relative.is_absolute() || relative.has_root_name()) return "path '" + path + "' must be relative to the assets";
-    for (const auto& part : relative)
-        if (part == "..") return "path '" + path + "' leaves the assets";
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(assetDirectory / relative, error)) return "missing file '" + path + "'";
-    return {};
 }
 
 }  // namespace engine

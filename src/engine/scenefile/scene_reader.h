@@ -1,7 +1,8 @@
 #pragma once
 // Reads scene and template files: JSON object trees whose components set their
 // registered fields by name. Every fault is reported as "<file>: <JSON pointer>:
-// <message>"; a file with any fault is refused as a whole.
+// <message>"; a file with any fault is refused as a whole, and nothing a file holds
+// makes a reader throw.
 
 #include <filesystem>
 #include <memory>
@@ -10,6 +11,7 @@
 
 #include "engine/core/result.h"
 #include "engine/scene/scene_object.h"
+#include "engine/scenefile/asset_path.h"
 
 namespace engine {
 
@@ -22,6 +24,11 @@ public:
     /// Reads and parses `file` (a path relative to `assetDirectory`).
     static Result<std::unique_ptr<SceneFileBuilder>> Open(const std::filesystem::path& assetDirectory,
                                                           const std::string& file, TemplateCache& templates);
+    /// Parses `text` as the contents of `file`; templates and assets it names are
+    /// still looked up under `assetDirectory`.
+    static Result<std::unique_ptr<SceneFileBuilder>> FromText(const std::filesystem::path& assetDirectory,
+                                                              const std::string& file, const std::string& text,
+                                                              TemplateCache& templates);
     ~SceneFileBuilder();
 
     int TotalObjects() const;
@@ -41,9 +48,5 @@ private:
 /// Reads a whole file at once.
 Result<std::vector<std::unique_ptr<SceneObject>>> ReadObjectFile(const std::filesystem::path& assetDirectory,
                                                                  const std::string& file, TemplateCache& templates);
-
-/// Checks a path from scene data: relative, inside the assets, naming a file.
-/// Empty when fine; otherwise why not.
-std::string CheckAssetPath(const std::filesystem::path& assetDirectory, const std::string& path);
 
 }  // namespace engine

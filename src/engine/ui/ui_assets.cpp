@@ -1,8 +1,7 @@
 #include "engine/ui/ui_assets.h"
 
-#include <stb_image.h>
-
 #include "engine/core/log.h"
+#include "engine/render/png_image.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scenefile/scene_reader.h"
 
@@ -35,17 +34,16 @@ std::shared_ptr<const UiTexture> UiAssets::GetSprite(const std::string& path, co
     std::shared_ptr<UiTexture> texture;
     std::string problem = CheckAssetPath(m_assetDirectory, path);
     if (problem.empty()) {
-        int width = 0, height = 0, channels = 0;
         const std::string file = (m_assetDirectory / path).string();
-        if (stbi_uc* pixels = stbi_load(file.c_str(), &width, &height, &channels, 4)) {
+        if (auto image = LoadPng(file)) {
             texture = std::make_shared<UiTexture>();
-            texture->width = width;
-            texture->height = height;
-            texture->rgba.assign(pixels, pixels + static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
-            stbi_image_free(pixels);
+            texture->width = image.Value().width;
+            texture->height = image.Value().height;
+            texture->rgba = std::move(image.Value().rgba);
         } else {
-            const char* reason = stbi_failure_reason();
-            problem = std::string("cannot decode the image") + (reason ? std::string(" (") + reason + ")" : "");
+            // The log line names the sprite already; keep only what is wrong with it.
+            problem = image.ErrorText();
+            if (problem.starts_with(file + ": ")) problem.erase(0, file.size() + 2);
         }
     }
     if (!texture) Log::Error("Image on '" + user.name + "': cannot load sprite '" + path + "': " + problem);

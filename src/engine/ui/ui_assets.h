@@ -25,7 +25,7 @@ public:
     /// `path` is relative to the assets (empty: the default font); nullptr when it
     /// cannot be loaded.
     Font* GetFont(const std::string& path, const SceneObject& user);
-    /// A PNG (or another format stb_image reads) under the assets, as RGBA; nullptr
+    /// A PNG under the assets, as RGBA; nullptr
     /// when it cannot be loaded.
     std::shared_ptr<const UiTexture> GetSprite(const std::string& path, const SceneObject& user);
 

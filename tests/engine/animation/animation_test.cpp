@@ -169,6 +169,9 @@ TEST(AnimationClipTest, BadClipJsonIsRefusedNamingFileAndPointer) {
     };
     const Case cases[] = {
         {"malformed", "{\"curves\": [\n}", "anim/Bad.json: malformed JSON at line 2"},
+        // Regression: a number no double holds threw out of the reader and aborted the game.
+        {"number too large", R"({"curves": [{"path": "", "property": "scale", "keys": [{"t": 0, "v": [1, 1, 2e999]}]}]})",
+         "anim/Bad.json: /curves/0/keys/0/v/2: number overflow parsing '2e999'"},
         {"not an object", "[]", "anim/Bad.json: /: expected a clip object"},
         {"unknown key", R"({"lenght": 1, "curves": []})", "anim/Bad.json: /lenght: unknown key"},
         {"no curves", R"({"name": "A"})", "anim/Bad.json: /curves: expected an array of curves"},

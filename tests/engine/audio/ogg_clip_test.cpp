@@ -1,5 +1,4 @@
-// Ogg Vorbis clips: decoding Vorbis files found on the machine (the build has no
-// encoder to make one), choosing the decoder by file extension, and refusing cut or
+// Ogg Vorbis clips: decoding Vorbis files found on the machine, choosing the decoder by file extension, and refusing cut or
 // damaged files with errors that name them.
 
 #include <gtest/gtest.h>
@@ -34,6 +33,13 @@ constexpr KnownFile kKnownFiles[] = {
 };
 constexpr const char* kNoFile =
     "no Ogg Vorbis file on this machine: install Debian's sound-theme-freedesktop to run this test";
+
+/// The first of kKnownFiles this machine has, or null.
+const KnownFile* FirstKnownFile() {
+    for (const KnownFile& candidate : kKnownFiles)
+        if (fs::exists(candidate.path)) return &candidate;
+    return nullptr;
+}
 
 Bytes ReadAll(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -131,9 +137,7 @@ TEST(OggClipTest, VorbisFilesDecodeToTheLengthTheirEncoderRecorded) {
 }
 
 TEST(OggClipTest, EveryCutAndEveryDamagedByteOfAVorbisFileIsRefusedNamingTheFile) {
-    const KnownFile* known = nullptr;
-    for (const KnownFile& candidate : kKnownFiles)
-        if (!known && fs::exists(candidate.path)) known = &candidate;
+    const KnownFile* known = FirstKnownFile();
     if (!known) GTEST_SKIP() << kNoFile;
     const Bytes good = ReadAll(known->path);
     ASSERT_TRUE(AudioClip::DecodeOgg(good, "good.ogg").Ok());
@@ -148,6 +152,33 @@ TEST(OggClipTest, EveryCutAndEveryDamagedByteOfAVorbisFileIsRefusedNamingTheFile
         auto decoded = AudioClip::DecodeOgg(damaged, "damaged.ogg");
         ASSERT_FALSE(decoded.Ok()) << "byte " << at;
         ASSERT_EQ(decoded.ErrorText().rfind("damaged.ogg: ", 0), 0u) << decoded.ErrorText();
+    }
+}
+
+/// `bytes` with the last page's sample count set to `granule`, its checksum made good again.
+Bytes WithLastGranule(Bytes bytes, uint64_t granule) {
+    size_t last = 0;
+    for (size_t at = 0; at + 4 <= bytes.size(); ++at)
+        if (std::memcmp(bytes.data() + at, "OggS", 4) == 0) last = at;
+    for (size_t i = 0; i < 8; ++i) bytes[last + 6 + i] = static_cast<uint8_t>(granule >> (8 * i));
+    for (size_t i = 0; i < 4; ++i) bytes[last + 22 + i] = 0;
+    const uint32_t crc = OggCrc(Bytes(bytes.begin() + static_cast<long>(last), bytes.end()));
+    for (size_t i = 0; i < 4; ++i) bytes[last + 22 + i] = static_cast<uint8_t>(crc >> (8 * i));
+    return bytes;
+}
+
+// Guards against a small file that claims hours of sound getting a buffer (or a
+// length) for all of it: what it decodes to is the sound its pages really hold.
+TEST(OggClipTest, AClaimedLengthIsNotBelievedBeyondTheSoundTheFileHolds) {
+    const KnownFile* known = FirstKnownFile();
+    if (!known) GTEST_SKIP() << kNoFile;
+    const Bytes good = ReadAll(known->path);
+    constexpr int64_t kLongestVorbisBlock = 8192;
+    for (const uint64_t claimed : {uint64_t{601} * static_cast<uint64_t>(known->rate), uint64_t{1} << 62}) {
+        SCOPED_TRACE(claimed);
+        auto decoded = AudioClip::DecodeOgg(WithLastGranule(good, claimed), "long.ogg");
+        ASSERT_TRUE(decoded.Ok()) << decoded.ErrorText();
+        EXPECT_LE(decoded.Value()->FrameCount(), static_cast<int64_t>(LastGranule(good)) + kLongestVorbisBlock);
     }
 }
 

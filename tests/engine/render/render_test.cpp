@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <GLES3/gl3.h>
-#include <stb_image.h>
 #include <stb_image_write.h>
 
 #include <algorithm>
@@ -21,6 +20,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/mesh_file.h"
 #include "engine/render/mesh_filter.h"
+#include "engine/render/png_image.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/particle_renderer.h"
 #include "engine/render/primitives.h"
@@ -165,7 +165,9 @@ TEST(MeshFile, ReadsFlatArraysAndNamesTheBadValue) {
         const char* expected;
     };
     const Case cases[] = {
-        {"{", "bad.json: not valid JSON"},
+        {"{", "bad.json: malformed JSON at line 1"},
+        {R"({"positions": [0,0,1e999], "indices": []})", "bad.json: /positions/2: number overflow parsing '1e999'"},
+        {R"({"positions": [0,0,1e300], "indices": []})", "bad.json: /positions/2: expected a finite number"},
         {R"({"indices": []})", "bad.json: /positions: missing"},
         {R"({"positions": [0,0], "indices": []})", "bad.json: /positions: 2 numbers is not a multiple of 3"},
         {R"({"positions": [0,0,"x"], "indices": []})", "bad.json: /positions/2: expected a finite number"},
@@ -616,15 +618,12 @@ TEST_F(RenderImage, AScreenshotRoundTripsThroughPngTopRowFirst) {
     const test::TempDirectory shots("fps-render-shot");
     const fs::path file = shots.Path() / "shot.png";
     ASSERT_TRUE(s_renderer->SaveScreenshot(file).Ok());
-    int width = 0, height = 0, channels = 0;
-    unsigned char* loaded = stbi_load(file.c_str(), &width, &height, &channels, 4);
+    auto loaded = engine::LoadPng(file);
     fs::remove(file);
-    ASSERT_NE(loaded, nullptr);
-    EXPECT_EQ(width, kWidth);
-    EXPECT_EQ(height, kHeight);
-    const std::vector<uint8_t> png(loaded, loaded + static_cast<size_t>(width * height * 4));
-    stbi_image_free(loaded);
-    EXPECT_EQ(png, m_pixels);
+    ASSERT_TRUE(loaded.Ok()) << loaded.ErrorText();
+    EXPECT_EQ(loaded.Value().width, kWidth);
+    EXPECT_EQ(loaded.Value().height, kHeight);
+    EXPECT_EQ(loaded.Value().rgba, m_pixels);
     EXPECT_TRUE(IsRed(Pixel(kWidth / 2, 2)));
     EXPECT_TRUE(IsSky(Pixel(kWidth / 2, kHeight - 3)));
     // A folder that is not there is reported, not written.

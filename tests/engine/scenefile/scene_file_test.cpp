@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "engine/probe.h"
+#include "engine/scenefile/asset_path.h"
 #include "stage.h"
 #include "temp_directory.h"
 
@@ -36,7 +37,22 @@ struct BadFile {
     const char* expected;
 };
 
+/// A scene whose field holds arrays nested `depth` deep.
+std::string NestedScene(int depth) {
+    return R"({"objects": [{"components": [{"type": "Probe", "others": )" + std::string(static_cast<size_t>(depth), '[') +
+           std::string(static_cast<size_t>(depth), ']') + "}]}]}";
+}
+const std::string kTooDeep = NestedScene(300);
+
 const BadFile kBadFiles[] = {
+    // Regression: a number no double holds threw out of the reader and aborted the game.
+    {"number too large for a double", R"({"objects": [{"position": [0, 1e999, 0]}]})",
+     "scenes/Bad.json: /objects/0/position/1: number overflow parsing '1e999'"},
+    {"number too large for a float", R"({"objects": [{"components": [{"type": "Probe", "speed": 1e300}]}]})",
+     "scenes/Bad.json: /objects/0/components/0/speed: number 1e+300 is too large"},
+    {"whole number out of range", R"({"objects": [{"components": [{"type": "Probe", "count": 1e300}]}]})",
+     "scenes/Bad.json: /objects/0/components/0/count: expected a whole number, found 1e+300"},
+    {"nested too deep", kTooDeep.c_str(), "/0/0/0: nested deeper than 256 levels"},
     {"malformed JSON", "{\"objects\": [\n  {\"name\": \"A\",}\n]}",
      "scenes/Bad.json: malformed JSON at line 2, column 16"},
     {"unknown component type", R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})",
@@ -80,6 +96,46 @@ TEST(SceneFileTest, EachKindOfBadFileIsRefusedNamingFileAndPointer) {
         EXPECT_EQ(engine::SceneManager::ActiveSceneName(), "Good");
         EXPECT_NE(engine::SceneObject::Find("Survivor"), nullptr);
     }
+}
+
+// Guards against scene data and build-list names reading files elsewhere on the machine.
+TEST(SceneFileTest, AssetPathsAndSceneNamesStayInsideTheAssetsWithLinksFollowed) {
+    BadSceneDirectory directory(R"({"objects": []})");
+    const fs::path outside = directory.Root().string() + "-outside";
+    fs::create_directories(outside);
+    std::ofstream(outside / "secret.json") << "{}";
+    fs::create_symlink(outside, directory.Root() / "linked");
+    fs::create_symlink(directory.Root() / "templates", directory.Root() / "alias");
+    fs::create_symlink(outside / "secret.json", directory.Root() / "scenes/Escape.json");
+    struct Case {
+        const char* path;
+        const char* problem;  // empty: accepted
+    };
+    const Case cases[] = {
+        {"templates/Crate.json", ""},
+        {"alias/Crate.json", ""},
+        {"linked/secret.json", "path 'linked/secret.json' leads outside the assets"},
+        {"linked/missing.json", "path 'linked/missing.json' leads outside the assets"},
+        {"scenes/Escape.json", "path 'scenes/Escape.json' leads outside the assets"},
+        {"../fps-outside/secret.json", "path '../fps-outside/secret.json' leaves the assets"},
+        {"/etc/passwd", "path '/etc/passwd' must be relative to the assets"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(engine::CheckAssetPath(directory.Root(), c.path), c.problem);
+    }
+
+    test::Stage stage(test::AssetsAt(directory.Root()));
+    for (const char* name : {"Escape", "../../outside"}) {
+        SCOPED_TRACE(name);
+        std::ofstream(directory.Root() / "build.json") << R"({"scenes": ["Good", ")" << name << R"("]})";
+        const engine::Status read = stage.GetEngine().Loader().ReadBuildList();
+        ASSERT_FALSE(read.Ok());
+        EXPECT_EQ(read.ErrorText().rfind(std::string("build.json: /scenes/1: scene '") + name + "': path 'scenes/", 0),
+                  0u)
+            << read.ErrorText();
+    }
+    fs::remove_all(outside);
 }
 
 TEST(SceneFileTest, EveryFaultOfAFileIsReportedNotOnlyTheFirst) {

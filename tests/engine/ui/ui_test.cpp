@@ -649,7 +649,8 @@ TEST(UiAssetTest, UnloadableFontsAndSpritesAreReportedOnceAndDrawWithoutThem) {
          "Text on 'Outside font': cannot load font '../fonts/x.ttf': path '../fonts/x.ttf' leaves the assets"},
         {"Missing sprite", nullptr, "sprites/missing.png",
          "Image on 'Missing sprite': cannot load sprite 'sprites/missing.png': missing file 'sprites/missing.png'"},
-        {"Fake sprite", nullptr, "sprites/fake.png", "Image on 'Fake sprite': cannot load sprite 'sprites/fake.png': cannot decode"},
+        {"Fake sprite", nullptr, "sprites/fake.png",
+         "Image on 'Fake sprite': cannot load sprite 'sprites/fake.png': not a PNG image; textures must be PNG"},
     };
     for (const Case& c : cases) {
         SceneObject& object = SceneObject::Create(c.object, &canvas);

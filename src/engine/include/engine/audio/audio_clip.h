@@ -32,9 +32,10 @@ public:
     /// Decodes WAV data held in memory; `file` only names it in errors.
     static Result<std::shared_ptr<AudioClip>> DecodeWav(const std::vector<uint8_t>& bytes,
                                                         const std::string& file);
-    /// Decodes an Ogg Vorbis file, mono or stereo, to 16 bit. The Ogg framing is checked
-    /// first (page checksums, a stream that ends), so a cut or damaged file is refused
-    /// rather than half decoded. Every fault is an error naming the file.
+    /// Decodes an Ogg Vorbis file, mono or stereo, to 16 bit (libvorbisfile). The Ogg
+    /// framing is checked first (page checksums, a stream that ends), so a cut or damaged
+    /// file is refused rather than half decoded; a clip claiming or decoding to more than
+    /// 10 minutes is refused. Every fault is an error naming the file.
     static Result<std::shared_ptr<AudioClip>> LoadOgg(const std::filesystem::path& file);
     static Result<std::shared_ptr<AudioClip>> DecodeOgg(const std::vector<uint8_t>& bytes,
                                                         const std::string& file);

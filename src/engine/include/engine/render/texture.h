@@ -1,6 +1,6 @@
 #pragma once
 // A texture on the CPU side: RGBA8 pixels, rows top to bottom, decoded from an image
-// file under the assets (PNG, JPEG, TGA, BMP, ... through stb_image). The renderer
+// PNG file under the assets (through libspng; other formats are refused). The renderer
 // keeps the GPU copy by the texture's identity.
 
 #include <cstdint>
@@ -22,6 +22,7 @@ public:
     Texture(Texture&& other) noexcept;
     Texture& operator=(const Texture&) = delete;
 
+    /// Decodes a PNG file; every fault (another format, too large, damaged) names it.
     static Result<Texture> FromFile(const std::filesystem::path& file);
     /// A 1 × 1 opaque white texture shared by the process.
     static const std::shared_ptr<const Texture>& White();

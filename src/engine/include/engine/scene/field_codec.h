@@ -3,6 +3,9 @@
 // flags, vectors and colours as arrays, enumerations by name or number, references
 // by id or path, templates and assets by path, lists, and bindings.
 
+#include <cmath>
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <type_traits>
 #include <typeindex>
@@ -73,6 +76,9 @@ struct FieldCodec<F, std::enable_if_t<std::is_floating_point_v<F>>> {
     static FieldStatus Read(const FieldValue& value, F& out, FieldReadContext&) {
         double read = 0.0;
         if (auto error = ReadNumber(value, read)) return error;
+        // Range first: a double beyond the type's range has no value of it.
+        if (!(std::abs(read) <= static_cast<double>(std::numeric_limits<F>::max())))
+            return FieldFail("number " + value.Text() + " is too large");
         out = static_cast<F>(read);
         return {};
     }
@@ -124,7 +130,9 @@ struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
             return FieldFail("no member named " + value.Text());
         }
         if (value.IsInteger()) {
-            const int64_t number = value.AsInteger();
+            const int64_t wide = value.AsInteger();
+            if (wide < INT32_MIN || wide > INT32_MAX) return FieldFail("no member numbered " + value.Text());
+            const int number = static_cast<int>(wide);
             bool known = entries.empty();
             for (const auto& entry : entries) known = known || entry.second == number;
             if (!known) return FieldFail("no member numbered " + value.Text());

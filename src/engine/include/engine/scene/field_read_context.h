@@ -29,7 +29,10 @@ public:
     /// `pointer` is relative to the field being read.
     virtual void DeferRef(RefBase& slot, std::string reference, const RefTargetKind& kind, std::string pointer) = 0;
     virtual Result<std::shared_ptr<const Template>> LoadTemplate(const std::string& path) = 0;
-    /// Empty when the asset exists; otherwise why not.
+    /// Empty when the path may name an asset, whether or not its file exists: relative,
+    /// and inside the assets with links followed. Otherwise why not.
+    virtual std::string RefuseAsset(const std::string& path) const = 0;
+    /// Empty when the path may name an asset and its file exists; otherwise why not.
     virtual std::string CheckAsset(const std::string& path) const = 0;
     /// The file behind an asset path (call CheckAsset first).
     virtual std::filesystem::path ResolveAsset(const std::string& path) const = 0;

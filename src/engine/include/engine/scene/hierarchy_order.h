@@ -8,6 +8,7 @@
 // objects already in a scene change only then or when they move; both raise the epoch,
 // and ordered lists sort again the next time they are used.
 
+#include <compare>
 #include <cstdint>
 
 namespace engine {

@@ -1,0 +1,5 @@
+#include "kit/weapons/character.h"
+
+namespace kit {
+ENGINE_REGISTER(NpcCharacter, engine::Behaviour) {}
+}  // namespace kit

@@ -18,7 +18,6 @@
 #include "kit/player/player_character.h"
 #include "kit/settings/kit_settings.h"
 #include "kit/weapons/ammo_backpack.h"
-#include "kit/weapons/character.h"
 #include "kit/weapons/hit_effects.h"
 #include "kit/weapons/melee_strike.h"
 #include "kit/weapons/projectile.h"

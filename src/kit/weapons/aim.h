@@ -1,6 +1,6 @@
 #pragma once
-// What lies under the crosshair: a ray from the main camera along its forward axis,
-// against every layer but the player's own.
+// What lies under the crosshair, for aiming a player's muzzle: the player camera's
+// aim ray, or the main camera's forward ray when the scene has no player rig.
 
 #include "platform/engine.h"
 

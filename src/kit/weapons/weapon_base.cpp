@@ -29,7 +29,7 @@ FiringMode WeaponBase::CurrentMode() const {
     return firingModes.front();
 }
 
-const ICharacter* WeaponBase::OwnerCharacter() const { return dynamic_cast<const ICharacter*>(m_owner.Get()); }
+const IDamageHandler* WeaponBase::OwnerCharacter() const { return dynamic_cast<const IDamageHandler*>(m_owner.Get()); }
 bool WeaponBase::OwnedByPlayer() const { return OwnerCharacter() && OwnerCharacter()->IsPlayer(); }
 bool WeaponBase::OwnedByNPC() const { return OwnerCharacter() && OwnerCharacter()->IsNPC(); }
 
@@ -43,7 +43,7 @@ engine::Transform* WeaponBase::Muzzle() const {
 
 void WeaponBase::OnCreate() {
     for (engine::SceneObject* object = &Owner(); object; object = object->Parent())
-        if (auto* character = object->GetComponent<ICharacter>()) {
+        if (auto* character = object->GetComponent<IDamageHandler>()) {
             m_owner = dynamic_cast<engine::Component*>(character);
             break;
         }

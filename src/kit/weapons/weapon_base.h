@@ -6,7 +6,7 @@
 // shot (sound, fire animation, aim, then the final stage now or after the shot delay,
 // then the fire-rate wait), the final stage releases what leaves the barrel.
 
-#include "kit/weapons/character.h"
+#include "kit/damage/damage_handler.h"
 #include "kit/weapons/weapon.h"
 #include "platform/engine.h"
 
@@ -44,8 +44,9 @@ public:
     bool singleShotReady = true;
     int BurstShotsLeft() const { return m_burstShotsLeft; }
 
-    /// The owner found at creation, or nullptr (no shot ever leaves).
-    const ICharacter* OwnerCharacter() const;
+    /// The owner found at creation: the first damage handler on the weapon's object or
+    /// its ancestors (the player's body, a soldier's health), or nullptr (no shot leaves).
+    const IDamageHandler* OwnerCharacter() const;
     bool OwnedByPlayer() const;
     bool OwnedByNPC() const;
     /// The weapon's audio source (on its object or a child), or nullptr.

@@ -63,13 +63,19 @@ void WeaponsManager::OnFrame() {
         ResetWeapon();
     if (controls.reloadPressed) Reload();
     if (controls.switchAmmoPressed) SwitchAmmunition();
-    if (controls.nextWeaponPressed) ChangeWeapon(m_slot + 1 < static_cast<int>(weapons.size()) ? m_slot + 1 : 0);
-    if (controls.previousWeaponPressed) ChangeWeapon(m_slot > 0 ? m_slot - 1 : static_cast<int>(weapons.size()) - 1);
+    if (controls.nextWeaponPressed) NextWeapon();
+    if (controls.previousWeaponPressed) PreviousWeapon();
 }
 
 void WeaponsManager::OnDisable() {
     StopAllRoutines();
     WeaponSway::FullReset();
+}
+
+void WeaponsManager::NextWeapon() { ChangeWeapon(m_slot + 1 < static_cast<int>(weapons.size()) ? m_slot + 1 : 0); }
+
+void WeaponsManager::PreviousWeapon() {
+    ChangeWeapon(m_slot > 0 ? m_slot - 1 : static_cast<int>(weapons.size()) - 1);
 }
 
 void WeaponsManager::Fire() {
@@ -172,6 +178,8 @@ void WeaponsManager::RefreshCrosshair() const {
 ENGINE_REGISTER(WeaponsManager, engine::Behaviour) {
     r.Field("weapons", &WeaponsManager::weapons);
     r.Field("switchSFX", &WeaponsManager::switchSFX);
+    r.Operation("NextWeapon", &WeaponsManager::NextWeapon);
+    r.Operation("PreviousWeapon", &WeaponsManager::PreviousWeapon);
 }
 
 }  // namespace kit

@@ -35,6 +35,9 @@ public:
     void SwitchAmmunition();
     /// Starts a change to `slot` unless it is the current one, out of range or busy.
     void ChangeWeapon(int slot);
+    /// The next / previous slot, wrapping round (the HUD's gun button, the controls).
+    void NextWeapon();
+    void PreviousWeapon();
     /// Changes away from the current weapon when it is empty and its reserve too.
     static void ChangeEmptiedWeapon();
     /// Refreshes the readouts (and the crosshair with `all`).

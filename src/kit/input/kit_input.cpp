@@ -149,14 +149,23 @@ bool ReadTouches(State& s) {
     return count > 0;
 }
 
+void Refresh();
+
+/// Follows the current engine: a new one starts from a clean state, and each frame's
+/// input is gathered at the frame's end at the latest, so a press in a frame where
+/// nobody asked is still seen (a toggle, a finger's role).
+void Attach(State& s) {
+    engine::Engine* current = engine::Engine::TryCurrent();
+    if (current == s.engine) return;
+    s = State{};
+    s.engine = current;
+    if (current) current->AddFrameEndHandler([] { Refresh(); });
+}
+
 void Refresh() {
     State& s = S();
-    const engine::Engine* current = engine::Engine::TryCurrent();
+    Attach(s);
     const uint64_t frame = engine::Time::FrameCount();
-    if (current != s.engine) {
-        KitInput::Reset();
-        s.engine = current;
-    }
     if (s.frame == frame) return;
     s.frame = frame;
     EnsureBindings(s);
@@ -263,6 +272,9 @@ InputBindings& KitInput::Bindings() {
     return S().bindings;
 }
 
-void KitInput::Reset() { S() = State{}; }
+void KitInput::Reset() {
+    S() = State{};
+    Attach(S());
+}
 
 }  // namespace kit

@@ -25,16 +25,34 @@ PlayerCamera* PlayerCamera::Instance() { return g_instance.Get(); }
 void PlayerCamera::OnCreate() {
     g_instance = this;
     if (!mainCamera) mainCamera = Owner().GetComponent<engine::Camera>();
+    ReadNativeFieldsOfView();
+    SyncLookFromTransforms();
+}
+
+void PlayerCamera::ReadNativeFieldsOfView() {
     if (mainCamera) m_nativeMainFov = mainCamera->fieldOfView;
     if (weaponCamera) m_nativeWeaponFov = weaponCamera->fieldOfView;
-    SyncLookFromTransforms();
 }
 
 void PlayerCamera::OnDestroy() {
     if (g_instance.Get() == this) g_instance.Reset();
 }
 
-void PlayerCamera::OnStart() { SyncLookFromTransforms(); }
+void PlayerCamera::OnDisable() { CapturePointer(false); }
+
+void PlayerCamera::CapturePointer(bool capture) {
+    // Asked once per change: a window that cannot capture says so once, not every frame.
+    static bool requested = false;
+    engine::Window* window = engine::Window::Main();
+    if (!window || requested == capture) return;
+    requested = capture;
+    window->SetRelativeMouse(capture);
+}
+
+void PlayerCamera::OnStart() {
+    ReadNativeFieldsOfView();
+    SyncLookFromTransforms();
+}
 
 float PlayerCamera::MainFieldOfView() const { return mainCamera ? mainCamera->fieldOfView : m_nativeMainFov; }
 void PlayerCamera::SetMainFieldOfView(float degrees) {
@@ -85,8 +103,8 @@ bool PlayerCamera::EnemyUnderCrosshair() const {
 }
 
 void PlayerCamera::SetLook(float yaw, float pitch) {
-    m_yaw = Signed(yaw);
-    m_pitch = std::clamp(Signed(pitch), -maxPitch, maxPitch);
+    if (std::isfinite(yaw)) m_yaw = Signed(yaw);
+    m_pitch = std::isfinite(pitch) ? std::clamp(pitch, -maxPitch, maxPitch) : 0.0f;
     ApplyAngles();
 }
 
@@ -119,7 +137,11 @@ void PlayerCamera::OnFrame() {
     const bool onEnemy = EnemyUnderCrosshair();
     KitInput::SetCrosshairOnEnemy(onEnemy);
     m_assistActive = onEnemy && KitSettings::GetAimAssist(KitInput::LastDevice());
-    if (!lookEnabled || engine::Time::TimeScale() <= 0.0f) return;
+    // The mouse looks while play goes on; a frozen game or a dead player gives the
+    // pointer back to the screens.
+    const bool playing = lookEnabled && engine::Time::TimeScale() > 0.0f;
+    CapturePointer(playing && KitInput::LastDevice() == InputDevice::KeyboardMouse);
+    if (!playing) return;
     const engine::Vec2 look = KitInput::LookAxis();
     if (look.x != 0.0f || look.y != 0.0f) Look(look);
 }

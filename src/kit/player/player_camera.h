@@ -73,11 +73,14 @@ public:
 protected:
     void OnCreate() override;
     void OnDestroy() override;
+    void OnDisable() override;
     void OnStart() override;
     void OnFrame() override;
 
 private:
     engine::Transform* Body() const;
+    void ReadNativeFieldsOfView();
+    static void CapturePointer(bool capture);
     void ApplyAngles();
     bool EnemyUnderCrosshair() const;
 

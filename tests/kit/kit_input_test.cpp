@@ -1,0 +1,158 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+
+#include "kit/input/kit_input.h"
+#include "player_rig.h"
+
+namespace {
+
+using engine::GamepadAxis;
+using engine::GamepadButton;
+using engine::Input;
+using engine::Key;
+using engine::TouchPhase;
+using engine::Vec2;
+using kit::InputAction;
+using kit::KitInput;
+
+struct InputStage : test::Stage {
+    InputStage() : test::Stage(test::KitStage()) { KitInput::Reset(); }
+    ~InputStage() {
+        Input::Reset();
+        KitInput::Reset();
+    }
+    void Touch(int id, Vec2 at, TouchPhase phase) {
+        Input::TouchEvent(id, at, phase);
+        Frames(1);
+    }
+    Vec2 Centre(const kit::TouchLayout::Circle& circle) const { return circle.center; }
+};
+
+TEST(KitInput, TheSameActionArrivesFromKeyControllerAndTouch) {
+    struct Case {
+        const char* name;
+        InputAction action;
+        std::function<void(InputStage&, bool)> feed;
+        kit::InputDevice device;
+    };
+    const auto layout = kit::TouchLayout::ForScreen(engine::Screen::Width(), engine::Screen::Height());
+    const Case cases[] = {
+        {"fire on the mouse", InputAction::Fire,
+         [](InputStage&, bool down) { Input::MouseButtonEvent(engine::MouseButton::Left, down); },
+         kit::InputDevice::KeyboardMouse},
+        {"fire on the right trigger", InputAction::Fire,
+         [](InputStage&, bool down) { Input::GamepadAxisEvent(GamepadAxis::RightTrigger, down ? 1.0f : 0.0f); },
+         kit::InputDevice::Gamepad},
+        {"fire on the right shoulder", InputAction::Fire,
+         [](InputStage&, bool down) { Input::GamepadButtonEvent(GamepadButton::RightShoulder, down); },
+         kit::InputDevice::Gamepad},
+        {"fire on the touch button", InputAction::Fire,
+         [&](InputStage&, bool down) {
+             Input::TouchEvent(1, layout.fire.center, down ? TouchPhase::Began : TouchPhase::Ended);
+         },
+         kit::InputDevice::Touch},
+        {"jump on space", InputAction::Jump, [](InputStage&, bool down) { Input::KeyEvent(Key::Space, down); },
+         kit::InputDevice::KeyboardMouse},
+        {"jump on south", InputAction::Jump,
+         [](InputStage&, bool down) { Input::GamepadButtonEvent(GamepadButton::South, down); },
+         kit::InputDevice::Gamepad},
+        {"jump on the touch button", InputAction::Jump,
+         [&](InputStage&, bool down) {
+             Input::TouchEvent(2, layout.jump.center, down ? TouchPhase::Began : TouchPhase::Ended);
+         },
+         kit::InputDevice::Touch},
+        {"reload on R", InputAction::Reload, [](InputStage&, bool down) { Input::KeyEvent(Key::R, down); },
+         kit::InputDevice::KeyboardMouse},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        InputStage stage;
+        stage.Frames(1);
+        EXPECT_FALSE(KitInput::GetAction(c.action));
+        c.feed(stage, true);
+        stage.Frames(1);
+        EXPECT_TRUE(KitInput::GetActionDown(c.action));
+        EXPECT_TRUE(KitInput::GetAction(c.action));
+        EXPECT_EQ(KitInput::LastDevice(), c.device);
+        stage.Frames(1);
+        EXPECT_FALSE(KitInput::GetActionDown(c.action));
+        EXPECT_TRUE(KitInput::GetAction(c.action));
+        c.feed(stage, false);
+        stage.Frames(1);
+        EXPECT_FALSE(KitInput::GetAction(c.action));
+    }
+}
+
+TEST(KitInput, ARebindingReplacesTheDefaultsOfItsDevice) {
+    InputStage stage;
+    KitInput::Bindings().Rebind(InputAction::Jump, *kit::InputSource::FromName("J"));
+    Input::KeyEvent(Key::Space, true);
+    stage.Frames(1);
+    EXPECT_FALSE(KitInput::GetAction(InputAction::Jump));
+    Input::KeyEvent(Key::J, true);
+    stage.Frames(1);
+    EXPECT_TRUE(KitInput::GetAction(InputAction::Jump));
+    EXPECT_EQ(engine::Preferences::GetInt("KitBindingJumpKeyboard"), kit::InputSource::FromName("J")->Encode());
+}
+
+TEST(KitInput, TouchStickMovesAndTheRightHalfLooks) {
+    InputStage stage;
+    const auto layout = KitInput::GetTouchLayout().stick.radius > 0
+                            ? KitInput::GetTouchLayout()
+                            : kit::TouchLayout::ForScreen(engine::Screen::Width(), engine::Screen::Height());
+    const Vec2 stick = layout.stick.center;
+    stage.Touch(1, stick, TouchPhase::Began);
+    stage.Touch(1, stick + Vec2{0, -layout.stick.radius * 2}, TouchPhase::Moved);  // pushed up: forward
+    EXPECT_NEAR(KitInput::MoveAxis().y, 1.0f, 1e-4f);
+    EXPECT_NEAR(KitInput::MoveAxis().x, 0.0f, 1e-4f);
+    EXPECT_TRUE(KitInput::TouchControlsVisible());
+
+    const Vec2 right{engine::Screen::Width() * 0.6f, engine::Screen::Height() * 0.3f};
+    stage.Touch(2, right, TouchPhase::Began);
+    stage.Touch(2, right + Vec2{50, 0}, TouchPhase::Moved);
+    EXPECT_GT(KitInput::LookAxis().x, 0.0f);
+    EXPECT_NEAR(KitInput::MoveAxis().y, 1.0f, 1e-4f);  // both thumbs at once
+
+    stage.Touch(1, stick, TouchPhase::Ended);
+    EXPECT_EQ(KitInput::MoveAxis(), Vec2(0.0f));
+}
+
+TEST(KitInput, DraggingFromFireKeepsFiringAndAims) {
+    InputStage stage;
+    const Vec2 fire = kit::TouchLayout::ForScreen(engine::Screen::Width(), engine::Screen::Height()).fire.center;
+    stage.Touch(1, fire, TouchPhase::Began);
+    stage.Touch(1, fire + Vec2{-200, 40}, TouchPhase::Moved);  // far off the button
+    EXPECT_TRUE(KitInput::GetAction(InputAction::Fire));
+    EXPECT_LT(KitInput::LookAxis().x, 0.0f);
+    EXPECT_LT(KitInput::LookAxis().y, 0.0f);
+}
+
+TEST(KitInput, TouchZoomFlipsOnEachPress) {
+    InputStage stage;
+    const Vec2 zoom = kit::TouchLayout::ForScreen(engine::Screen::Width(), engine::Screen::Height()).zoom.center;
+    for (bool expected : {true, false, true}) {
+        stage.Touch(3, zoom, TouchPhase::Began);
+        stage.Touch(3, zoom, TouchPhase::Ended);
+        stage.Frames(2);
+        EXPECT_EQ(KitInput::Zoom(), expected);
+    }
+}
+
+TEST(KitInput, BadBindingFileIsReportedWithThePlace) {
+    test::Stage stage;
+    const auto file = std::filesystem::temp_directory_path() / "kit-bad-bindings.json";
+    std::ofstream(file) << R"({"actions": {"Fire": {"keyboard": ["MouseLeft", "Nope"]}, "Fly": {}}})";
+    kit::InputBindings bindings;
+    bindings.LoadDefaults(file);
+    EXPECT_TRUE(stage.Log().Contains("at /actions/Fire/keyboard/1: unknown control \"Nope\""));
+    EXPECT_TRUE(stage.Log().Contains("at /actions/Fly: unknown action \"Fly\""));
+    ASSERT_EQ(bindings.Sources(InputAction::Fire, kit::BindingSlot::Keyboard).size(), 1u);
+    std::ofstream(file) << "{ not json";
+    bindings.LoadDefaults(file);
+    EXPECT_TRUE(stage.Log().Contains("is not valid JSON"));
+    std::filesystem::remove(file);
+}
+
+}  // namespace

@@ -119,8 +119,10 @@ TEST(WeaponSwayTest, IdleDriftStaysSmallAndStopsWithoutSway) {
 TEST(WeaponSwayTest, ReloadWhileAimedWaitsForTheUnzoom) {
     test::Stage stage(test::KitStage());
     AimRig rig = MakeAimRig(stage);
+    rig.sway->ironsightingMode = game::IronsightingMode::Click;
     HoldZoom(true);
     stage.Frames(1);
+    HoldZoom(false);
     RunUntil(stage, [] { return FirstPersonWeaponSway::ironsightZoomed && !FirstPersonWeaponSway::ironsightZooming; });
     rig.gun->StartReloading();
     EXPECT_TRUE(FirstPersonWeaponSway::ironsightZooming) << "the reload asked to leave the aim";
@@ -136,7 +138,7 @@ TEST(WeaponSwayTest, ReloadWhileAimedWaitsForTheUnzoom) {
 
 TEST(WeaponSwayTest, RunningAndAimingExcludeEachOther) {
     test::Stage stage(test::KitStage());
-    AimRig rig = MakeAimRig(stage);
+    MakeAimRig(stage);
     engine::Input::KeyEvent(engine::Key::W, true);
     engine::Input::KeyEvent(engine::Key::LeftShift, true);
     stage.Frames(10);

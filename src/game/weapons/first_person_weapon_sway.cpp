@@ -280,14 +280,16 @@ void FirstPersonWeaponSway::DropoutAnimation() {
 }
 
 bool FirstPersonWeaponSway::DropAnimationPlay(engine::Vec3 targetRotation) {
-    engine::Transform& model = GetTransform();
-    const engine::Vec3 angles = engine::SmoothDamp(model.LocalEulerAngles(), targetRotation, velRotation,
-                                                   dropoutSmoothing * SmoothedDelta(), engine::Time::DeltaTime());
-    model.SetLocalEulerAngles(angles);
-    return RoundTo(glm::length(angles), kDropFadeDigits) != RoundTo(glm::length(targetRotation), kDropFadeDigits);
+    // The turn follows its own angles: read back from the transform they would come
+    // back wrapped into [0, 360) and a turn to a negative angle would never arrive.
+    m_dropAngles = engine::SmoothDamp(m_dropAngles, targetRotation, velRotation, dropoutSmoothing * SmoothedDelta(),
+                                      engine::Time::DeltaTime());
+    GetTransform().SetLocalEulerAngles(m_dropAngles);
+    return RoundTo(glm::length(m_dropAngles), kDropFadeDigits) != RoundTo(glm::length(targetRotation), kDropFadeDigits);
 }
 
 engine::Routine FirstPersonWeaponSway::StartDropoutAnimation() {
+    m_dropAngles = dropinRotation;
     GetTransform().SetLocalEulerAngles(dropinRotation);
     while (DropAnimationPlay(dropoutRotation)) co_await engine::NextFrame();
     GetTransform().SetLocalEulerAngles(dropoutRotation);
@@ -295,6 +297,7 @@ engine::Routine FirstPersonWeaponSway::StartDropoutAnimation() {
 }
 
 engine::Routine FirstPersonWeaponSway::StartDropinAnimation() {
+    m_dropAngles = dropoutRotation;
     GetTransform().SetLocalEulerAngles(dropoutRotation);
     while (DropAnimationPlay(dropinRotation)) co_await engine::NextFrame();
     GetTransform().SetLocalEulerAngles(dropinRotation);

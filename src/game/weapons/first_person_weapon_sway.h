@@ -113,6 +113,7 @@ private:
     engine::Vec3 prevVelocity{0.0f};
     float vel01 = 0.0f, vel02 = 0.0f, vel03 = 0.0f;
     engine::Vec3 velRotation{0.0f};
+    engine::Vec3 m_dropAngles{0.0f};
     engine::Vec3 zoomVel{0.0f};
     float camFovVel = 0.0f;
     engine::Vec3 parentPosition{0.0f};

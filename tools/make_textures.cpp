@@ -152,7 +152,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "make_textures: cannot create the directory %s\n", directory.string().c_str());
         return 1;
     }
-    const DecalLook concrete{{0.08, 0.08, 0.08, 1.0}, {0.45, 0.43, 0.40, 0.9}, 9.0, 30.0, 7, 34.0, false};
+    const DecalLook concrete{{0.08, 0.08, 0.08, 1.0}, {0.45, 0.43, 0.40, 0.9}, 13.0, 32.0, 7, 34.0, false};
     const DecalLook metal{{0.05, 0.05, 0.06, 1.0}, {0.55, 0.55, 0.6, 0.6}, 7.0, 16.0, 0, 0.0, true};
     const DecalLook wood{{0.12, 0.07, 0.03, 1.0}, {0.55, 0.38, 0.2, 0.9}, 8.0, 22.0, 10, 40.0, false};
     const DecalLook generic{{0.04, 0.04, 0.04, 1.0}, {0.2, 0.2, 0.2, 0.7}, 8.0, 20.0, 3, 20.0, false};

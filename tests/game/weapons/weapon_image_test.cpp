@@ -1,0 +1,139 @@
+// The guns as drawn (SDL's offscreen driver on Mesa's software renderer): a shot at a
+// wall leaves a decal where it hit, and the gun, drawn by the weapon camera, stays in
+// front of a wall that is closer to the eye than the gun is long.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "engine/render/renderer.h"
+#include "game/weapons/hit_effect.h"
+#include "gun_bench.h"
+#include "kit/player_rig.h"
+
+namespace {
+
+constexpr int kWidth = 320;
+constexpr int kHeight = 180;
+
+class WeaponImage : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+        engine::WindowSettings settings;
+        settings.width = kWidth;
+        settings.height = kHeight;
+        settings.hidden = true;
+        settings.vsync = false;
+        settings.resizable = false;
+        engine::WindowFailure failure;
+        s_window = engine::Window::Open(settings, &failure).release();
+        if (!s_window) {
+            s_whyNot = failure.reason;
+            return;
+        }
+        auto renderer = engine::Renderer::Create(*s_window);
+        if (!renderer) {
+            s_whyNot = renderer.ErrorText();
+            return;
+        }
+        s_renderer = renderer.Value().release();
+    }
+    static void TearDownTestSuite() {
+        delete s_renderer;
+        delete s_window;
+        s_renderer = nullptr;
+        s_window = nullptr;
+    }
+    void SetUp() override {
+        if (!s_renderer)
+            GTEST_SKIP() << "\n*** NO OPENGL ES CONTEXT: the weapon image test did not run (" << s_whyNot << ") ***\n";
+    }
+    void Draw() {
+        s_renderer->Render();
+        int width = 0, height = 0;
+        s_renderer->ReadPixels(m_pixels, width, height);
+        ASSERT_EQ(width, kWidth);
+        ASSERT_EQ(height, kHeight);
+    }
+    /// Pixels (top-left origin) in the box matching `test`.
+    int Count(int x0, int y0, int x1, int y1, const std::function<bool(const uint8_t*)>& test) const {
+        int found = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                found += test(&m_pixels[(static_cast<size_t>(y) * kWidth + static_cast<size_t>(x)) * 4u]) ? 1 : 0;
+        return found;
+    }
+    static engine::SceneObject& Wall(test::Stage& stage, float distance, engine::Color color) {
+        engine::SceneObject& wall = test::StaticBox(stage, "Wall", {0.0f, 0.0f, distance}, {20.0f, 20.0f, 0.02f});
+        wall.AddComponent<engine::MeshFilter>().SetSharedMesh(engine::BuiltinMesh("Box"));
+        wall.GetTransform().SetLocalScale({20.0f, 20.0f, 0.02f});
+        wall.GetComponent<engine::BoxCollider>()->size = {1.0f, 1.0f, 1.0f};
+        auto& renderer = wall.AddComponent<engine::MeshRenderer>();
+        renderer.SetColor(color);
+        renderer.SetUnlit(true);
+        wall.AddComponent<kit::SurfaceType>().surfaceIndex = 0;
+        return wall;
+    }
+
+    static engine::Window* s_window;
+    static engine::Renderer* s_renderer;
+    static std::string s_whyNot;
+    std::vector<uint8_t> m_pixels;
+};
+
+engine::Window* WeaponImage::s_window = nullptr;
+engine::Renderer* WeaponImage::s_renderer = nullptr;
+std::string WeaponImage::s_whyNot;
+
+// Clearly darker than the wall's 204.
+bool Marked(const uint8_t* p) { return p[0] < 170 && p[1] < 170 && p[2] < 170; }
+
+TEST_F(WeaponImage, AShotAtAWallLeavesADecalWhereItHit) {
+    test::Stage stage(test::KitStage());
+    engine::SceneObject& view = stage.Create("View");
+    view.tag = "MainCamera";
+    view.AddComponent<engine::Camera>().fieldOfView = 20.0f;
+    Wall(stage, 3.0f, {0.8f, 0.8f, 0.8f, 1.0f});
+    test::GunBench bench = test::MakeGun(stage);
+    bench.owner->GetTransform().SetPosition({0.1f, -0.1f, 0.0f});
+    auto bullet = stage.GetEngine().Templates().Load("templates/weapons/RifleBullet.json");
+    ASSERT_TRUE(bullet.Ok());
+    bench.gun->currentSlot().projectileObject = engine::TemplateRef(bullet.Value());
+    stage.Frames(1);
+    Draw();
+    const int before = Count(kWidth / 2 - 15, kHeight / 2 - 15, kWidth / 2 + 15, kHeight / 2 + 15, Marked);
+    bench.gun->StartShooting();
+    stage.Frames(3);
+    ASSERT_EQ(engine::SceneObject::FindAll<game::HitEffect>().size(), 1u);
+    Draw();
+    EXPECT_EQ(before, 0);
+    EXPECT_GT(Count(kWidth / 2 - 15, kHeight / 2 - 15, kWidth / 2 + 15, kHeight / 2 + 15, Marked), 10)
+        << "the mark at the crosshair";
+    EXPECT_EQ(Count(0, 0, kWidth, 40, Marked), 0) << "nothing marked far from the hit";
+}
+
+TEST_F(WeaponImage, TheGunIsDrawnOverAWallCloserThanItsLength) {
+    test::Stage stage(test::KitStage());
+    test::PlayerRig player = test::MakePlayer(stage, {0.0f, 0.0f, 0.0f});
+    player.camera->Owner().GetComponent<engine::Camera>()->cullingMask = ~(1u << 9);
+    player.weaponCamera->cullingMask = 1u << 9;
+    player.weaponCamera->clearDepthOnly = true;
+    player.weaponCamera->depth = 1;
+    player.weaponCamera->nearClip = 0.01f;
+    auto rifle = stage.GetEngine().Templates().Load("templates/weapons/Rifle.json");
+    ASSERT_TRUE(rifle.Ok()) << rifle.ErrorText();
+    engine::SceneObject& gun = engine::Instantiate(*rifle.Value(), &player.camera->Owner());
+    gun.GetTransform().SetLocalPosition({0.0f, 0.0f, 0.0f});
+    gun.GetTransform().SetLocalRotation(engine::kQuatIdentity);
+    Wall(stage, 0.3f, {0.9f, 0.9f, 0.2f, 1.0f});  // 0.3 m ahead; the rifle reaches 0.8 m
+    stage.Frames(40);
+    Draw();
+    const auto yellow = [](const uint8_t* p) { return p[0] > 180 && p[1] > 180 && p[2] < 100; };
+    const auto notYellow = [&](const uint8_t* p) { return !yellow(p); };
+    EXPECT_GT(Count(0, 0, kWidth, kHeight / 3, yellow), kWidth * kHeight / 3 - 50) << "the wall fills the top";
+    EXPECT_GT(Count(kWidth / 2, kHeight / 2, kWidth, kHeight, notYellow), 1500) << "the gun in the lower right";
+}
+
+}  // namespace

@@ -757,6 +757,16 @@ TEST_F(ControllerTest, StepsUpLowLedgesOnlyAndWallsStopItWithoutPassingThrough) 
     }
 }
 
+// Guards against the raised capsule of a step-up jamming on a ceiling the capsule itself fits under.
+TEST_F(ControllerTest, WalksUnderACeilingLowerThanItsHeightPlusTheStep) {
+    Floor();
+    Box("Ceiling", Vec3(0, 2.1f + 0.5f, 6), Vec3(10, 1, 8));  // underside 2.1 m up, from z = 2
+    CharacterController& walker = Walker(Vec3(0, 0, 0));    // 2 m tall, steps 0.3 m
+    Walk(walker, Vec3(0, 0, 1), 3.0f, 2.0);
+    EXPECT_GT(Feet(walker).z, 4.5f);
+    EXPECT_NEAR(Feet(walker).y, 0.02f, 0.01f);
+}
+
 TEST_F(ControllerTest, IgnoresItsOwnCollidersAndDynamicBodiesBumpIntoIt) {
     Floor();
     CharacterController& walker = Walker(Vec3(0));

@@ -32,6 +32,7 @@
 #include "engine/render/screen.h"
 #include "engine/render/texture.h"
 #include "engine/window/window.h"
+#include "offscreen.h"
 #include "stage.h"
 
 using engine::Camera;
@@ -412,31 +413,15 @@ protected:
 
     static void SetUpTestSuite() {
         // No screen needed: SDL's offscreen driver with Mesa's software rasteriser.
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-        engine::WindowSettings settings;
-        settings.width = kWidth;
-        settings.height = kHeight;
-        settings.hidden = true;
-        settings.vsync = false;
-        settings.resizable = false;
-        engine::WindowFailure failure;
-        s_window = engine::Window::Open(settings, &failure).release();
-        if (!s_window) {
-            s_whyNot = failure.reason;
-            return;
-        }
-        auto renderer = engine::Renderer::Create(*s_window);
-        if (!renderer) {
-            s_whyNot = renderer.ErrorText();
-            return;
-        }
-        s_renderer = renderer.Value().release();
+        s_view = new test::OffscreenView(test::OffscreenView::Open(kWidth, kHeight));
+        s_window = s_view->window.get();
+        s_renderer = s_view->renderer.get();
+        s_whyNot = s_view->whyNot;
     }
     static void TearDownTestSuite() {
-        delete s_renderer;
+        delete s_view;
+        s_view = nullptr;
         s_renderer = nullptr;
-        delete s_window;
         s_window = nullptr;
     }
     // The pictures show only what each test draws: the game's UI source is set
@@ -477,6 +462,7 @@ protected:
     static bool IsRed(Rgb p) { return p.r > 240 && p.g < 15 && p.b < 15; }
     static bool IsSky(Rgb p) { return p.r < 15 && p.g < 15 && p.b > 240; }
 
+    static test::OffscreenView* s_view;
     static engine::Window* s_window;
     static engine::Renderer* s_renderer;
     static std::string s_whyNot;
@@ -488,6 +474,7 @@ protected:
     engine::Renderer::UiSource m_uiSource;
 };
 
+test::OffscreenView* RenderImage::s_view = nullptr;
 engine::Window* RenderImage::s_window = nullptr;
 engine::Renderer* RenderImage::s_renderer = nullptr;
 std::string RenderImage::s_whyNot;

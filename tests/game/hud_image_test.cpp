@@ -4,10 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
-#include "engine/render/renderer.h"
 #include "game/core/game_manager.h"
+#include "offscreen.h"
 #include "platform/shooter_kit.h"
 #include "stage.h"
 
@@ -18,37 +16,15 @@ constexpr int kHeight = 360;  // half the canvas's reference size: one canvas un
 
 class HudImage : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-        engine::WindowSettings settings;
-        settings.width = kWidth;
-        settings.height = kHeight;
-        settings.hidden = true;
-        settings.vsync = false;
-        settings.resizable = false;
-        engine::WindowFailure failure;
-        s_window = engine::Window::Open(settings, &failure).release();
-        if (!s_window) {
-            s_whyNot = failure.reason;
-            return;
-        }
-        auto renderer = engine::Renderer::Create(*s_window);
-        if (!renderer) {
-            s_whyNot = renderer.ErrorText();
-            return;
-        }
-        s_renderer = renderer.Value().release();
-    }
+    static void SetUpTestSuite() { s_view = new test::OffscreenView(test::OffscreenView::Open(kWidth, kHeight)); }
     static void TearDownTestSuite() {
-        delete s_renderer;
-        delete s_window;
-        s_renderer = nullptr;
-        s_window = nullptr;
+        delete s_view;
+        s_view = nullptr;
     }
     void SetUp() override {
-        if (!s_renderer)
-            GTEST_SKIP() << "\n*** NO OPENGL ES CONTEXT: the HUD image test did not run (" << s_whyNot << ") ***\n";
+        if (!s_view->renderer)
+            GTEST_SKIP() << "\n*** NO OPENGL ES CONTEXT: the HUD image test did not run (" << s_view->whyNot
+                         << ") ***\n";
     }
 
     /// Draws the game scene a few frames after it started.
@@ -63,9 +39,9 @@ protected:
         Redraw();
     }
     void Redraw() {
-        s_renderer->Render();
+        s_view->renderer->Render();
         int width = 0, height = 0;
-        s_renderer->ReadPixels(m_pixels, width, height);
+        s_view->renderer->ReadPixels(m_pixels, width, height);
         ASSERT_EQ(width, kWidth);
         ASSERT_EQ(height, kHeight);
     }
@@ -90,16 +66,12 @@ protected:
     static bool White(const uint8_t* p) { return p[0] > 225 && p[1] > 225 && p[2] > 225; }
     static bool Green(const uint8_t* p) { return p[1] > 150 && p[0] < 110 && p[2] < 130; }
 
-    static engine::Window* s_window;
-    static engine::Renderer* s_renderer;
-    static std::string s_whyNot;
+    static test::OffscreenView* s_view;
     test::Stage stage{test::AssetsAt(FPS_ASSET_DIR)};
     std::vector<uint8_t> m_pixels;
 };
 
-engine::Window* HudImage::s_window = nullptr;
-engine::Renderer* HudImage::s_renderer = nullptr;
-std::string HudImage::s_whyNot;
+test::OffscreenView* HudImage::s_view = nullptr;
 
 TEST_F(HudImage, CrosshairAndHealthReadoutAreDrawn) {
     DrawGameScene(true);

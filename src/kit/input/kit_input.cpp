@@ -156,7 +156,9 @@ void Refresh();
 /// nobody asked is still seen (a toggle, a finger's role).
 void Attach(State& s) {
     engine::Engine* current = engine::Engine::TryCurrent();
-    if (current == s.engine) return;
+    // A new engine may reuse the old one's address; its clock starting again tells.
+    const bool clockRestarted = s.frame != ~0ull && engine::Time::FrameCount() < s.frame;
+    if (current == s.engine && !clockRestarted) return;
     s = State{};
     s.engine = current;
     if (current) current->AddFrameEndHandler([] { Refresh(); });

@@ -3,6 +3,14 @@
 #include "kit/weapons/impact.h"
 
 namespace kit {
+namespace {
+
+// Each step's ray starts this far back along the path already flown: a step that ended
+// on a face (or within the few centimetres of a shape's collision margin) would
+// otherwise start the next ray "inside" the collider, which rays do not hit.
+constexpr float kStepOverlap = 0.06f;
+
+}  // namespace
 
 void Projectile::Fly(float deltaTime) {
     if (m_spent) return;
@@ -11,7 +19,10 @@ void Projectile::Fly(float deltaTime) {
     const engine::Vec3 direction = transform.Forward();
     const float distance = speed * deltaTime;
     engine::RaycastHit hit;
-    if (distance > 0.0f && engine::Physics::Raycast(origin, direction, hit, distance, hitMask.bits)) {
+    const bool moved = m_age > 0.0f;
+    const float back = moved ? kStepOverlap : 0.0f;
+    if (distance > 0.0f &&
+        engine::Physics::Raycast(origin - direction * back, direction, hit, distance + back, hitMask.bits)) {
         m_spent = true;
         transform.SetPosition(hit.point);
         DamageInfo record;

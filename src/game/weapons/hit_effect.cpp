@@ -8,6 +8,21 @@ namespace {
 constexpr float kSurfaceOffset = 0.0003f;
 constexpr float kSpinRange = 180.0f;
 
+constexpr const char* kAnchorName = "HitMarks";
+
+// What a mark is parented to on the hit object: a child that undoes the object's own
+// scale. A spun mark right under a non-uniformly scaled wall would be skewed into a
+// streak; under the anchor it keeps its shape and still moves and goes with the wall.
+engine::SceneObject& MarkAnchor(engine::SceneObject& hitObject) {
+    const engine::Vec3 scale = hitObject.GetTransform().LocalScale();
+    if (scale.x == scale.y && scale.y == scale.z) return hitObject;
+    if (scale.x == 0.0f || scale.y == 0.0f || scale.z == 0.0f) return hitObject;
+    if (engine::SceneObject* anchor = hitObject.FindChild(kAnchorName)) return *anchor;
+    engine::SceneObject& anchor = engine::SceneObject::Create(kAnchorName, &hitObject);
+    anchor.GetTransform().SetLocalScale(engine::Vec3(1.0f) / scale);
+    return anchor;
+}
+
 float StartLifetime(const engine::TemplateRef& particle) {
     const auto* system = particle ? particle->Root().GetComponentInChildren<engine::ParticleSystem>(true) : nullptr;
     return system ? system->startLifetime : 0.0f;
@@ -37,7 +52,7 @@ void HitEffect::SpawnHitEffect(const engine::TemplateRef& effectTemplate, const 
     engine::SceneObject& copy = engine::Instantiate(*effectTemplate.Get(), position, rotation);
     if (auto* effect = copy.GetComponent<HitEffect>())
         effect->Configure(showTexture ? look.hitTexture : engine::TextureRef{}, look.hitSound, look.hitParticle);
-    copy.SetParent(hit.collider ? &hit.collider->Owner() : nullptr, true);
+    copy.SetParent(&MarkAnchor(hit.collider->Owner()), true);
 }
 
 void HitEffect::Configure(const engine::TextureRef& texture, const engine::AudioClipRef& sound,

@@ -69,15 +69,28 @@ Wall MakeWall(test::Stage& stage, int surface) {
 
 std::vector<game::HitEffect*> Effects() { return engine::SceneObject::FindAll<game::HitEffect>(); }
 
-TEST(HitEffectTest, LandsOnTheHitFacingOutAndSticksToIt) {
-    test::Stage stage;
-    Wall wall = MakeWall(stage, 0);
-    game::HitEffect::SpawnHitEffect(EffectTemplate({Look(MakeTexture("g")), {}}), wall.hit, true);
-    ASSERT_EQ(Effects().size(), 1u);
-    const engine::Transform& mark = Effects()[0]->GetTransform();
-    EXPECT_NEAR(glm::distance(mark.Position(), wall.hit.point + wall.hit.normal * 0.0003f), 0.0f, 1e-5f);
-    EXPECT_NEAR(engine::Angle(mark.Forward(), wall.hit.normal), 0.0f, 0.05f);
-    EXPECT_EQ(mark.Owner().Parent(), wall.object);
+// Also guards against a spun mark on a non-uniformly scaled wall being skewed.
+TEST(HitEffectTest, LandsOnTheHitFacingOutAndSticksToItUnskewed) {
+    for (engine::Vec3 wallScale : {engine::Vec3(1.0f), engine::Vec3(8.0f, 3.0f, 0.3f)}) {
+        SCOPED_TRACE(wallScale.x);
+        test::Stage stage;
+        Wall wall = MakeWall(stage, 0);
+        wall.object->GetTransform().SetLocalScale(wallScale);
+        game::HitEffect::SpawnHitEffect(EffectTemplate({Look(MakeTexture("g")), {}}), wall.hit, true);
+        ASSERT_EQ(Effects().size(), 1u);
+        const engine::Transform& mark = Effects()[0]->GetTransform();
+        EXPECT_NEAR(glm::distance(mark.Position(), wall.hit.point + wall.hit.normal * 0.0003f), 0.0f, 1e-5f);
+        EXPECT_NEAR(engine::Angle(mark.Forward(), wall.hit.normal), 0.0f, 0.05f);
+        EXPECT_TRUE(mark.Owner().IsDescendantOf(*wall.object));
+        const engine::Mat4 world = mark.LocalToWorld();
+        const engine::Vec3 right(world[0]), up(world[1]);
+        EXPECT_NEAR(glm::length(right), 1.0f, 1e-4f);
+        EXPECT_NEAR(glm::length(up), 1.0f, 1e-4f);
+        EXPECT_NEAR(glm::dot(right, up), 0.0f, 1e-4f);
+        const engine::Vec3 before = mark.Position();
+        wall.object->GetTransform().SetPosition(wall.object->GetTransform().Position() + engine::Vec3(1.0f, 0.0f, 0.0f));
+        EXPECT_NEAR(mark.Position().x, before.x + 1.0f, 1e-4f) << "moves with the wall";
+    }
 }
 
 TEST(HitEffectTest, HitsThatLeaveNothing) {

@@ -105,8 +105,9 @@ TEST_F(WeaponImage, AShotAtAWallLeavesADecalWhereItHit) {
     Draw();
     const int before = Count(kWidth / 2 - 15, kHeight / 2 - 15, kWidth / 2 + 15, kHeight / 2 + 15, Marked);
     bench.gun->StartShooting();
-    stage.Frames(3);
+    stage.RunFor(1.0);  // the impact's dust has settled; the decal stays 3.75 s
     ASSERT_EQ(engine::SceneObject::FindAll<game::HitEffect>().size(), 1u);
+    ASSERT_TRUE(engine::SceneObject::FindAll<engine::ParticleSystem>().empty());
     Draw();
     EXPECT_EQ(before, 0);
     EXPECT_GT(Count(kWidth / 2 - 15, kHeight / 2 - 15, kWidth / 2 + 15, kHeight / 2 + 15, Marked), 10)

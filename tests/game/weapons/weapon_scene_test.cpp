@@ -124,7 +124,7 @@ TEST(WeaponSceneTest, ACloseShotAtAThinWallHitsTheWallNotWhatIsBehind) {
     EXPECT_EQ(health.CurrentHealth(), health.MaxHealth());
     const auto marks = engine::SceneObject::FindAll<game::HitEffect>();
     ASSERT_EQ(marks.size(), 1u);
-    EXPECT_EQ(marks[0]->Owner().Parent(), &wall);
+    EXPECT_TRUE(marks[0]->Owner().IsDescendantOf(wall));
     EXPECT_EQ(bench.Projectiles(), 0);
 }
 

@@ -114,6 +114,24 @@ TEST(ProjectileTest, PushesTheBodyItHits) {
     EXPECT_GT(body.Velocity().z, 0.5f);
 }
 
+TEST(MeleeStrikeTest, HurtsOnlyWithinReach) {
+    for (auto [distance, hits] : {std::pair{1.2f, true}, {2.5f, false}}) {
+        SCOPED_TRACE(distance);
+        test::Stage stage;
+        engine::SceneObject& target = Target(stage, "Target", distance + 0.5f, 1.0f);
+        auto& health = target.AddComponent<kit::Health>();
+        stage.Frames(1);
+        kit::MeleeStrikeDef strike;
+        strike.reach = 1.5f;
+        strike.damage = 35.0f;
+        EXPECT_EQ(kit::MeleeStrike::Strike(strike), hits);
+        EXPECT_EQ(health.CurrentHealth(), hits ? 65.0f : 100.0f);
+        if (hits) {
+            EXPECT_EQ(health.LastDamage()->type, kit::DamageType::Melee);
+        }
+    }
+}
+
 TEST(OneShotAudioTest, TheSoundObjectLivesForTheClipOrTheLifetime) {
     struct Case {
         const char* name;

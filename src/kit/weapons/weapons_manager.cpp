@@ -2,6 +2,7 @@
 
 #include "kit/hud/hud.h"
 #include "kit/hud/weapon_hud.h"
+#include "kit/player/player_character.h"
 #include "kit/settings/kit_settings.h"
 #include "kit/weapons/ammo_backpack.h"
 #include "kit/weapons/weapon_base.h"
@@ -56,6 +57,12 @@ void WeaponsManager::OnStart() {
 }
 
 void WeaponsManager::OnFrame() {
+    // A dead player's hands and a frozen game (a menu at time scale 0) do nothing.
+    const PlayerCharacter* player = PlayerCharacter::Instance();
+    if ((player && !player->IsAlive()) || engine::Time::TimeScale() <= 0.0f) {
+        ResetWeapon();
+        return;
+    }
     const WeaponControls controls = ReadWeaponControls();
     if (controls.fireHeld && !controls.running)
         Fire();

@@ -129,3 +129,28 @@ TEST(WeaponSceneTest, ACloseShotAtAThinWallHitsTheWallNotWhatIsBehind) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(WeaponSceneTest, NoShotsFromADeadPlayerOrAFrozenGame) {
+    for (bool dead : {true, false}) {
+        SCOPED_TRACE(dead ? "dead" : "frozen");
+        test::Stage stage(test::KitStage());
+        game::GameManager::Instance().initGun = 1;
+        InScene scene = EnterGameScene(stage, {0.0f, 0.0f, 0.0f}, 0.0f);
+        if (dead) {
+            kit::DamageInfo lethal;
+            lethal.damage = 1000.0f;
+            kit::PlayerCharacter::Instance()->TakeDamage(lethal);
+        } else {
+            engine::Time::SetTimeScale(0.0f);
+        }
+        HoldFire(true);
+        stage.Frames(20);
+        HoldFire(false);
+        engine::Time::SetTimeScale(1.0f);
+        EXPECT_EQ(scene.Gun()->currentSlot().currentAmmo, 30);
+    }
+}
+
+}  // namespace

@@ -187,25 +187,12 @@ namespace engine {
 template <>
 struct FieldCodec<game::Firearms::ProjectileSlot> {
     static FieldStatus Read(const Json& value, game::Firearms::ProjectileSlot& out, FieldReadContext& ctx) {
-        if (!value.is_object()) return FieldFail("expected a projectile slot object, found " + JsonTypeName(value));
+        const RecordReader record(value, ctx);
         game::Firearms::ProjectileSlot read;
-        for (const auto& [key, member] : value.items()) {
-            FieldStatus error;
-            ctx.PushPointer("/" + key);
-            if (key == "ammoIndex")
-                error = FieldCodec<int>::Read(member, read.ammoIndex, ctx);
-            else if (key == "currentAmmo")
-                error = FieldCodec<int>::Read(member, read.currentAmmo, ctx);
-            else if (key == "projectileObject")
-                error = FieldCodec<TemplateRef>::Read(member, read.projectileObject, ctx);
-            else
-                error = FieldFail("unknown key of a projectile slot");
-            ctx.PopPointer("/" + key);
-            if (error) {
-                error->pointer = "/" + key + error->pointer;
-                return error;
-            }
-        }
+        if (auto error = record.Check({"ammoIndex", "currentAmmo", "projectileObject"}, "a projectile slot")) return error;
+        if (auto error = record.Member("ammoIndex", read.ammoIndex)) return error;
+        if (auto error = record.Member("currentAmmo", read.currentAmmo)) return error;
+        if (auto error = record.Member("projectileObject", read.projectileObject)) return error;
         out = std::move(read);
         return {};
     }

@@ -143,23 +143,15 @@ namespace engine {
 template <>
 struct FieldCodec<game::HitEffect::SurfaceData> {
     static FieldStatus Read(const Json& value, game::HitEffect::SurfaceData& out, FieldReadContext& ctx) {
-        if (!value.is_object()) return FieldFail("expected a surface object, found " + JsonTypeName(value));
+        const RecordReader record(value, ctx);
         game::HitEffect::SurfaceData read;
-        for (const auto& [key, member] : value.items()) {
-            FieldStatus error;
-            ctx.PushPointer("/" + key);
-            if (key == "name") error = FieldCodec<std::string>::Read(member, read.name, ctx);
-            else if (key == "index") error = FieldCodec<int>::Read(member, read.index, ctx);
-            else if (key == "hitTexture") error = FieldCodec<TextureRef>::Read(member, read.hitTexture, ctx);
-            else if (key == "hitSound") error = FieldCodec<AudioClipRef>::Read(member, read.hitSound, ctx);
-            else if (key == "hitParticle") error = FieldCodec<TemplateRef>::Read(member, read.hitParticle, ctx);
-            else error = FieldFail("unknown key of a surface entry");
-            ctx.PopPointer("/" + key);
-            if (error) {
-                error->pointer = "/" + key + error->pointer;
-                return error;
-            }
-        }
+        if (auto error = record.Check({"name", "index", "hitTexture", "hitSound", "hitParticle"}, "a surface entry"))
+            return error;
+        if (auto error = record.Member("name", read.name)) return error;
+        if (auto error = record.Member("index", read.index)) return error;
+        if (auto error = record.Member("hitTexture", read.hitTexture)) return error;
+        if (auto error = record.Member("hitSound", read.hitSound)) return error;
+        if (auto error = record.Member("hitParticle", read.hitParticle)) return error;
         out = std::move(read);
         return {};
     }

@@ -1,26 +1,22 @@
 #include "kit/weapons/ammo_backpack.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace kit {
 
 namespace {
 
-engine::FieldStatus ReadSupply(const engine::Json& value, AmmoSupply& out) {
-    if (!value.is_object()) return engine::FieldFail("expected an ammunition object, found " + engine::JsonTypeName(value));
+engine::FieldStatus ReadSupply(const engine::Json& value, AmmoSupply& out, engine::FieldReadContext& ctx) {
+    const engine::RecordReader record(value, ctx);
     AmmoSupply read;
-    for (const auto& [key, member] : value.items()) {
-        if (key == "name" && member.is_string()) {
-            read.name = member.get<std::string>();
-        } else if ((key == "amount" || key == "capacity") && member.is_number_integer() && member.get<int64_t>() >= 0 &&
-                   member.get<int64_t>() <= INT32_MAX) {
-            (key == "amount" ? read.amount : read.capacity) = member.get<int>();
-        } else {
-            return engine::FieldError{"/" + key, key == "name" || key == "amount" || key == "capacity"
-                                                     ? "expected a string (name) or a whole number of 0 or more"
-                                                     : "unknown key of an ammunition entry"};
-        }
-    }
+    if (auto error = record.Check({"name", "amount", "capacity"}, "an ammunition")) return error;
+    if (auto error = record.Member("name", read.name)) return error;
+    if (auto error = record.Member("amount", read.amount)) return error;
+    if (auto error = record.Member("capacity", read.capacity)) return error;
+    for (auto [key, number] : {std::pair{"amount", read.amount}, {"capacity", read.capacity}})
+        if (number < 0)
+            return engine::FieldError{std::string("/") + key, "expected a string (name) or a whole number of 0 or more"};
     if (read.amount > read.capacity) return engine::FieldError{"/amount", "more than the capacity"};
     out = std::move(read);
     return {};
@@ -69,7 +65,9 @@ AmmoSupply* AmmoBackpack::Find(int ammoIndex) {
 namespace engine {
 template <>
 struct FieldCodec<kit::AmmoSupply> {
-    static FieldStatus Read(const Json& value, kit::AmmoSupply& out, FieldReadContext&) { return kit::ReadSupply(value, out); }
+    static FieldStatus Read(const Json& value, kit::AmmoSupply& out, FieldReadContext& ctx) {
+        return kit::ReadSupply(value, out, ctx);
+    }
 };
 }  // namespace engine
 

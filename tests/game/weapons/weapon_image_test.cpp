@@ -4,12 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
-#include "engine/render/renderer.h"
 #include "game/weapons/hit_effect.h"
 #include "gun_bench.h"
 #include "kit/player_rig.h"
+#include "offscreen.h"
 
 namespace {
 
@@ -18,42 +16,20 @@ constexpr int kHeight = 180;
 
 class WeaponImage : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-        engine::WindowSettings settings;
-        settings.width = kWidth;
-        settings.height = kHeight;
-        settings.hidden = true;
-        settings.vsync = false;
-        settings.resizable = false;
-        engine::WindowFailure failure;
-        s_window = engine::Window::Open(settings, &failure).release();
-        if (!s_window) {
-            s_whyNot = failure.reason;
-            return;
-        }
-        auto renderer = engine::Renderer::Create(*s_window);
-        if (!renderer) {
-            s_whyNot = renderer.ErrorText();
-            return;
-        }
-        s_renderer = renderer.Value().release();
-    }
+    static void SetUpTestSuite() { s_view = new test::OffscreenView(test::OffscreenView::Open(kWidth, kHeight)); }
     static void TearDownTestSuite() {
-        delete s_renderer;
-        delete s_window;
-        s_renderer = nullptr;
-        s_window = nullptr;
+        delete s_view;
+        s_view = nullptr;
     }
     void SetUp() override {
-        if (!s_renderer)
-            GTEST_SKIP() << "\n*** NO OPENGL ES CONTEXT: the weapon image test did not run (" << s_whyNot << ") ***\n";
+        if (!s_view->renderer)
+            GTEST_SKIP() << "\n*** NO OPENGL ES CONTEXT: the weapon image test did not run (" << s_view->whyNot
+                         << ") ***\n";
     }
     void Draw() {
-        s_renderer->Render();
+        s_view->renderer->Render();
         int width = 0, height = 0;
-        s_renderer->ReadPixels(m_pixels, width, height);
+        s_view->renderer->ReadPixels(m_pixels, width, height);
         ASSERT_EQ(width, kWidth);
         ASSERT_EQ(height, kHeight);
     }
@@ -77,15 +53,11 @@ protected:
         return wall;
     }
 
-    static engine::Window* s_window;
-    static engine::Renderer* s_renderer;
-    static std::string s_whyNot;
+    static test::OffscreenView* s_view;
     std::vector<uint8_t> m_pixels;
 };
 
-engine::Window* WeaponImage::s_window = nullptr;
-engine::Renderer* WeaponImage::s_renderer = nullptr;
-std::string WeaponImage::s_whyNot;
+test::OffscreenView* WeaponImage::s_view = nullptr;
 
 // Clearly darker than the wall's 204.
 bool Marked(const uint8_t* p) { return p[0] < 170 && p[1] < 170 && p[2] < 170; }

@@ -1,6 +1,7 @@
 #!/bin/sh
 # Runs the game twice on a fresh data directory: the first run writes the first-run
-# preferences ("Init Prefs"), the second finds them and does not.
+# preferences ("Init Prefs"), the second finds them and does not; the log file marks
+# each run with a stamped line naming the version and the command line.
 # usage: check_first_run.sh FPS_PROGRAM
 set -u
 fps="$1"
@@ -16,3 +17,5 @@ if echo "$second" | grep -qx "Init Prefs"; then
     exit 1
 fi
 echo "$first" | grep -q "ran 120 frames" || { echo "first run did not run 120 frames"; exit 1; }
+runs=$(grep -c "^[0-9-]* [0-9:.]* fps [0-9.]* started: .*fps --headless --frames 120$" "$home/state/fps/fps.log")
+[ "$runs" -eq 2 ] || { echo "the log file does not mark the two runs:"; cat "$home/state/fps/fps.log"; exit 1; }

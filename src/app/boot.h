@@ -2,11 +2,18 @@
 // Starting the game: the first scene of the build list, or another scene entered
 // as the loading screen would enter it.
 
+#include <filesystem>
 #include <string>
 
 #include "platform/engine.h"
 
 namespace app {
+
+/// Checks `scene` against the build list in `assetDirectory` without starting anything:
+/// fails with a message that names the scenes the build has when it is not one of them,
+/// or with the build list's own fault when that cannot be read. An empty name passes
+/// (the menu).
+engine::Status CheckSceneName(const std::filesystem::path& assetDirectory, const std::string& scene);
 
 /// Loads the menu scene (build index 0) now. With `scene` naming another scene of
 /// the build list, runs the menu's first frame (first-run preferences, the game

@@ -9,11 +9,13 @@
 #include "app/boot.h"
 #include "app/options.h"
 #include "engine/audio/openal_device.h"
+#include "engine/core/log_file.h"
 #include "engine/render/renderer.h"
 #include "engine/window/device_events.h"
 #include "engine/window/frame_limiter.h"
 #include "engine/window/url_opener.h"
 #include "engine/window/window.h"
+#include "platform/ads.h"
 #include "platform/engine.h"
 
 namespace {
@@ -28,11 +30,37 @@ constexpr double kMaxFrameTime = 1.0 / 3.0;
 constexpr int kFallbackFrameRate = 60;
 // While unfocused the loop wakes this often to look for events.
 constexpr int kPausedWaitMilliseconds = 100;
+// While the picture stands still (nothing drawn last frame) the loop waits this long for
+// input before the next frame: at most 10 frames a second until something moves.
+constexpr int kStillWaitMilliseconds = 100;
 
-void OpenLogFile() {
-    const auto logFile = engine::Application::StateDirectory(kGameName) / "fps.log";
-    if (engine::Log::AddFileSink(logFile.string()) < 0)
-        engine::Log::Warning("Cannot write the log file " + logFile.string());
+// The log file keeps this much, and as much again in fps.log.1.
+constexpr std::uintmax_t kLogFileBytes = 1024 * 1024;
+
+// Shell-like: an argument with spaces or quotes (or none at all) is quoted.
+std::string CommandLine(int argc, char** argv) {
+    std::string line;
+    for (int i = 0; i < argc; ++i) {
+        const std::string argument = argv[i];
+        const bool plain = !argument.empty() && argument.find_first_of(" \t'\"\\$") == std::string::npos;
+        std::string quoted = argument;
+        if (!plain) {
+            quoted = "'";
+            for (char c : argument) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+            quoted += "'";
+        }
+        line += (i ? " " : "") + quoted;
+    }
+    return line;
+}
+
+void OpenLogFile(const std::string& commandLine) {
+    engine::LogFileSettings settings;
+    settings.path = engine::Application::StateDirectory(kGameName) / "fps.log";
+    settings.maxBytes = kLogFileBytes;
+    settings.runLine = std::string(kGameName) + " " + FPS_VERSION + " started: " + commandLine;
+    if (engine::Log::AddFileSink(settings) < 0)
+        engine::Log::Warning("Cannot write the log file " + settings.path.string());
 }
 
 engine::EngineSettings GameSettings() {
@@ -45,13 +73,9 @@ void SeedRandom() {
     engine::Random::Seed(static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
 }
 
-/// Boots the menu (or the --scene) and says why not on failure: 2 for a bad
-/// --scene, 1 for a game that cannot start, 0 when it started.
+/// Boots the menu (or the --scene) and says why not on failure: 1 for a game that
+/// cannot start, 0 when it started.
 int BootGame(engine::Engine& engine, const app::Options& options, double frameTime) {
-    if (!options.scene.empty() && engine.Loader().BuildIndexOf(options.scene) < 0) {
-        std::cerr << "fps: --scene: the build list has no scene '" << options.scene << "'\n";
-        return 2;
-    }
     if (engine::Status status = app::Boot(engine, options.scene, frameTime); !status) {
         std::cerr << "fps: cannot start the game: " << status.ErrorText() << "\n";
         return 1;
@@ -60,7 +84,6 @@ int BootGame(engine::Engine& engine, const app::Options& options, double frameTi
 }
 
 int RunHeadless(const app::Options& options) {
-    OpenLogFile();
     engine::Engine engine(GameSettings());
     SeedRandom();
     if (int failed = BootGame(engine, options, kHeadlessFrameTime)) return failed;
@@ -83,7 +106,6 @@ int RunHeadless(const app::Options& options) {
 }
 
 int RunWindowed(const app::Options& options) {
-    OpenLogFile();
     const bool screenshot = !options.screenshot.empty();
 
     engine::WindowSettings windowSettings;
@@ -141,9 +163,11 @@ int RunWindowed(const app::Options& options) {
         }
         if (screenshot && options.frames && frames + 1 == *options.frames)
             renderer.Value()->RequestScreenshot(options.screenshot);
+        if (events.TakeExposed()) renderer.Value()->InvalidateFrame();
         engine.RunFrame(clock.NextFrameTime());
         ++frames;
         limiter.Wait();
+        if (!screenshot && !renderer.Value()->Redraws().DrewLastFrame()) events.WaitAndPoll(kStillWaitMilliseconds);
     }
     renderer.Value()->Detach();
     if (screenshot) {
@@ -174,6 +198,14 @@ int main(int argc, char** argv) {
         std::cout << app::UsageText();
         return 0;
     }
+    // A wrong --scene is refused before a window, a sound device or the store is opened.
+    if (engine::Status scene = app::CheckSceneName(engine::EngineSettings{}.assetDirectory, parsed.options.scene);
+        !scene) {
+        std::cerr << "fps: --scene: " << scene.ErrorText() << "\n";
+        return 2;
+    }
+    OpenLogFile(CommandLine(argc, argv));
+    adnet::AdSettings::SetSwitchedOff(parsed.options.noAds);
     if (!parsed.options.headless) return RunWindowed(parsed.options);
     return RunHeadless(parsed.options);
 }

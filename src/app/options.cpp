@@ -122,9 +122,15 @@ ParsedOptions ParseOptions(const std::vector<std::string>& arguments) {
             }
             options.screenshot = *file;
             windowOnly.push_back(argument);
+        } else if (argument == "--no-ads") {
+            options.noAds = true;
         } else if (argument == "--scene") {
             const std::string* name = value(i, "a scene name from the build list");
             if (!name) return parsed;
+            if (name->empty()) {
+                parsed.error = "--scene needs a scene name from the build list, not an empty one";
+                return parsed;
+            }
             options.scene = *name;
         } else {
             parsed.error = "unknown argument '" + argument + "'";
@@ -153,6 +159,7 @@ std::string UsageText() {
            "  --max-fps N        at most N frames a second (0: no cap)\n"
            "  --screenshot FILE  render --frames N frames (default 1) on a fixed clock, save the last as PNG, exit\n"
            "  --scene NAME       start in this scene of the build list instead of the menu\n"
+           "  --no-ads           show no ads in this run (the preference NO_ADS = 1 turns them off for good)\n"
            "  --help             show this text\n"
            "Without --headless the game opens a window; with no display, run it under xvfb-run.\n";
 }

@@ -24,6 +24,8 @@ struct Options {
     std::string screenshot;
     /// A scene of the build list to enter as the loading screen would (empty: the menu).
     std::string scene;
+    /// Every ad reads as not ready (automation, players who prefer no ads).
+    bool noAds = false;
 };
 
 struct ParsedOptions {

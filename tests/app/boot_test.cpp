@@ -28,7 +28,29 @@ TEST(BootTest, BootingWithoutASceneStaysInTheMenuAndAnUnknownSceneIsRefused) {
     EXPECT_EQ(engine::SceneManager::ActiveSceneIndex(), 0);
     engine::Status refused = app::Boot(stage.GetEngine(), "Nowhere", stage.FrameTime());
     ASSERT_FALSE(refused.Ok());
-    EXPECT_EQ(refused.ErrorText(), "the build list has no scene 'Nowhere'");
+    EXPECT_EQ(refused.ErrorText(),
+              "the build list has no scene 'Nowhere'; its scenes are: Menu, GameScene-1, GameScene-2, Splash");
+}
+
+TEST(BootTest, SceneNamesAreCheckedAgainstTheBuildListAlone) {
+    struct Case {
+        const char* scene;
+        const char* error;  // empty: accepted
+    };
+    const Case cases[] = {
+        {"", ""},
+        {"GameScene-2", ""},
+        {"gamescene-2", "the build list has no scene 'gamescene-2'; its scenes are: Menu, GameScene-1, GameScene-2, Splash"},
+        {"Nowhere", "the build list has no scene 'Nowhere'; its scenes are: Menu, GameScene-1, GameScene-2, Splash"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scene);
+        const engine::Status checked = app::CheckSceneName(FPS_ASSET_DIR, c.scene);
+        EXPECT_EQ(checked.Ok() ? "" : checked.ErrorText(), c.error);
+    }
+    const engine::Status noList = app::CheckSceneName("/nonexistent-assets", "Menu");
+    ASSERT_FALSE(noList.Ok());
+    EXPECT_EQ(noList.ErrorText(), "build.json: file not found in /nonexistent-assets");
 }
 
 }  // namespace

@@ -12,6 +12,11 @@ TEST(OptionsTest, ValidCommandLines) {
     EXPECT_TRUE(parsed.options.headless);
     EXPECT_EQ(parsed.options.scene, "GameScene-1");
     EXPECT_EQ(parsed.options.frames, 300);
+    EXPECT_FALSE(parsed.options.noAds);
+
+    parsed = app::ParseOptions({"--headless", "--no-ads"});
+    ASSERT_EQ(parsed.error, "");
+    EXPECT_TRUE(parsed.options.noAds);
 
     parsed = app::ParseOptions({"--window", "800x600", "--max-fps", "30"});
     ASSERT_EQ(parsed.error, "");
@@ -34,6 +39,7 @@ TEST(OptionsTest, BadCommandLinesAreRefusedWithAClearMessage) {
         {{"--headless", "--fullscreen"}, "--fullscreen needs a window"},
         {{"--screenshot", "shot.txt"}, "--screenshot"},
         {{"--scene"}, "--scene"},
+        {{"--scene", ""}, "--scene needs a scene name from the build list, not an empty one"},
     };
     for (const Case& c : cases) {
         const app::ParsedOptions parsed = app::ParseOptions(c.arguments);

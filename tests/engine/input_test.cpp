@@ -332,5 +332,33 @@ TEST_F(InputTest, KeysByName) {
     }
 }
 
+TEST_F(InputTest, HeldInputReadsAsNoneExceptInsideRawAccessAndIsRightAgainWhenReleased) {
+    Input::SetHeld(true);
+    Input::KeyEvent(Key::W, true);
+    Input::MouseButtonEvent(MouseButton::Left, true);
+    Input::MouseMotionEvent({5.0f, 0.0f});
+    Input::TouchEvent(1, {10.0f, 10.0f}, TouchPhase::Began);
+    Input::BeginFrame();
+    EXPECT_FALSE(Input::GetKey(Key::W));
+    EXPECT_FALSE(Input::GetKeyDown(Key::W));
+    EXPECT_FALSE(Input::AnyKeyDown());
+    EXPECT_FALSE(Input::GetMouseButton(MouseButton::Left));
+    EXPECT_EQ(Input::GetAxis("Vertical"), 0.0f);
+    EXPECT_EQ(Input::GetAxis("Mouse X"), 0.0f);
+    EXPECT_EQ(Input::TouchCount(), 0);
+    {
+        Input::RawAccess raw;
+        EXPECT_TRUE(Input::GetKeyDown(Key::W));
+        EXPECT_EQ(Input::TouchCount(), 1);
+    }
+    EXPECT_FALSE(Input::GetKey(Key::W)) << "held again once the raw scope ends";
+    Input::SetHeld(false);
+    EXPECT_TRUE(Input::GetKey(Key::W)) << "events applied meanwhile";
+    EXPECT_EQ(Input::GetAxis("Vertical"), 1.0f);
+    Input::SetHeld(true);
+    Input::Reset();
+    EXPECT_FALSE(Input::IsHeld()) << "a reset ends the hold";
+}
+
 }  // namespace
 }  // namespace engine

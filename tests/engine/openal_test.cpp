@@ -125,16 +125,16 @@ TEST_F(OpenAlInstallTest, NoDeviceLogsOneLineAndKeepsTheCurrentOneWithItsSources
     }
 }
 
-/// Runs this test program again with only `filter`, with `variable` set; returns its
-/// exit code and output. Through /proc/self/exe: the very program running, even when
-/// a rebuild has replaced its file since.
-std::pair<int, std::string> RunAlone(const std::string& filter, const std::string& variable) {
+/// Runs this test program again with only `filter`, with `variables` added to its
+/// environment; returns its exit code and output. Through /proc/self/exe: the very
+/// program running, even when a rebuild has replaced its file since.
+std::pair<int, std::string> RunAlone(const std::string& filter, const std::vector<std::string>& variables) {
     const std::string self = "/proc/self/exe";
     std::string filterArgument = "--gtest_filter=" + filter;
     std::vector<char*> argv{const_cast<char*>(self.c_str()), filterArgument.data(), nullptr};
     std::vector<std::string> environment;
     for (char** entry = environ; *entry; ++entry) environment.emplace_back(*entry);
-    environment.push_back(variable);
+    environment.insert(environment.end(), variables.begin(), variables.end());
     std::vector<char*> envp;
     for (std::string& entry : environment) envp.push_back(entry.data());
     envp.push_back(nullptr);
@@ -163,24 +163,40 @@ std::pair<int, std::string> RunAlone(const std::string& filter, const std::strin
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
 }
 
-// OpenAL keeps the driver list it read first, so the machine without a device is a
-// fresh process whose only driver does not exist.
-TEST(OpenAlNoDeviceTest, NoDeviceOpensSoTheGameRunsSilentWithItsSources) {
-    const char* childMode = std::getenv("FPS_OPENAL_TEST_CHILD");
-    if (!childMode) {
-        const auto [exitCode, output] =
-            RunAlone("OpenAlNoDeviceTest.NoDeviceOpensSoTheGameRunsSilentWithItsSources", "FPS_OPENAL_TEST_CHILD=1");
-        EXPECT_EQ(exitCode, 0) << output;
-        EXPECT_NE(output.find("[  PASSED  ] 1 test."), std::string::npos) << output;
+// OpenAL keeps the driver list it read first, so each machine without a device is a
+// fresh process whose only driver cannot open: one that does not exist, and ALSA with
+// no configuration (for which OpenAL's error code claims "out of memory").
+TEST(OpenAlNoDeviceTest, NoDeviceOpensSoTheGameRunsSilentWithItsSourcesAndSaysWhy) {
+    struct Case {
+        const char* driver;
+        std::vector<std::string> environment;
+        const char* reason;  // what the line says between "no sound device (" and ")"
+    };
+    const Case cases[] = {
+        {"no-such-driver", {}, "no output device could be opened"},
+        {"alsa", {"ALSA_CONFIG_PATH=/dev/null"},
+         "no output device could be opened: Could not open playback device 'default': No such file or directory"},
+    };
+    const std::string self = "OpenAlNoDeviceTest.NoDeviceOpensSoTheGameRunsSilentWithItsSourcesAndSaysWhy";
+    const char* childDriver = std::getenv("FPS_OPENAL_TEST_CHILD");
+    if (!childDriver) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.driver);
+            std::vector<std::string> environment = c.environment;
+            environment.push_back(std::string("FPS_OPENAL_TEST_CHILD=") + c.driver);
+            environment.push_back(std::string("FPS_OPENAL_TEST_REASON=") + c.reason);
+            const auto [exitCode, output] = RunAlone(self, environment);
+            EXPECT_EQ(exitCode, 0) << output;
+            EXPECT_NE(output.find("[  PASSED  ] 1 test."), std::string::npos) << output;
+        }
         return;
     }
-    setenv("ALSOFT_DRIVERS", "no-such-driver", 1);
+    setenv("ALSOFT_DRIVERS", childDriver, 1);
     test::Stage stage;
     EXPECT_FALSE(engine::InstallOpenAlDevice());
     ASSERT_EQ(stage.Log().Lines().size(), 1u);
-    const std::string& line = stage.Log().Lines()[0].text;
-    EXPECT_EQ(line.rfind("Audio: no sound device (the default output device did not open: ", 0), 0u) << line;
-    EXPECT_TRUE(line.ends_with("); the game runs silent")) << line;
+    EXPECT_EQ(stage.Log().Lines()[0].text,
+              std::string("Audio: no sound device (") + std::getenv("FPS_OPENAL_TEST_REASON") + "); the game runs silent");
     EXPECT_NE(dynamic_cast<engine::NullAudioDevice*>(&AudioSystem::Device()), nullptr);
     AudioSource& source = stage.Create("Speaker").AddComponent<AudioSource>();
     source.clip = Tone(0.5f);

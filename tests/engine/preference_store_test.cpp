@@ -1,5 +1,5 @@
 // Preference store: values by key in memory and in a file, what a crash keeps, failed saves,
-// damaged files moved aside, stored values that are not 32-bit integers, keys that look like
+// stores that can be read but not written, damaged files moved aside, stored values that are not 32-bit integers, keys that look like
 // SQL, and the static facade.
 
 #include "engine/prefs/preference_store.h"
@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <grp.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -409,30 +410,121 @@ TEST_F(PreferenceFileTest, NowhereToKeepAStoreFallsBackToMemory) {
     EXPECT_EQ(ReadFile(dir.Path() / "blocker"), "a file where a directory should be");
 }
 
-TEST_F(PreferenceFileTest, ReadOnlyPlacesAreHandledWithoutLosingValues) {
-    if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
-    {
-        // A read-only store: its values carry over into a fresh store.
-        PreferenceStore::Open(file)->SetInt("LEVEL1", 3);
-        fs::permissions(file, fs::perms::owner_read);
-        LogCapture cap;
-        auto store = PreferenceStore::Open(file);
-        EXPECT_FALSE(store->InMemoryOnly());
-        EXPECT_EQ(store->GetInt("LEVEL1"), 3);
-        ASSERT_EQ(MovedAside(dir.Path()).size(), 1u);
-        EXPECT_EQ(Errors(cap).size(), 1u);
+// The user nobody, whose permissions bind: root's do not.
+constexpr uid_t kNobody = 65534;
+
+// Gives `dir` and everything in it to nobody, so that permissions bind the player that
+// RunAsPlayer runs when the tests run as root.
+void GiveToPlayer(const fs::path& dir) {
+    if (geteuid() != 0) return;
+    ASSERT_EQ(chown(dir.c_str(), kNobody, kNobody), 0);
+    for (const auto& entry : fs::recursive_directory_iterator(dir))
+        ASSERT_EQ(lchown(entry.path().c_str(), kNobody, kNobody), 0);
+}
+
+// Runs `work` in a child process as a normal user (nobody when the tests run as root)
+// and returns what it wrote, or a text saying why it could not run.
+std::string RunAsPlayer(const std::function<std::string()>& work) {
+    int ends[2];
+    if (pipe(ends) != 0) return "no pipe";
+    const pid_t child = fork();
+    if (child < 0) return "no fork";
+    if (child == 0) {
+        close(ends[0]);
+        std::string report;
+        if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0))
+            report = "cannot become nobody";
+        else
+            report = work();
+        const ssize_t written = write(ends[1], report.data(), report.size());
+        _exit(written == static_cast<ssize_t>(report.size()) ? 0 : 1);
     }
-    EXPECT_EQ(PreferenceStore::Open(file)->GetInt("LEVEL1"), 3);
-    {
-        // A directory where no store can be made: memory only.
-        const fs::path locked = dir.Path() / "locked";
-        fs::create_directories(locked);
-        fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
+    close(ends[1]);
+    std::string report;
+    char chunk[1024];
+    for (ssize_t got; (got = read(ends[0], chunk, sizeof chunk)) > 0;) report.append(chunk, static_cast<size_t>(got));
+    close(ends[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "the player's process failed: " + report;
+    return report;
+}
+
+std::vector<std::string> Listing(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST_F(PreferenceFileTest, AStoreThatCanBeReadButNotWrittenIsReadAndLeftAsItIs) {
+    using fs::perms;
+    struct Case {
+        const char* name;
+        perms filePerms, folderPerms;
+    };
+    const perms readOnly = perms::owner_read | perms::group_read | perms::others_read;
+    const perms readOnlyFolder = readOnly | perms::owner_exec | perms::group_exec | perms::others_exec;
+    const Case cases[] = {
+        {"a read-only store in a read-only folder", readOnly, readOnlyFolder},
+        {"a read-only store in a writable folder", readOnly, readOnlyFolder | perms::owner_write},
+        {"a writable store in a read-only folder", readOnly | perms::owner_write, readOnlyFolder},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::error_code ec;
+        fs::permissions(dir.Path(), perms::owner_all, fs::perm_options::add, ec);
+        fs::remove_all(dir.Path(), ec);
+        fs::create_directories(dir.Path());
+        {
+            auto store = PreferenceStore::Open(file);
+            store->SetInt("SCORES", 7);
+            store->SetInt("LEVEL1", 3);
+        }
+        const std::vector<std::string> before = Listing(dir.Path());
+        ASSERT_EQ(before, std::vector<std::string>{"prefs.db"});
+        const std::string bytes = ReadFile(file);
+        GiveToPlayer(dir.Path());
+        fs::permissions(file, c.filePerms);
+        fs::permissions(dir.Path(), c.folderPerms);
+
+        const std::string report = RunAsPlayer([this] {
+            LogCapture cap;
+            auto store = PreferenceStore::Open(file);
+            std::string seen = "SCORES=" + std::to_string(store->GetInt("SCORES")) +
+                               " LEVEL1=" + std::to_string(store->GetInt("LEVEL1")) +
+                               (store->InMemoryOnly() ? " in memory" : " on file");
+            store->SetInt("SCORES", 8);  // a frame of play: kept in memory only
+            store->Commit();
+            seen += " then SCORES=" + std::to_string(store->GetInt("SCORES"));
+            store.reset();
+            for (const LogLine& line : cap.Lines())
+                seen += std::string("\n") + (line.level == LogLevel::Warning ? "warning: " : "other: ") + line.text;
+            return seen;
+        });
+        fs::permissions(dir.Path(), perms::owner_all, fs::perm_options::add);
+
+        EXPECT_EQ(report, "SCORES=7 LEVEL1=3 in memory then SCORES=8\nwarning: Preferences: " + file.string() +
+                              ": can be read but not written (no write permission); its 2 stored value(s) are in "
+                              "play, but progress will not be kept");
+        EXPECT_EQ(Listing(dir.Path()), before) << "nothing may be written or moved beside the store";
+        EXPECT_TRUE(ReadFile(file) == bytes) << "the store's file changed";
+    }
+}
+
+TEST_F(PreferenceFileTest, AFolderWhereNoStoreCanBeMadeKeepsTheStoreInMemory) {
+    const fs::path locked = dir.Path() / "locked";
+    fs::create_directories(locked);
+    GiveToPlayer(dir.Path());
+    fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
+    const std::string report = RunAsPlayer([&locked] {
         LogCapture cap;
         auto store = PreferenceStore::Open(locked / "prefs.db");
-        EXPECT_TRUE(store->InMemoryOnly());
-        EXPECT_EQ(Errors(cap).size(), 1u);
-    }
+        return std::string(store->InMemoryOnly() ? "in memory" : "on file") + ", errors: " +
+               std::to_string(Errors(cap).size());
+    });
+    EXPECT_EQ(report, "in memory, errors: 1");
+    EXPECT_TRUE(fs::is_empty(locked));
 }
 
 TEST_F(PreferenceFileTest, StoredValuesThatAreNotIntegersReadAsAbsentAndStayInTheFile) {

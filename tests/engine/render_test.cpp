@@ -32,7 +32,7 @@
 #include "engine/render/screen.h"
 #include "engine/render/texture.h"
 #include "engine/window/window.h"
-#include "offscreen.h"
+#include "offscreen_gl.h"
 #include "stage.h"
 
 using engine::Camera;
@@ -412,17 +412,13 @@ protected:
     static constexpr int kHeight = 48;
 
     static void SetUpTestSuite() {
-        // No screen needed: SDL's offscreen driver with Mesa's software rasteriser.
-        s_view = new test::OffscreenView(test::OffscreenView::Open(kWidth, kHeight));
-        s_window = s_view->window.get();
-        s_renderer = s_view->renderer.get();
-        s_whyNot = s_view->whyNot;
+        test::OffscreenGl::Open(kWidth, kHeight);
+        s_renderer = test::OffscreenGl::Renderer();
+        s_whyNot = test::OffscreenGl::WhyNot();
     }
     static void TearDownTestSuite() {
-        delete s_view;
-        s_view = nullptr;
+        test::OffscreenGl::Close();
         s_renderer = nullptr;
-        s_window = nullptr;
     }
     // The pictures show only what each test draws: the game's UI source is set
     // aside meanwhile.
@@ -462,8 +458,6 @@ protected:
     static bool IsRed(Rgb p) { return p.r > 240 && p.g < 15 && p.b < 15; }
     static bool IsSky(Rgb p) { return p.r < 15 && p.g < 15 && p.b > 240; }
 
-    static test::OffscreenView* s_view;
-    static engine::Window* s_window;
     static engine::Renderer* s_renderer;
     static std::string s_whyNot;
 
@@ -474,8 +468,6 @@ protected:
     engine::Renderer::UiSource m_uiSource;
 };
 
-test::OffscreenView* RenderImage::s_view = nullptr;
-engine::Window* RenderImage::s_window = nullptr;
 engine::Renderer* RenderImage::s_renderer = nullptr;
 std::string RenderImage::s_whyNot;
 

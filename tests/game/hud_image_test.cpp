@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "game/core/game_manager.h"
-#include "offscreen.h"
+#include "offscreen_gl.h"
 #include "platform/shooter_kit.h"
 #include "stage.h"
 
@@ -16,15 +16,12 @@ constexpr int kHeight = 360;  // half the canvas's reference size: one canvas un
 
 class HudImage : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { s_view = new test::OffscreenView(test::OffscreenView::Open(kWidth, kHeight)); }
-    static void TearDownTestSuite() {
-        delete s_view;
-        s_view = nullptr;
-    }
+    static void SetUpTestSuite() { test::OffscreenGl::Open(kWidth, kHeight); }
+    static void TearDownTestSuite() { test::OffscreenGl::Close(); }
     void SetUp() override {
-        if (!s_view->renderer)
-            GTEST_SKIP() << "\n*** NO OPENGL ES CONTEXT: the HUD image test did not run (" << s_view->whyNot
-                         << ") ***\n";
+        if (!test::OffscreenGl::Renderer())
+            GTEST_SKIP() << "\n*** NO OPENGL ES CONTEXT: the HUD image test did not run ("
+                         << test::OffscreenGl::WhyNot() << ") ***\n";
     }
 
     /// Draws the game scene a few frames after it started.
@@ -39,9 +36,9 @@ protected:
         Redraw();
     }
     void Redraw() {
-        s_view->renderer->Render();
+        test::OffscreenGl::Renderer()->Render();
         int width = 0, height = 0;
-        s_view->renderer->ReadPixels(m_pixels, width, height);
+        test::OffscreenGl::Renderer()->ReadPixels(m_pixels, width, height);
         ASSERT_EQ(width, kWidth);
         ASSERT_EQ(height, kHeight);
     }
@@ -66,12 +63,10 @@ protected:
     static bool White(const uint8_t* p) { return p[0] > 225 && p[1] > 225 && p[2] > 225; }
     static bool Green(const uint8_t* p) { return p[1] > 150 && p[0] < 110 && p[2] < 130; }
 
-    static test::OffscreenView* s_view;
     test::Stage stage{test::AssetsAt(FPS_ASSET_DIR)};
     std::vector<uint8_t> m_pixels;
 };
 
-test::OffscreenView* HudImage::s_view = nullptr;
 
 TEST_F(HudImage, CrosshairAndHealthReadoutAreDrawn) {
     DrawGameScene(true);
@@ -102,6 +97,30 @@ TEST_F(HudImage, TouchControlsAppearOnceTheLastInputIsATouch) {
     Redraw();
     EXPECT_GT(Brightness(fx - 20, fy - 20, fx + 20, fy + 20), before + 60);
     engine::Input::Reset();
+}
+
+TEST_F(HudImage, AHitFlashesRedAndPointsAtTheShooter) {
+    DrawGameScene(true);
+    auto red = [](const uint8_t* p) { return p[0] > p[1] + 20 && p[0] > p[2] + 20; };
+    const int before = Count(0, 0, kWidth, kHeight, red);
+    // A shot from a soldier standing straight behind the player.
+    engine::SceneObject& shooter = engine::SceneObject::Create("Shooter");
+    shooter.AddComponent<kit::Health>().character = kit::CharacterKind::NPC;
+    const engine::Transform& body = kit::PlayerCharacter::Instance()->GetTransform();
+    shooter.GetTransform().SetPosition(body.Position() - body.Forward() * 10.0f);
+    kit::DamageInfo hit;
+    hit.damage = 10.0f;
+    hit.owner = &shooter;
+    kit::PlayerCharacter::Instance()->TakeDamage(hit);
+    stage.Frames(1);
+    Redraw();
+    EXPECT_GT(Count(0, 0, 40, kHeight, red), 40 * kHeight * 9 / 10) << "the screen's edge flashes red";
+    EXPECT_GT(Count(0, 0, kWidth, kHeight, red), before + kWidth * kHeight / 2);
+    // The marker sits 150 canvas units (75 pixels) below the centre: behind the player.
+    stage.RunFor(0.7);  // the flash has faded, the marker stays
+    Redraw();
+    EXPECT_GT(Count(kWidth / 2 - 10, kHeight / 2 + 72, kWidth / 2 + 10, kHeight / 2 + 79, red), 60);
+    EXPECT_EQ(Count(kWidth / 2 - 10, kHeight / 2 - 79, kWidth / 2 + 10, kHeight / 2 - 72, red), 0);
 }
 
 }  // namespace

@@ -16,7 +16,7 @@ TEST(MenuSceneTest, BootsWithTheGameStateScreensAndSoundsInPlace) {
     stage.Load("Menu");
     stage.Frames(2);
 
-    EXPECT_EQ(stage.Log().Count("Singelton Created..."), 1);
+    EXPECT_EQ(stage.Log().Count("Singelton Created..."), 2) << "GameManager and AdsManager";
     EXPECT_EQ(stage.Log().Count("Init Prefs"), 1);
     ASSERT_TRUE(GameManager::UI);
     EXPECT_EQ(GameManager::UI->CurrentScreen, SCREEN_NAME::MAIN_MENU);
@@ -34,7 +34,7 @@ TEST(MenuSceneTest, BootsWithTheGameStateScreensAndSoundsInPlace) {
     stage.RunFor(0.5);
     EXPECT_NEAR(GameManager::UI->GetUI(SCREEN_NAME::SCENE_SELECTION)->GetTransform().LocalPosition().x, 0.0f, 1e-3f);
     EXPECT_FALSE(GameManager::UI->GetUI(SCREEN_NAME::MAIN_MENU)->Owner().ActiveSelf());
-    EXPECT_TRUE(stage.Log().Lines().size() == 2u) << "no warnings or errors: " << stage.Log().Lines().back().text;
+    EXPECT_TRUE(stage.Log().Lines().size() == 3u) << "no warnings or errors: " << stage.Log().Lines().back().text;
 }
 
 }  // namespace

@@ -107,8 +107,11 @@ TEST(FirstPersonController, SlidesOffASlopeTooSteepButStandsOnAGentleOne) {
         test::PlayerRig player = stage.Player({0, rise + 0.6f, 3.0f});
         const float settled = player.Feet().y;
         stage.RunFor(1.5);
-        if (degrees < 45.0f) EXPECT_NEAR(player.Feet().y, settled, 0.05f);
-        else EXPECT_LT(player.Feet().y, settled - 1.0f);
+        if (degrees < 45.0f) {
+            EXPECT_NEAR(player.Feet().y, settled, 0.05f);
+        } else {
+            EXPECT_LT(player.Feet().y, settled - 1.0f);
+        }
     }
 }
 
@@ -180,6 +183,22 @@ TEST(FirstPersonController, DeathFreezesTheControls) {
     player.body->Send("OnRespawn");
     stage.Hold(Key::W, 1.0);
     EXPECT_GT(player.Feet().z, 3.0f);
+}
+
+TEST(FirstPersonController, ShotsFindTheBodyWhereItWalkedAndCrouched) {
+    ControllerStage stage;
+    test::PlayerRig player = stage.Player();
+    stage.Hold(Key::D, 1.0);
+    stage.Press(Key::C);
+    stage.RunFor(0.5);
+    const Vec3 feet = player.Feet();
+    ASSERT_GT(feet.x, 3.0f);
+    engine::RaycastHit hit;
+    // At chest height of the crouched body, from 10 m in front of it.
+    ASSERT_TRUE(engine::Physics::Raycast(feet + Vec3{0, 0.6f, 10}, {0, 0, -1}, hit, 20.0f));
+    EXPECT_EQ(hit.object, player.body);
+    // Where a standing head would be, the shot passes over.
+    EXPECT_FALSE(engine::Physics::Raycast(feet + Vec3{0, 1.5f, 10}, {0, 0, -1}, hit, 20.0f));
 }
 
 }  // namespace

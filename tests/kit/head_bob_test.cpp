@@ -21,7 +21,7 @@ Bob Measure(bool run) {
     test::Stage stage(test::KitStage());
     kit::KitInput::Reset();
     test::StaticBox(stage, "Ground", {0, -0.5f, 0}, {100, 1, 100});
-    test::PlayerRig player = test::MakePlayer(stage, {0, 0, 0});
+    test::MakePlayer(stage, {0, 0, 0});
     stage.Frames(10);
     Bob bob;
     if (run) Input::KeyEvent(Key::LeftShift, true);

@@ -80,8 +80,9 @@ TEST(Hud, DamageIndicationFollowsTheSetting) {
         stage.Hit(5.0f, c.fromSoldier ? stage.soldier : nullptr, {-1, 0, 0});
         EXPECT_EQ(stage.hud->damageFlash->color.a > 0.0f, c.flash);
         EXPECT_EQ(stage.hud->damageMarker->ActiveSelf(), c.marker);
-        if (c.marker)  // turned clockwise, towards the right
+        if (c.marker) {  // turned clockwise, towards the right
             EXPECT_NEAR(engine::ToEuler(stage.hud->damageMarker->GetTransform().LocalRotation()).z, 270.0f, 1.0f);
+        }
         stage.RunFor(2.0);
         EXPECT_FLOAT_EQ(stage.hud->damageFlash->color.a, 0.0f);
         EXPECT_FALSE(stage.hud->damageMarker->ActiveSelf());
@@ -109,6 +110,25 @@ TEST(Hud, CrosshairShowsItsViewSpreadsAndHidesBySetting) {
     stage.Frames(1);
     EXPECT_FALSE(stage.LineShown());
     EXPECT_FALSE(stage.hud->CrosshairShown());
+}
+
+TEST(Hud, PlayerDestroyedLeavesEveryClassWideReferenceEmpty) {
+    HudStage stage;
+    engine::Input::KeyEvent(engine::Key::W, true);
+    stage.Frames(10);
+    ASSERT_TRUE(kit::FirstPersonController::IsMoving());
+    engine::Destroy(*stage.player.body);
+    stage.Frames(1);
+    EXPECT_EQ(kit::PlayerCharacter::Instance(), nullptr);
+    EXPECT_EQ(kit::PlayerCamera::Instance(), nullptr);
+    EXPECT_EQ(kit::FirstPersonController::Instance(), nullptr);
+    EXPECT_FALSE(kit::FirstPersonController::IsMoving());
+    engine::Input::Reset();
+    stage.Frames(2);  // the HUD goes on without a player
+    EXPECT_EQ(stage.hud->healthText->text, "100");
+    engine::Destroy(stage.hud->Owner());
+    stage.Frames(1);
+    EXPECT_EQ(Hud::Instance(), nullptr);
 }
 
 }  // namespace

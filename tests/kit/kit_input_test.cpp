@@ -149,9 +149,15 @@ TEST(KitInput, BadBindingFileIsReportedWithThePlace) {
     EXPECT_TRUE(stage.Log().Contains("at /actions/Fire/keyboard/1: unknown control \"Nope\""));
     EXPECT_TRUE(stage.Log().Contains("at /actions/Fly: unknown action \"Fly\""));
     ASSERT_EQ(bindings.Sources(InputAction::Fire, kit::BindingSlot::Keyboard).size(), 1u);
-    std::ofstream(file) << "{ not json";
-    bindings.LoadDefaults(file);
-    EXPECT_TRUE(stage.Log().Contains("is not valid JSON"));
+    for (const char* broken : {"{ not json", R"({"actions": {"Fire": {"keyboard": [1e999]}}})"}) {
+        SCOPED_TRACE(broken);
+        stage.Log().Clear();
+        std::ofstream(file) << broken;
+        bindings.LoadDefaults(file);
+        EXPECT_TRUE(stage.Log().Contains("is not valid JSON"));
+    }
+    bindings.LoadDefaults(file.string() + ".missing");
+    EXPECT_TRUE(stage.Log().Contains("cannot be read"));
     std::filesystem::remove(file);
 }
 

@@ -100,4 +100,17 @@ TEST(PlayerCamera, AimRayReportsTheNearestColliderOnItsMask) {
     EXPECT_FALSE(stage.player.camera->GetAimHit(true).hit);
 }
 
+TEST(PlayerCamera, PauseFreesTheMouseUntilTheNextClick) {
+    CameraStage stage;
+    Input::KeyEvent(engine::Key::Escape, true);
+    stage.Frames(1);
+    Input::KeyEvent(engine::Key::Escape, false);
+    stage.MouseMove({100, 0});
+    EXPECT_FLOAT_EQ(stage.player.camera->Yaw(), 0.0f);
+    Input::MouseButtonEvent(engine::MouseButton::Left, true);
+    stage.Frames(1);
+    stage.MouseMove({100, 0});
+    EXPECT_NEAR(stage.player.camera->Yaw(), 100 * kit::KitInput::kMouseDegreesPerPixel, 1e-3f);
+}
+
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include "engine/audio/audio_clip.h"
 #include "engine/core/log.h"
+#include "engine/core/stderr_capture.h"
 
 namespace engine {
 namespace {
@@ -308,6 +309,30 @@ OpenAlDevice::~OpenAlDevice() = default;
 
 namespace {
 
+// OpenAL Soft gives "out of memory" or "invalid value" for any device that does not
+// open; its reasons are the error lines it writes to standard error
+// ("AL lib: (EE) ALCplaybackAlsa_open: Could not open playback device 'default': ...").
+std::string NoDeviceReason(const std::string& openAlSaid) {
+    constexpr std::string_view kErrorMark = "AL lib: (EE) ";
+    std::string reasons;
+    size_t start = 0;
+    while (start < openAlSaid.size()) {
+        size_t end = openAlSaid.find('\n', start);
+        if (end == std::string::npos) end = openAlSaid.size();
+        std::string_view line(openAlSaid.data() + start, end - start);
+        start = end + 1;
+        if (!line.starts_with(kErrorMark)) continue;
+        line.remove_prefix(kErrorMark.size());
+        // The reporting function's name ("ALCplaybackAlsa_open: ") says nothing to a player.
+        if (const size_t colon = line.find(": "); colon != std::string_view::npos &&
+                                                  line.substr(0, colon).find(' ') == std::string_view::npos)
+            line.remove_prefix(colon + 2);
+        if (line.starts_with("alc_cleanup")) continue;
+        reasons += (reasons.empty() ? "" : "; ") + std::string(line);
+    }
+    return reasons.empty() ? "no output device could be opened" : "no output device could be opened: " + reasons;
+}
+
 template <typename T>
 std::unique_ptr<T> Refuse(std::string* whyNot, std::string reason) {
     if (whyNot) *whyNot = std::move(reason);
@@ -318,10 +343,13 @@ std::unique_ptr<T> Refuse(std::string* whyNot, std::string reason) {
 
 std::unique_ptr<OpenAlDevice> OpenAlDevice::Open(std::string* whyNot) {
     auto impl = std::make_unique<Impl>();
+    StderrCapture openAlSays;
     impl->device = alcOpenDevice(nullptr);
-    if (!impl->device)
-        return Refuse<OpenAlDevice>(whyNot, "the default output device did not open: " +
-                                                AlcErrorText(alcGetError(nullptr)));
+    const std::string said = openAlSays.Finish();
+    if (!impl->device) {
+        alcGetError(nullptr);  // its code tells nothing (see NoDeviceReason); cleared
+        return Refuse<OpenAlDevice>(whyNot, NoDeviceReason(said));
+    }
     impl->context = alcCreateContext(impl->device, nullptr);
     if (!impl->context)
         return Refuse<OpenAlDevice>(whyNot, "no OpenAL context on the output device: " +

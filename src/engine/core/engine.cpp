@@ -75,6 +75,7 @@ void Engine::RunFrame(double unscaledDelta) {
     m_inFrame = true;
     Time::BeginFrame(unscaledDelta);
     Input::BeginFrame();
+    RunHandlers(HandlerKind::FrameStart);
     RunFixedSteps();
     RunStartSteps();
     RefreshFrameList();
@@ -225,6 +226,10 @@ int Engine::AddHandler(Handler handler) {
 
 int Engine::AddFixedStepHandler(std::function<void(float)> handler) {
     return AddHandler({0, HandlerKind::Fixed, std::move(handler), nullptr, nullptr});
+}
+
+int Engine::AddFrameStartHandler(std::function<void()> handler) {
+    return AddHandler({0, HandlerKind::FrameStart, nullptr, std::move(handler), nullptr});
 }
 
 int Engine::AddFrameHandler(std::function<void()> handler) {

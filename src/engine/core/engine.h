@@ -70,6 +70,9 @@ public:
     int AddFixedStepHandler(std::function<void(float)> handler);
     /// Runs every frame right after the per-frame steps (services such as tweens).
     int AddFrameHandler(std::function<void()> handler);
+    /// Runs every frame right after input is sampled, before the fixed steps
+    /// (services that deliver work finished between frames, such as ad loads).
+    int AddFrameStartHandler(std::function<void()> handler);
     int AddRenderHandler(std::function<void()> handler);
     /// Runs at the very end of every frame, after destructions and scene loads
     /// (the preference store commits its frame here).
@@ -84,7 +87,7 @@ public:
     void MarkStructureChanged() { m_structureChanged = true; }
 
 private:
-    enum class HandlerKind { Fixed, Frame, Render, FrameEnd, SceneReplaced };
+    enum class HandlerKind { Fixed, FrameStart, Frame, Render, FrameEnd, SceneReplaced };
     struct Handler {
         int id;
         HandlerKind kind;

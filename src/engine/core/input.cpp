@@ -98,6 +98,23 @@ InputState& State() {
     return state;
 }
 
+struct Hold {
+    bool held = false;
+    int rawReaders = 0;  // RawAccess scopes open now
+};
+
+Hold& HoldState() {
+    static Hold hold;
+    return hold;
+}
+
+// What the queries see: the real state, or no input at all while it is held back.
+const InputState& Seen() {
+    static const InputState blank;
+    const Hold& hold = HoldState();
+    return hold.held && hold.rawReaders == 0 ? blank : State();
+}
+
 bool IsEnd(TouchPhase phase) { return phase == TouchPhase::Ended || phase == TouchPhase::Canceled; }
 
 bool IsTrigger(GamepadAxis axis) {
@@ -183,27 +200,27 @@ bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-bool Input::GetKey(Key key) { return State().keys.Held(static_cast<int>(key)); }
-bool Input::GetKeyDown(Key key) { return State().keys.Down(static_cast<int>(key)); }
-bool Input::GetKeyUp(Key key) { return State().keys.Up(static_cast<int>(key)); }
+bool Input::GetKey(Key key) { return Seen().keys.Held(static_cast<int>(key)); }
+bool Input::GetKeyDown(Key key) { return Seen().keys.Down(static_cast<int>(key)); }
+bool Input::GetKeyUp(Key key) { return Seen().keys.Up(static_cast<int>(key)); }
 
 bool Input::AnyKeyDown() {
-    const InputState& state = State();
+    const InputState& state = Seen();
     return state.keys.AnyDown() || state.mouse.AnyDown() || state.pad.AnyDown();
 }
 
 bool Input::GetMouseButton(MouseButton button) {
-    return State().mouse.Held(static_cast<int>(button));
+    return Seen().mouse.Held(static_cast<int>(button));
 }
 bool Input::GetMouseButtonDown(MouseButton button) {
-    return State().mouse.Down(static_cast<int>(button));
+    return Seen().mouse.Down(static_cast<int>(button));
 }
 bool Input::GetMouseButtonUp(MouseButton button) {
-    return State().mouse.Up(static_cast<int>(button));
+    return Seen().mouse.Up(static_cast<int>(button));
 }
-Vec2 Input::MousePosition() { return State().mousePosition; }
-Vec2 Input::MouseDelta() { return State().mouseDelta; }
-float Input::MouseScroll() { return State().scroll; }
+Vec2 Input::MousePosition() { return Seen().mousePosition; }
+Vec2 Input::MouseDelta() { return Seen().mouseDelta; }
+float Input::MouseScroll() { return Seen().scroll; }
 
 float Input::GetAxis(std::string_view name) {
     if (name == "Mouse X") return MouseDelta().x * kMouseAxisScale;
@@ -225,17 +242,17 @@ float Input::GetAxis(std::string_view name) {
 }
 
 bool Input::GetGamepadButton(GamepadButton button) {
-    return State().pad.Held(static_cast<int>(button));
+    return Seen().pad.Held(static_cast<int>(button));
 }
 bool Input::GetGamepadButtonDown(GamepadButton button) {
-    return State().pad.Down(static_cast<int>(button));
+    return Seen().pad.Down(static_cast<int>(button));
 }
 bool Input::GetGamepadButtonUp(GamepadButton button) {
-    return State().pad.Up(static_cast<int>(button));
+    return Seen().pad.Up(static_cast<int>(button));
 }
 
 float Input::GetGamepadAxis(GamepadAxis axis) {
-    const InputState& state = State();
+    const InputState& state = Seen();
     int index = static_cast<int>(axis);
     if (index < 0 || index >= kGamepadAxisCount) return 0.0f;
     if (IsTrigger(axis)) return state.axes[index];
@@ -250,10 +267,10 @@ float Input::GetGamepadAxis(GamepadAxis axis) {
     return (isX ? stick.x : stick.y) / magnitude * scaled;
 }
 
-int Input::TouchCount() { return static_cast<int>(State().touches.size()); }
+int Input::TouchCount() { return static_cast<int>(Seen().touches.size()); }
 
 Touch Input::GetTouch(int index) {
-    const auto& touches = State().touches;
+    const auto& touches = Seen().touches;
     if (index < 0 || index >= static_cast<int>(touches.size())) return Touch{};
     return touches[index].touch;
 }
@@ -314,7 +331,16 @@ void Input::BeginFrame() {
     }
 }
 
-void Input::Reset() { State() = InputState{}; }
+void Input::Reset() {
+    State() = InputState{};
+    HoldState().held = false;
+}
+
+void Input::SetHeld(bool held) { HoldState().held = held; }
+bool Input::IsHeld() { return HoldState().held; }
+
+Input::RawAccess::RawAccess() { ++HoldState().rawReaders; }
+Input::RawAccess::~RawAccess() { --HoldState().rawReaders; }
 
 std::optional<Key> Input::KeyFromName(std::string_view name) {
     for (int i = 0; i < kKeyCount; ++i) {

@@ -99,8 +99,23 @@ public:
     /// Starts a frame: clears this frame's down/up flags and deltas, then applies
     /// the queued events in order.
     static void BeginFrame();
-    /// Forgets all state and queued events.
+    /// Forgets all state and queued events, and ends a hold.
     static void Reset();
+
+    /// While held, every query above reads as if no device had any input (no keys,
+    /// buttons, motion, axes or touches); events are still applied, so the state is
+    /// right again the moment the hold ends. A full-screen ad holds game input back.
+    static void SetHeld(bool held);
+    static bool IsHeld();
+    /// Inside this scope the queries see the real input even while it is held: the
+    /// UI uses it for the widgets that stay usable over held input (modal canvases).
+    class RawAccess {
+    public:
+        RawAccess();
+        ~RawAccess();
+        RawAccess(const RawAccess&) = delete;
+        RawAccess& operator=(const RawAccess&) = delete;
+    };
 
     /// Key by its name ("A", "Num0" or "0", "F1", "Space", "Escape", ...), any case.
     static std::optional<Key> KeyFromName(std::string_view name);

@@ -1,9 +1,9 @@
 #include "engine/core/log.h"
 
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <memory>
+
+#include "engine/core/log_file.h"
 
 namespace engine {
 namespace {
@@ -24,7 +24,9 @@ LogState& State() {
     return state;
 }
 
-const char* Prefix(LogLevel level) {
+}  // namespace
+
+const char* Log::LevelPrefix(LogLevel level) {
     switch (level) {
         case LogLevel::Info: return "";
         case LogLevel::Warning: return "warning: ";
@@ -32,8 +34,6 @@ const char* Prefix(LogLevel level) {
     }
     return "";
 }
-
-}  // namespace
 
 void Log::Info(std::string_view text) { Write(LogLevel::Info, text); }
 void Log::Warning(std::string_view text) { Write(LogLevel::Warning, text); }
@@ -43,7 +43,7 @@ void Log::Write(LogLevel level, std::string_view text) {
     LogLine line{level, std::string(text)};
     LogState& state = State();
     if (state.stderrEnabled) {
-        std::fprintf(stderr, "%s%s\n", Prefix(level), line.text.c_str());
+        std::fprintf(stderr, "%s%s\n", LevelPrefix(level), line.text.c_str());
     }
     // A sink may add or remove sinks; walk over a copy.
     std::vector<SinkEntry> sinks = state.sinks;
@@ -64,15 +64,10 @@ void Log::RemoveSink(int id) {
 
 void Log::SetStderrEnabled(bool enabled) { State().stderrEnabled = enabled; }
 
-int Log::AddFileSink(const std::string& path) {
-    std::error_code ec;
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
-    auto file = std::make_shared<std::ofstream>(path, std::ios::app);
-    if (!*file) return -1;
-    return AddSink([file](const LogLine& line) {
-        *file << Prefix(line.level) << line.text << '\n';
-        file->flush();
-    });
+int Log::AddFileSink(const LogFileSettings& settings) {
+    std::shared_ptr<LogFile> file = LogFile::Open(settings);
+    if (!file) return -1;
+    return AddSink([file](const LogLine& line) { file->Write(line.level, line.text); });
 }
 
 LogCapture::LogCapture()

@@ -11,6 +11,8 @@ namespace engine {
 
 enum class LogLevel { Info, Warning, Error };
 
+struct LogFileSettings;
+
 /// One line as it reached the sinks.
 struct LogLine {
     LogLevel level;
@@ -33,12 +35,15 @@ public:
     static int AddSink(Sink sink);
     static void RemoveSink(int id);
 
+    /// What a line of this level starts with in text: "", "warning: " or "error: ".
+    static const char* LevelPrefix(LogLevel level);
+
     /// Turns the standard-error sink on or off (on at start).
     static void SetStderrEnabled(bool enabled);
 
-    /// Adds a sink that appends to the file at `path` (directories created).
+    /// Adds a sink that appends stamped lines to a bounded file (see LogFile).
     /// Returns the sink id, or -1 when the file cannot be opened.
-    static int AddFileSink(const std::string& path);
+    static int AddFileSink(const LogFileSettings& settings);
 };
 
 /// Collects every line written while it lives; tests assert on exact texts.

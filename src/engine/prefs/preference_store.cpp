@@ -1,7 +1,9 @@
 #include "engine/prefs/preference_store.h"
 
 #include <sqlite3.h>
+#include <unistd.h>
 
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -102,6 +104,32 @@ std::optional<std::string> HeaderProblem(const fs::path& file) {
     if (pageSize < 512 || (pageSize & (pageSize - 1)) != 0) return "file is not a database";
     if (size < pageSize) return "the file is truncated";
     return std::nullopt;
+}
+
+// Whether this process may change the store: the file and the folder SQLite keeps its
+// journal or write-ahead log in must both be writable.
+bool Writable(const fs::path& file) {
+    const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
+    return access(file.c_str(), W_OK) == 0 && access(folder.c_str(), W_OK) == 0;
+}
+
+// A read-only URI for `file`. Without a write-ahead log holding changes the file is opened
+// as immutable, so SQLite neither locks it nor creates its index (-shm) file beside it.
+std::string ReadOnlyUri(const fs::path& file) {
+    std::string uri = "file:";
+    for (const unsigned char c : fs::absolute(file).string()) {
+        if (std::isalnum(c) || c == '/' || c == '-' || c == '.' || c == '_' || c == '~') {
+            uri += static_cast<char>(c);
+        } else {
+            char escaped[4];
+            std::snprintf(escaped, sizeof escaped, "%%%02X", c);
+            uri += escaped;
+        }
+    }
+    std::error_code ec;
+    const fs::path wal = WithSuffix(file, "-wal");
+    const bool logHoldsChanges = Exists(wal) && fs::file_size(wal, ec) > 0 && !ec;
+    return uri + (logHoldsChanges ? "?mode=ro" : "?mode=ro&immutable=1");
 }
 
 struct MoveResult {
@@ -209,7 +237,9 @@ struct PreferenceStore::Connection {
     // Keys whose stored value is read as absent; deleting them must still reach the file.
     KeySet unreadable;
 
-    static Attempt Open(const fs::path& file, ValueMap& values);
+    /// Opens the file and loads its values; `readOnly` reads it without any write, and
+    /// ends as the ReadOnly problem with the values loaded.
+    static Attempt Open(const fs::path& file, ValueMap& values, bool readOnly);
 
     void Changed(std::string_view key, const ValueMap& values);
     void ChangedAll();
@@ -217,7 +247,7 @@ struct PreferenceStore::Connection {
     void Retry(const ValueMap& values);
 
 private:
-    static Problem Classify(int rc, bool existed);
+    static Problem Classify(int rc, bool existed, bool readOnly);
     static bool Load(sqlite3* db, const fs::path& file, ValueMap& values, KeySet& unreadable, int& rc);
     bool Begin();
     bool Write(std::string_view key, const ValueMap& values);
@@ -226,8 +256,10 @@ private:
     std::string Error() const { return sqlite3_errmsg(db.get()); }
 };
 
-PreferenceStore::Connection::Problem PreferenceStore::Connection::Classify(int rc, bool existed) {
+PreferenceStore::Connection::Problem PreferenceStore::Connection::Classify(int rc, bool existed, bool readOnly) {
     if (!existed) return Problem::CannotCreate;
+    // Read only, a file SQLite cannot open (no room for its index beside a log) is not damaged.
+    if (readOnly) return (rc & 0xFF) == SQLITE_NOTADB || (rc & 0xFF) == SQLITE_CORRUPT ? Problem::Damaged : Problem::Unavailable;
     switch (rc & 0xFF) {
         case SQLITE_BUSY:
         case SQLITE_LOCKED:
@@ -236,8 +268,8 @@ PreferenceStore::Connection::Problem PreferenceStore::Connection::Classify(int r
     }
 }
 
-PreferenceStore::Connection::Attempt PreferenceStore::Connection::Open(const fs::path& file,
-                                                                       ValueMap& values) {
+PreferenceStore::Connection::Attempt PreferenceStore::Connection::Open(const fs::path& file, ValueMap& values,
+                                                                       bool readOnly) {
     const bool existed = Exists(file);
     Attempt attempt;
     auto fail = [&](Problem problem, std::string reason) {
@@ -251,17 +283,20 @@ PreferenceStore::Connection::Attempt PreferenceStore::Connection::Open(const fs:
         if (problem) return fail(Problem::Damaged, *problem);
     }
     // SQLite reads a name starting with "file:" as a URI; a relative path must stay a path.
-    const std::string name = file.is_absolute() ? file.string() : (fs::path(".") / file).string();
+    const std::string name = readOnly          ? ReadOnlyUri(file)
+                             : file.is_absolute() ? file.string()
+                                                  : (fs::path(".") / file).string();
+    const int flags = readOnly ? SQLITE_OPEN_READONLY | SQLITE_OPEN_URI : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
     sqlite3* raw = nullptr;
-    int rc = sqlite3_open_v2(name.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    int rc = sqlite3_open_v2(name.c_str(), &raw, flags, nullptr);
     DbPtr db(raw);
     if (rc != SQLITE_OK) {
-        return fail(Classify(rc, existed), db ? sqlite3_errmsg(db.get()) : sqlite3_errstr(rc));
+        return fail(Classify(rc, existed, readOnly), db ? sqlite3_errmsg(db.get()) : sqlite3_errstr(rc));
     }
     sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);
     // Until the file is known to be a preference store, closing must not write to it.
     sqlite3_db_config(db.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-    auto failWithDb = [&](int code) { return fail(Classify(code, existed), sqlite3_errmsg(db.get())); };
+    auto failWithDb = [&](int code) { return fail(Classify(code, existed, readOnly), sqlite3_errmsg(db.get())); };
 
     // Reading the schema is the first access to the file: it refuses what is not a database.
     StatementPtr schema = Prepare(db.get(), kSqlReadSchema, rc);
@@ -290,8 +325,8 @@ PreferenceStore::Connection::Attempt PreferenceStore::Connection::Open(const fs:
     // aside exactly as it was found.
     KeySet unreadable;
     if (prefsType && !Load(db.get(), file, values, unreadable, rc)) return failWithDb(rc);
-    if (sqlite3_db_readonly(db.get(), "main") == 1) {
-        return fail(Problem::ReadOnly, "the file is read-only");
+    if (readOnly || sqlite3_db_readonly(db.get(), "main") == 1) {
+        return fail(Problem::ReadOnly, Writable(file) ? "SQLite opened it read-only" : "no write permission");
     }
 
     StatementPtr mode = Prepare(db.get(), kSqlJournalMode, rc);
@@ -490,7 +525,7 @@ std::unique_ptr<PreferenceStore> PreferenceStore::Open(const fs::path& file) {
     }
 
     ValueMap found;
-    Connection::Attempt attempt = Connection::Open(file, found);
+    Connection::Attempt attempt = Connection::Open(file, found, Exists(file) && !Writable(file));
     if (attempt.connection) {
         store->m_values = std::move(found);
         store->m_connection = std::move(attempt.connection);
@@ -505,37 +540,35 @@ std::unique_ptr<PreferenceStore> PreferenceStore::Open(const fs::path& file) {
             Log::Error(at + "cannot be used now (" + attempt.reason + "); left in place, " +
                        kInMemoryTail);
             return store;
+        case Problem::ReadOnly:
+            // Read completely and left exactly as it is: its values are in play, changes
+            // stay in memory.
+            store->m_values = std::move(found);
+            Log::Warning(at + "can be read but not written (" + attempt.reason + "); its " +
+                         std::to_string(store->m_values.size()) +
+                         " stored value(s) are in play, but progress will not be kept");
+            return store;
         case Problem::None:
-        case Problem::Damaged:
-        case Problem::ReadOnly: break;
+        case Problem::Damaged: break;
     }
 
-    // A read-only store was read completely: its values carry over into the fresh one.
-    const bool carry = attempt.problem == Problem::ReadOnly;
-    if (carry) store->m_values = std::move(found);
-    const std::string what = carry ? "cannot be written (" : "is damaged or not a preference store (";
+    const std::string what = "is damaged or not a preference store (";
     const MoveResult moved = MoveAside(file);
     if (!moved.moved) {
         Log::Error(at + what + attempt.reason + ") and cannot be moved aside (" + moved.error + "); " +
                    kInMemoryTail);
         return store;
     }
-    Log::Error(at + what + attempt.reason + "); moved to " + moved.target.string() +
-               ", starting a fresh store" +
-               (carry ? " with its " + std::to_string(store->m_values.size()) + " value(s)" : ""));
+    Log::Error(at + what + attempt.reason + "); moved to " + moved.target.string() + ", starting a fresh store");
 
     ValueMap fresh;
-    Connection::Attempt second = Connection::Open(file, fresh);
+    Connection::Attempt second = Connection::Open(file, fresh, false);
     if (!second.connection) {
         Log::Error(at + "cannot create a fresh store (" + second.reason + "); " + kInMemoryTail);
         return store;
     }
     store->m_connection = std::move(second.connection);
     store->m_path = file;
-    for (const auto& entry : store->m_values) {
-        store->m_connection->Changed(entry.first, store->m_values);
-    }
-    store->Commit();
     return store;
 }
 

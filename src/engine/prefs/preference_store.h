@@ -16,10 +16,12 @@ namespace engine {
 class PreferenceStore {
 public:
     /// Opens the store at `file`, creating it and its parent directories when missing.
-    /// Never fails: a store that cannot be opened or is damaged is logged, moved aside as
-    /// `<file>.damaged-<yyyymmdd>-<hhmmss>` (with its -wal/-shm files) and replaced by a
-    /// fresh one; when no file can be made at all the store lives in memory only
-    /// (InMemoryOnly()), which is logged as well.
+    /// Never fails. A store that can be read but not written (the file or its folder is
+    /// read-only) is read and left untouched: its values are in play, changes stay in
+    /// memory (InMemoryOnly()), with one warning. A file SQLite cannot read as a preference
+    /// store is damaged: logged, moved aside as `<file>.damaged-<yyyymmdd>-<hhmmss>` (with
+    /// its -wal/-shm files) and replaced by a fresh one; when no file can be made at all the
+    /// store lives in memory only, which is logged as well.
     static std::unique_ptr<PreferenceStore> Open(const std::filesystem::path& file);
     /// A store without a file: values live as long as the store.
     static std::unique_ptr<PreferenceStore> InMemory();

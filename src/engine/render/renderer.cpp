@@ -64,6 +64,8 @@ void SetFog(int fogLocation, int fogColorLocation, const RenderSettings& setting
 
 Renderer::UiSource Renderer::SetUiSource(UiSource source) { return std::exchange(UiSourceSlot(), std::move(source)); }
 
+const Renderer::UiSource& Renderer::CurrentUiSource() { return UiSourceSlot(); }
+
 Renderer::Renderer(Window& window) : m_window(window) {}
 
 Result<std::unique_ptr<Renderer>> Renderer::Create(Window& window) {
@@ -193,7 +195,10 @@ void Renderer::Attach(Engine& engine) {
     Detach();
     m_engine = &engine;
     m_handler = engine.AddRenderHandler([this] {
-        Render();
+        const uint64_t picture = m_picture.Gather(m_window.Width(), m_window.Height());
+        if (m_screenshotPending) m_gate.Invalidate();
+        if (!m_gate.ShouldDraw(picture)) return;  // the window keeps showing the same picture
+        DrawFrame();
         if (m_screenshotPending) {
             m_screenshotPending = false;
             m_screenshotStatus = SaveScreenshot(m_screenshotFile);
@@ -214,6 +219,11 @@ void Renderer::RequestScreenshot(std::filesystem::path file) {
 }
 
 void Renderer::Render() {
+    m_picture.Gather(m_window.Width(), m_window.Height());
+    DrawFrame();
+}
+
+void Renderer::DrawFrame() {
     const int width = m_window.Width(), height = m_window.Height();
     m_stats = {};
     if (width <= 0 || height <= 0) return;  // minimised
@@ -222,8 +232,8 @@ void Renderer::Render() {
     Screen::SetSize(width, height);
     const float aspect = static_cast<float>(width) / static_cast<float>(height);
 
-    m_scene.Gather();
-    const RenderSettings& settings = m_scene.Settings() ? *m_scene.Settings() : m_defaults;
+    const RenderScene& scene = m_picture.Scene();
+    const RenderSettings& settings = scene.Settings() ? *scene.Settings() : m_defaults;
 
     glViewport(0, 0, width, height);
     glDisable(GL_SCISSOR_TEST);
@@ -232,11 +242,11 @@ void Renderer::Render() {
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
-    for (const Camera* camera : m_scene.Cameras()) {
+    for (const Camera* camera : scene.Cameras()) {
         RenderCamera(*camera, settings, aspect);
         ++m_stats.cameras;
     }
-    DrawUi(width, height);
+    DrawUi(m_picture.Ui(), width, height);
 
     glBindVertexArray(0);
     if (++m_frame % kSweepInterval == 0) m_gpu->Sweep();
@@ -286,7 +296,7 @@ void Renderer::DrawMeshes(const Camera& camera, const Mat4& viewProjection, cons
     const Frustum frustum(viewProjection);
     m_opaque.clear();
     m_blended.clear();
-    for (const MeshDraw& draw : m_scene.Meshes()) {
+    for (const MeshDraw& draw : m_picture.Scene().Meshes()) {
         if (!camera.SeesLayer(draw.layer) || !frustum.Touches(draw.center, draw.radius)) continue;
         const Vec3 offset = draw.center - eye;
         const float distance = glm::dot(offset, offset);
@@ -317,7 +327,7 @@ void Renderer::DrawMeshes(const Camera& camera, const Mat4& viewProjection, cons
     glUniform1i(u.mainTexture, 0);
     SetFog(u.fog, u.fogColor, settings);
 
-    if (const Light* sun = m_scene.DirectionalLight()) {
+    if (const Light* sun = m_picture.Scene().DirectionalLight()) {
         const Vec3 direction = glm::normalize(sun->Direction());
         const Vec3 color = Vec3(sun->color) * sun->intensity;
         glUniform3fv(u.lightDirection, 1, glm::value_ptr(direction));
@@ -339,7 +349,7 @@ void Renderer::DrawMeshes(const Camera& camera, const Mat4& viewProjection, cons
     bool lightsUploaded = false;
     auto draw = [&](const MeshDraw& item) {
         // Only the lights that reach the object: small objects loop over few.
-        m_scene.LightsReaching(item.center, item.radius, m_lights);
+        m_picture.Scene().LightsReaching(item.center, item.radius, m_lights);
         if (!lightsUploaded || m_lights != m_uploadedLights) {
             UploadLights(m_lights);
             m_uploadedLights = m_lights;
@@ -423,7 +433,7 @@ void Renderer::DrawParticles(const Camera& camera, const Mat4& view, const Mat4&
     const Vec3 right(view[0][0], view[1][0], view[2][0]);
     const Vec3 up(view[0][1], view[1][1], view[2][1]);
     const Vec3 forward(view[0][2], view[1][2], view[2][2]);
-    for (const ParticleDraw& system : m_scene.ParticleSystems()) {
+    for (const ParticleDraw& system : m_picture.Scene().ParticleSystems()) {
         const auto& particles = system.system->Particles();
         if (particles.empty() || !camera.SeesLayer(system.layer)) continue;
         const bool additive = system.blend == ParticleBlend::Additive;
@@ -489,10 +499,7 @@ void Renderer::DrawParticles(const Camera& camera, const Mat4& view, const Mat4&
     }
 }
 
-void Renderer::DrawUi(int width, int height) {
-    const UiSource& source = UiSourceSlot();
-    if (!source) return;
-    const UiDrawList* list = source(width, height);
+void Renderer::DrawUi(const UiDrawList* list, int width, int height) {
     if (!list || list->quads.empty()) return;
 
     m_uiVertices.clear();

@@ -23,6 +23,7 @@
 
 #include "engine/core/result.h"
 #include "engine/math/types.h"
+#include "engine/render/frame_picture.h"
 #include "engine/render/render_scene.h"
 #include "engine/render/render_settings.h"
 #include "engine/ui/ui_draw_list.h"
@@ -42,6 +43,8 @@ public:
     /// Replaces the UI's draw-list builder (an empty function: no UI) and returns the
     /// one it replaces.
     static UiSource SetUiSource(UiSource source);
+    /// The UI's draw-list builder in use (empty: no UI).
+    static const UiSource& CurrentUiSource();
 
     /// Needs the window's GL context current; fails when a shader does not build.
     static Result<std::unique_ptr<Renderer>> Create(Window& window);
@@ -52,11 +55,19 @@ public:
     /// Draws one frame of the current engine's scenes into the back buffer.
     void Render();
 
-    /// Hooks into the engine's render step: Render, a pending screenshot, then
-    /// presenting the frame. Detach before the engine goes away (the destructor
-    /// detaches from an engine that is still current).
+    /// Hooks into the engine's render step: a frame whose picture differs from the
+    /// last one drawn (or that is asked for: a screenshot, InvalidateFrame) is drawn,
+    /// saved when a screenshot is pending, and presented; a frame that would draw the
+    /// same picture is skipped and the window keeps showing the last one. Detach
+    /// before the engine goes away (the destructor detaches from an engine that is
+    /// still current).
     void Attach(Engine& engine);
     void Detach();
+    /// The next frame of the render step is drawn whatever it shows (the window was
+    /// uncovered and its picture may be lost).
+    void InvalidateFrame() { m_gate.Invalidate(); }
+    /// Which frames of the render step were drawn and which skipped.
+    const RedrawGate& Redraws() const { return m_gate; }
     /// Saves the next frame the render step draws as PNG, before presenting it.
     void RequestScreenshot(std::filesystem::path file);
     bool ScreenshotPending() const { return m_screenshotPending; }
@@ -87,7 +98,9 @@ private:
     void UploadLights(const std::vector<const Light*>& lights);
     void DrawParticles(const Camera& camera, const Mat4& view, const Mat4& viewProjection, const Vec3& eye,
                        const RenderSettings& settings);
-    void DrawUi(int width, int height);
+    /// Draws the gathered picture into the back buffer.
+    void DrawFrame();
+    void DrawUi(const UiDrawList* list, int width, int height);
     void EnsureQuadIndices(size_t quads);
 
     struct MeshUniforms {
@@ -141,7 +154,8 @@ private:
     unsigned int m_quadIndices = 0;
     size_t m_quadIndexCapacity = 0;
 
-    RenderScene m_scene;
+    FramePicture m_picture;
+    RedrawGate m_gate;
     RenderSettings m_defaults;
     std::vector<const Light*> m_lights, m_uploadedLights;
     std::vector<QueuedMesh> m_opaque, m_blended;

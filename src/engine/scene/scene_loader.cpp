@@ -22,22 +22,28 @@ std::string SceneFile(const std::string& name) { return "scenes/" + name + ".jso
 SceneLoader::SceneLoader(Engine& engine) : m_engine(engine) {}
 SceneLoader::~SceneLoader() = default;
 
-Status SceneLoader::ReadBuildList() {
-    m_buildList.clear();
-    std::ifstream in(m_engine.AssetPath(kBuildListFile));
-    if (!in) return Error{std::string(kBuildListFile) + ": file not found in " + m_engine.Settings().assetDirectory.string()};
+Result<std::vector<std::string>> ReadBuildList(const std::filesystem::path& assetDirectory) {
+    std::ifstream in(assetDirectory / kBuildListFile);
+    if (!in) return Error{std::string(kBuildListFile) + ": file not found in " + assetDirectory.string()};
     nlohmann::json document = nlohmann::json::parse(in, nullptr, false);
     if (document.is_discarded()) return Error{std::string(kBuildListFile) + ": malformed JSON"};
     if (!document.is_object() || !document.contains("scenes") || !document["scenes"].is_array())
         return Error{std::string(kBuildListFile) + ": /scenes: expected an array of scene names"};
     const auto& scenes = document["scenes"];
+    std::vector<std::string> names;
     for (size_t i = 0; i < scenes.size(); ++i) {
-        if (!scenes[i].is_string() || scenes[i].get<std::string>().empty()) {
-            m_buildList.clear();
+        if (!scenes[i].is_string() || scenes[i].get<std::string>().empty())
             return Error{std::string(kBuildListFile) + ": /scenes/" + std::to_string(i) + ": expected a scene name"};
-        }
-        m_buildList.push_back(scenes[i].get<std::string>());
+        names.push_back(scenes[i].get<std::string>());
     }
+    return names;
+}
+
+Status SceneLoader::ReadBuildList() {
+    m_buildList.clear();
+    Result<std::vector<std::string>> names = engine::ReadBuildList(m_engine.Settings().assetDirectory);
+    if (!names) return Error{names.ErrorText()};
+    m_buildList = std::move(names.Value());
     return {};
 }
 

@@ -3,6 +3,7 @@
 // objects stay); an immediate load takes effect at the end of the frame, a
 // background load reads and builds the scene over several frames first.
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -37,6 +38,10 @@ private:
     bool m_failed = false;
     std::string m_error;
 };
+
+/// Reads the build list, `build.json` in `assetDirectory`: {"scenes": ["Menu", ...]}.
+/// Fails, naming the file and the bad value, when it is missing or malformed.
+Result<std::vector<std::string>> ReadBuildList(const std::filesystem::path& assetDirectory);
 
 class SceneLoader {
 public:

@@ -35,7 +35,8 @@ ENGINE_REGISTER(Canvas, Component) {
         .Field("scaleMode", &Canvas::scaleMode)
         .Field("referenceResolution", &Canvas::referenceResolution)
         .Field("matchWidthOrHeight", &Canvas::matchWidthOrHeight)
-        .Field("scaleFactor", &Canvas::scaleFactor);
+        .Field("scaleFactor", &Canvas::scaleFactor)
+        .Field("modal", &Canvas::modal);
 }
 
 }  // namespace engine

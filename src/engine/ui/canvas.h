@@ -45,6 +45,10 @@ public:
     float matchWidthOrHeight = 0.5f;
     /// The scale in constant pixel size mode.
     float scaleFactor = 1.0f;
+    /// While an active modal canvas is up, only modal canvases get the pointer (what
+    /// lies under a full-screen ad cannot be clicked through it), and they get it
+    /// even while game input is held back.
+    bool modal = false;
 
     /// Pixels per canvas unit in a window of `screen` pixels (never zero or negative).
     float ScaleFor(Vec2 screen) const;

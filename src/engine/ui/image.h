@@ -27,6 +27,9 @@ public:
     /// Draws the sprite as large as fits, centred, at its own aspect ratio.
     bool preserveAspect = false;
     bool raycastTarget = true;
+    /// Pixels made at run time (decoded elsewhere, a frame of an animation); drawn
+    /// instead of `sprite` when set. Not a scene field.
+    std::shared_ptr<const UiTexture> pixels;
 
     float FillAmount() const { return m_fillAmount; }
     /// Kept within [0, 1].

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -151,13 +152,16 @@ std::vector<Dropdown*> OpenDropdowns(Service& s) {
 // both in drawing order.
 class LayoutPass {
 public:
-    LayoutPass(Service& s, UiDrawList* out) : m_service(s), m_assets(*s.assets), m_screen(s.screen), m_out(out) {}
+    /// `modalOnly`: pointer targets of modal canvases only.
+    LayoutPass(Service& s, UiDrawList* out, bool modalOnly = false)
+        : m_service(s), m_assets(*s.assets), m_screen(s.screen), m_out(out), m_modalOnly(modalOnly) {}
 
     std::vector<Target> Run() {
         for (Dropdown* dropdown : OpenDropdowns(m_service))
             if (SceneObject* list = dropdown->ListObject()) m_openLists.insert(list);
 
         for (Canvas* canvas : DrawnCanvases(m_service)) {
+            if (m_modalOnly && !canvas->modal) continue;
             m_frame = canvas->FrameFor(m_screen);
             m_deferred.clear();
             Visit(canvas->Owner(), CanvasPlacement(m_frame));
@@ -184,7 +188,8 @@ private:
             if (auto* image = dynamic_cast<Image*>(&component)) {
                 if (m_out) {
                     std::shared_ptr<const UiTexture> texture;
-                    if (!image->sprite.empty()) texture = m_assets.GetSprite(image->sprite, object);
+                    if (image->pixels) texture = image->pixels;
+                    else if (!image->sprite.empty()) texture = m_assets.GetSprite(image->sprite, object);
                     Color tint = image->color;
                     if (auto it = m_tints.find(image); it != m_tints.end()) tint *= it->second;
                     image->AppendQuads(placement, m_frame, texture, tint, m_out->quads);
@@ -216,6 +221,7 @@ private:
     UiAssets& m_assets;
     Vec2 m_screen;
     UiDrawList* m_out;
+    bool m_modalOnly;
     CanvasFrame m_frame;
     std::vector<Target> m_targets;
     std::unordered_map<const Image*, Color> m_tints;
@@ -223,9 +229,17 @@ private:
     std::vector<std::pair<SceneObject*, UiPlacement>> m_deferred;
 };
 
+bool ModalCanvasUp(Service& s) {
+    for (const Ref<Canvas>& ref : s.canvases)
+        if (const Canvas* canvas = ref.Get(); canvas && canvas->modal && canvas->IsActiveAndEnabled() &&
+                                              !canvas->Owner().IsPendingDestroy())
+            return true;
+    return false;
+}
+
 SceneObject* Hit(Service& s, Vec2 pixel) {
     if (!s.targetsFresh) {
-        s.targets = LayoutPass(s, nullptr).Run();
+        s.targets = LayoutPass(s, nullptr, ModalCanvasUp(s)).Run();
         s.targetsFresh = true;
     }
     for (auto it = s.targets.rbegin(); it != s.targets.rend(); ++it)
@@ -343,6 +357,9 @@ UiAssets& UiSystem::Assets() { return *Current().assets; }
 void UiSystem::ProcessInput() {
     Service& s = Current();
     s.targetsFresh = false;
+    // Held input reaches modal canvases only; with none up the UI sees what the game sees.
+    std::optional<Input::RawAccess> raw;
+    if (Input::IsHeld() && ModalCanvasUp(s)) raw.emplace();
 
     const Vec2 mouse = Input::MousePosition();
     SceneObject* over = Hit(s, mouse);

@@ -127,7 +127,11 @@ void DeviceEvents::Handle(const SDL_Event& event) {
                     ReleaseEverything();
                     break;
                 case SDL_WINDOWEVENT_FOCUS_GAINED: m_focused = true; break;
+                case SDL_WINDOWEVENT_SHOWN:
+                case SDL_WINDOWEVENT_EXPOSED:
+                case SDL_WINDOWEVENT_RESTORED: m_exposed = true; break;
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    m_exposed = true;
                     if (!m_window) {
                         m_view.width = event.window.data1;
                         m_view.height = event.window.data2;

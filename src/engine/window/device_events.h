@@ -51,6 +51,9 @@ public:
     void Handle(const SDL_Event& event);
 
     bool Focused() const { return m_focused; }
+    /// True once after the window was shown, uncovered or resized: what it showed may
+    /// be lost, so the next frame must be drawn.
+    bool TakeExposed() { return std::exchange(m_exposed, false); }
     /// Stop running frames while unfocused (on by default).
     bool pauseOnFocusLoss = true;
     bool ShouldRunFrames() const { return m_focused || !pauseOnFocusLoss; }
@@ -77,6 +80,7 @@ private:
     Window* m_window;
     View m_view;
     bool m_focused = true;
+    bool m_exposed = false;
     bool m_gamepadsStarted = false;
     std::array<bool, static_cast<int>(Key::Count)> m_heldKeys{};
     std::array<bool, 3> m_heldMouse{};

@@ -99,6 +99,42 @@ void Press(State& s, InputAction action, bool began) {
     if (began) s.down[Index(action)] = true;
 }
 
+/// What one finger does this frame, by the role it took when it touched down.
+void ApplyFinger(State& s, const Finger& finger, const engine::Touch& touch, float lookScale) {
+    const bool began = touch.phase == engine::TouchPhase::Began;
+    const bool ended = touch.phase == engine::TouchPhase::Ended || touch.phase == engine::TouchPhase::Canceled;
+    const Vec2 drag{touch.deltaPosition.x * lookScale, -touch.deltaPosition.y * lookScale};
+    const auto button = [&](InputAction action, bool& shown) {
+        if (!ended) Press(s, action, began);
+        shown = !ended;
+    };
+    switch (finger.role) {
+        case TouchRole::Stick: {
+            const Vec2 offset = (touch.position - s.layout.stick.center) / std::max(1.0f, s.layout.stick.radius);
+            const Vec2 knob = ClampLength(Vec2{offset.x, -offset.y});
+            s.view.stickActive = !ended;
+            s.view.stickOffset = ended ? Vec2{0.0f} : knob;
+            if (!ended && glm::length(knob) > kStickDeadZone) s.move = knob;
+            break;
+        }
+        case TouchRole::Look: s.look += drag; break;
+        case TouchRole::Fire:
+            button(InputAction::Fire, s.view.fireHeld);
+            s.look += drag;
+            break;
+        case TouchRole::Zoom:
+            if (began) {
+                s.zoomToggled = !s.zoomToggled;
+                s.down[Index(InputAction::Zoom)] = true;
+            }
+            s.view.zoomOn = s.zoomToggled;
+            break;
+        case TouchRole::Reload: button(InputAction::Reload, s.view.reloadHeld); break;
+        case TouchRole::Jump: button(InputAction::Jump, s.view.jumpHeld); break;
+        case TouchRole::None: break;
+    }
+}
+
 /// Applies the touches of this frame; returns true when any finger is down.
 bool ReadTouches(State& s) {
     if (!s.hasLayout) s.layout = TouchLayout::ForScreen(engine::Screen::Width(), engine::Screen::Height());
@@ -109,42 +145,11 @@ bool ReadTouches(State& s) {
     for (int i = 0; i < count; ++i) {
         const engine::Touch touch = Input::GetTouch(i);
         const bool began = touch.phase == engine::TouchPhase::Began;
-        const bool ended = touch.phase == engine::TouchPhase::Ended || touch.phase == engine::TouchPhase::Canceled;
         Finger* finger = FingerFor(s, touch.fingerId, began);
         if (!finger) continue;
         if (began) finger->role = RoleAt(s, touch.position);
-        const Vec2 drag{touch.deltaPosition.x * lookScale, -touch.deltaPosition.y * lookScale};
-        switch (finger->role) {
-            case TouchRole::Stick: {
-                const Vec2 offset = (touch.position - s.layout.stick.center) / std::max(1.0f, s.layout.stick.radius);
-                const Vec2 knob = ClampLength(Vec2{offset.x, -offset.y});
-                s.view.stickActive = !ended;
-                s.view.stickOffset = ended ? Vec2{0.0f} : knob;
-                if (!ended && glm::length(knob) > kStickDeadZone) s.move = knob;
-                break;
-            }
-            case TouchRole::Look: s.look += drag; break;
-            case TouchRole::Fire:
-                if (!ended) Press(s, InputAction::Fire, began);
-                s.view.fireHeld = !ended;
-                s.look += drag;
-                break;
-            case TouchRole::Zoom:
-                if (began) s.zoomToggled = !s.zoomToggled;
-                if (began) s.down[Index(InputAction::Zoom)] = true;
-                s.view.zoomOn = s.zoomToggled;
-                break;
-            case TouchRole::Reload:
-                if (!ended) Press(s, InputAction::Reload, began);
-                s.view.reloadHeld = !ended;
-                break;
-            case TouchRole::Jump:
-                if (!ended) Press(s, InputAction::Jump, began);
-                s.view.jumpHeld = !ended;
-                break;
-            case TouchRole::None: break;
-        }
-        if (ended) *finger = Finger{};
+        ApplyFinger(s, *finger, touch, lookScale);
+        if (touch.phase == engine::TouchPhase::Ended || touch.phase == engine::TouchPhase::Canceled) *finger = Finger{};
     }
     return count > 0;
 }

@@ -60,6 +60,14 @@ void FirstPersonController::OnCreate() {
     SetCapsuleHeight(standHeight);
 }
 
+void FirstPersonController::OnDisable() {
+    // A body that no longer moves is neither running nor moving.
+    Shared& s = S();
+    if (s.instance.Get() != this) return;
+    s.running = s.moving = false;
+    s.speed = 0.0f;
+}
+
 void FirstPersonController::OnDestroy() {
     if (S().instance.Get() == this) S().instance.Reset();
 }
@@ -87,12 +95,15 @@ bool FirstPersonController::RoomToStand() const {
     const engine::CharacterController* capsule = m_capsule.Get();
     if (!capsule) return true;
     const float radius = capsule->ScaledRadius();
-    // The standing capsule's top sphere, kept clear of the ground the crouched one stands on.
-    const engine::Vec3 top = GetTransform().Position() + engine::Vec3{0.0f, standHeight - radius, 0.0f};
-    for (engine::Collider* other : engine::Physics::OverlapSphere(top, radius * 0.95f)) {
-        if (other->isTrigger || &other->Owner() == &Owner() || other->Owner().IsDescendantOf(Owner())) continue;
-        return false;
-    }
+    // Rays up from the centre of the crouched capsule's top sphere (inside the body's own
+    // collider, which they therefore do not see) to the standing top, through its middle
+    // and near its rim; checked every frame while waiting, so nothing is allocated.
+    const engine::Vec3 from = GetTransform().Position() + engine::Vec3{0.0f, crouchHeight - radius, 0.0f};
+    const float length = standHeight - crouchHeight + capsule->skinWidth;
+    const float rim = radius * 0.8f;
+    const engine::Vec3 offsets[] = {{0, 0, 0}, {rim, 0, 0}, {-rim, 0, 0}, {0, 0, rim}, {0, 0, -rim}};
+    for (const engine::Vec3& offset : offsets)
+        if (engine::Physics::Raycast(from + offset, engine::kVecUp, length + radius)) return false;
     return true;
 }
 

@@ -67,6 +67,7 @@ public:
 
 protected:
     void OnCreate() override;
+    void OnDisable() override;
     void OnDestroy() override;
     void OnStart() override;
     void OnFrame() override;

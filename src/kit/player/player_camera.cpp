@@ -138,10 +138,13 @@ void PlayerCamera::OnFrame() {
     KitInput::SetCrosshairOnEnemy(onEnemy);
     m_assistActive = onEnemy && KitSettings::GetAimAssist(KitInput::LastDevice());
     // The mouse looks while play goes on; a frozen game or a dead player gives the
-    // pointer back to the screens.
+    // pointer back to the screens, and so does the pause control until the next click.
+    const bool mouse = KitInput::LastDevice() == InputDevice::KeyboardMouse;
+    if (KitInput::GetActionDown(InputAction::Pause)) m_pointerFreed = true;
+    if (m_pointerFreed && engine::Input::GetMouseButtonDown(engine::MouseButton::Left)) m_pointerFreed = false;
     const bool playing = lookEnabled && engine::Time::TimeScale() > 0.0f;
-    CapturePointer(playing && KitInput::LastDevice() == InputDevice::KeyboardMouse);
-    if (!playing) return;
+    CapturePointer(playing && mouse && !m_pointerFreed);
+    if (!playing || (mouse && m_pointerFreed)) return;
     const engine::Vec2 look = KitInput::LookAxis();
     if (look.x != 0.0f || look.y != 0.0f) Look(look);
 }

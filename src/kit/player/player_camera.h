@@ -89,6 +89,8 @@ private:
     float m_nativeMainFov = 60.0f;
     float m_nativeWeaponFov = 60.0f;
     bool m_assistActive = false;
+    /// The pause control freed the mouse; a click takes it back.
+    bool m_pointerFreed = false;
     AimHit m_aim;
 };
 

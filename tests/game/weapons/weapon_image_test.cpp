@@ -7,29 +7,27 @@
 #include "game/weapons/hit_effect.h"
 #include "gun_bench.h"
 #include "kit/player_rig.h"
-#include "offscreen.h"
+#include "offscreen_gl.h"
 
 namespace {
 
-constexpr int kWidth = 320;
-constexpr int kHeight = 180;
+// The size every image test of this program opens its window with.
+constexpr int kWidth = 640;
+constexpr int kHeight = 360;
 
 class WeaponImage : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { s_view = new test::OffscreenView(test::OffscreenView::Open(kWidth, kHeight)); }
-    static void TearDownTestSuite() {
-        delete s_view;
-        s_view = nullptr;
-    }
+    static void SetUpTestSuite() { test::OffscreenGl::Open(kWidth, kHeight); }
+    static void TearDownTestSuite() { test::OffscreenGl::Close(); }
     void SetUp() override {
-        if (!s_view->renderer)
-            GTEST_SKIP() << "\n*** NO OPENGL ES CONTEXT: the weapon image test did not run (" << s_view->whyNot
-                         << ") ***\n";
+        if (!test::OffscreenGl::Renderer())
+            GTEST_SKIP() << "\n*** NO OPENGL ES CONTEXT: the weapon image test did not run ("
+                         << test::OffscreenGl::WhyNot() << ") ***\n";
     }
     void Draw() {
-        s_view->renderer->Render();
+        test::OffscreenGl::Renderer()->Render();
         int width = 0, height = 0;
-        s_view->renderer->ReadPixels(m_pixels, width, height);
+        test::OffscreenGl::Renderer()->ReadPixels(m_pixels, width, height);
         ASSERT_EQ(width, kWidth);
         ASSERT_EQ(height, kHeight);
     }
@@ -53,11 +51,8 @@ protected:
         return wall;
     }
 
-    static test::OffscreenView* s_view;
     std::vector<uint8_t> m_pixels;
 };
-
-test::OffscreenView* WeaponImage::s_view = nullptr;
 
 // Clearly darker than the wall's 204.
 bool Marked(const uint8_t* p) { return p[0] < 170 && p[1] < 170 && p[2] < 170; }

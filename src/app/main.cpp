@@ -127,9 +127,8 @@ int RunWindowed(const app::Options& options) {
         return 1;
     }
     engine::InstallSdlUrlOpener();
-    engine::InstallOpenAlDevice();
-
     engine::Engine engine(GameSettings());
+    engine::InstallOpenAlDevice();
     SeedRandom();
 
     auto renderer = engine::Renderer::Create(*window);

@@ -52,21 +52,28 @@ struct Service {
     // (and the callbacks running) never move.
     std::vector<Entry> incoming;
     uint64_t nextId = 1;
-    // The engine the frame hook was added to, and a token that lives exactly as long as
-    // that hook: an engine built at the address of a destroyed one is told apart by it.
-    engine::Engine* engine = nullptr;
-    std::weak_ptr<int> hookToken;
-    int hookId = 0;
     bool updating = false;
 };
 
-Service& State() {
-    static Service service;
-    return service;
-}
+// Fills the engine's tween slot, so tweens move right after the per-frame steps (and
+// after the UI input), whenever the first one starts.
+class TweenService : public engine::EngineService {
+public:
+    void AfterFrameSteps() override { Tweens::Update(engine::Time::DeltaTime()); }
+    Service state;
+};
 
-bool SameToken(const std::weak_ptr<int>& a, const std::shared_ptr<int>& b) {
-    return !a.owner_before(b) && !b.owner_before(a);
+// The current engine's tweens. Outside any engine no tween can have an owner, and an
+// empty stand-in answers.
+Service& State() {
+    engine::Engine* current = engine::Engine::TryCurrent();
+    if (!current) {
+        static Service detached;
+        return detached;
+    }
+    if (!current->Service(engine::ServiceSlot::Tweens))
+        current->FillService(engine::ServiceSlot::Tweens, std::make_unique<TweenService>());
+    return current->ServiceAs<TweenService>(engine::ServiceSlot::Tweens).state;
 }
 
 bool OwnerAlive(const Entry& entry) {
@@ -102,45 +109,13 @@ void Compact() {
     s.incoming.clear();
 }
 
-// The tweens belong to the engine the hook was added to; once another engine is
-// current (or that one died) they refer to a world that is gone and are dropped.
-void DropIfStale() {
-    Service& s = State();
-    engine::Engine* current = engine::Engine::TryCurrent();
-    const bool hookAlive = !s.hookToken.expired();
-    if (s.engine == current && (hookAlive || !s.engine)) return;
-    for (auto* list : {&s.entries, &s.incoming})
-        for (Entry& entry : *list) entry.id = 0;
-    // A still living old engine keeps a hook that now does nothing; remove it when that
-    // cannot disturb its handler loop.
-    if (hookAlive && s.engine && !s.engine->InFrame()) s.engine->RemoveHandler(s.hookId);
-    s.engine = nullptr;
-    s.hookToken.reset();
-    s.hookId = 0;
-    Compact();
-}
-
-void AttachToCurrentEngine() {
-    DropIfStale();
-    Service& s = State();
-    engine::Engine* current = engine::Engine::TryCurrent();
-    if (!current || s.engine == current) return;
-    auto token = std::make_shared<int>(0);
-    s.engine = current;
-    s.hookToken = token;
-    s.hookId = current->AddFrameHandler([token] {
-        // An old hook left in a living engine stays quiet.
-        if (SameToken(State().hookToken, token)) Tweens::Update(engine::Time::DeltaTime());
-    });
-}
-
 TweenHandle Add(Entry entry) {
-    AttachToCurrentEngine();
     Service& s = State();
     entry.id = s.nextId++;
     // Started inside a frame (from a step, a routine or a tween callback): the frame's
     // time was spent before the tween existed.
-    if (s.engine && s.engine->InFrame()) entry.firstFrame = engine::Time::FrameCount() + 1;
+    const engine::Engine* current = engine::Engine::TryCurrent();
+    if (current && current->InFrame()) entry.firstFrame = engine::Time::FrameCount() + 1;
     const TweenHandle handle{entry.id};
     (s.updating ? s.incoming : s.entries).push_back(std::move(entry));
     return handle;
@@ -230,13 +205,11 @@ void Step(Entry& entry, double deltaTime) {
 }  // namespace
 
 void TweenHandle::Destroy() {
-    DropIfStale();
     if (Entry* entry = Find(id)) End(*entry);
     Compact();
 }
 
 bool TweenHandle::IsRunning() const {
-    DropIfStale();
     const Entry* entry = Find(id);
     return entry && IsLive(*entry);
 }
@@ -266,7 +239,6 @@ TweenHandle Tweens::Start(const ColorTween& request) {
 }
 
 TweenHandle Tweens::ShakeRotation(SceneObject& target, const engine::Vec3& amount, float time) {
-    DropIfStale();
     const Ref<SceneObject> ref(target);
     for (auto* list : {&State().entries, &State().incoming})
         for (Entry& entry : *list)
@@ -281,21 +253,18 @@ TweenHandle Tweens::ShakeRotation(SceneObject& target, const engine::Vec3& amoun
 }
 
 int Tweens::RunningCount() {
-    DropIfStale();
     const Service& s = State();
     const auto live = [](const std::vector<Entry>& list) { return std::count_if(list.begin(), list.end(), IsLive); };
     return static_cast<int>(live(s.entries) + live(s.incoming));
 }
 
 void Tweens::DestroyAll() {
-    DropIfStale();
     for (auto* list : {&State().entries, &State().incoming})
         for (Entry& entry : *list) End(entry);
     Compact();
 }
 
 void Tweens::Update(float deltaTime) {
-    DropIfStale();
     Service& s = State();
     if (s.updating) return;
     s.updating = true;

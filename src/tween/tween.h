@@ -2,9 +2,10 @@
 // The value-tween service: eases a 3-vector or a colour from a start to an end value
 // over scaled game time, handing each frame's value to a callback, and shakes an
 // object's rotation. Tweens belong to a scene object: they die silently with it and
-// advance only while it is active in the hierarchy. The service hooks itself into the
-// current engine's frame on the first start and advances right after the per-frame
-// steps; a tween started inside a frame first advances in the next one.
+// advance only while it is active in the hierarchy. The service fills the current
+// engine's tween slot on the first start and advances right after the per-frame steps
+// (after the UI input, whichever was used first); a tween started inside a frame first
+// advances in the next one.
 
 #include <cstdint>
 #include <functional>
@@ -75,7 +76,7 @@ public:
     static int RunningCount();
     /// Ends every tween without callbacks (shakes restore their rotation).
     static void DestroyAll();
-    /// Advances every tween by `deltaTime` seconds; the frame hook calls it with
+    /// Advances every tween by `deltaTime` seconds; the engine's tween slot calls it with
     /// engine::Time::DeltaTime(). Calls from inside a tween callback are ignored.
     static void Update(float deltaTime);
 };

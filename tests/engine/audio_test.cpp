@@ -676,6 +676,10 @@ public:
 TEST_F(AudioSourceTest, SceneFileClipFieldLoadsTheWavFile) {
     SoundSceneDirectory directory("{}");
     test::Stage local(OnAssets(directory.Root()));
+    // Each engine has its own device: record the one of this stage.
+    auto recording = std::make_unique<RecordingDevice>();
+    device = recording.get();
+    AudioSystem::SetDevice(std::move(recording));
     local.Load("Sounds");
     engine::SceneObject* speaker = engine::SceneObject::Find("Speaker");
     ASSERT_NE(speaker, nullptr);

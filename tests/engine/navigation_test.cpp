@@ -556,6 +556,23 @@ TEST_F(NavigationAgentTest, EachLoadedSceneGetsItsOwnMeshBuiltOnce) {
     EXPECT_EQ(Navigation::MeshVersion(), highVersion);
 }
 
+// Guards against building the mesh on the first frame that needs it instead of at load.
+TEST_F(NavigationAgentTest, TheMeshIsBuiltWhenTheSceneLoadsNotWhenFirstAsked) {
+    std::vector<std::unique_ptr<SceneObject>> roots;
+    auto floor = std::make_unique<SceneObject>("Floor");
+    floor->GetTransform().SetPosition({0, -0.5f, 0});
+    floor->AddComponent<BoxCollider>().size = {30, 1, 30};
+    roots.push_back(std::move(floor));
+    stage.LoadBuilt("Yard", 1, std::move(roots));
+    const uint64_t atLoad = Navigation::MeshVersion();
+    // Geometry that goes after the load does not change the mesh the load built.
+    engine::Destroy(*SceneObject::Find("Floor"));
+    stage.Frames(1);
+    ASSERT_NE(Navigation::Mesh(), nullptr);
+    EXPECT_EQ(Navigation::MeshVersion(), atLoad);
+    EXPECT_GE(Navigation::CalculatePath({-5, 0, -5}, {5, 0, 5}).corners.size(), 2u);
+}
+
 TEST_F(NavigationAgentTest, SceneFileAgentWithItsFieldsWalksOnTheScenesColliders) {
     const std::filesystem::path root =
         std::filesystem::temp_directory_path() / ("fps-navigation-test-" + std::to_string(::getpid()));

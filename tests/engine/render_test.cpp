@@ -17,6 +17,8 @@
 
 #include "engine/lights/light.h"
 #include "engine/particles/particle_system.h"
+#include "engine/physics/collider.h"
+#include "engine/render/blob_shadow.h"
 #include "engine/render/camera.h"
 #include "engine/render/mesh_file.h"
 #include "engine/render/mesh_filter.h"
@@ -31,6 +33,7 @@
 #include "engine/ui/text.h"
 #include "engine/render/screen.h"
 #include "engine/render/texture.h"
+#include "engine/scene/destroy.h"
 #include "engine/window/window.h"
 #include "offscreen_gl.h"
 #include "stage.h"
@@ -98,7 +101,8 @@ TEST(MeshData, BuiltInMeshesAreClosedUnderTheirOwnNormalsAndSized) {
         Vec3 size;
     };
     const Case cases[] = {{"Box", {1, 1, 1}},      {"Sphere", {1, 1, 1}}, {"Capsule", {1, 2, 1}},
-                          {"Cylinder", {1, 2, 1}}, {"Plane", {10, 0, 10}}, {"Quad", {1, 1, 0}}};
+                          {"Cylinder", {1, 2, 1}}, {"Plane", {10, 0, 10}}, {"Quad", {1, 1, 0}},
+                          {"LowSphere", {1, 1, 1}}, {"LowCylinder", {1, 2, 1}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto mesh = engine::BuiltinMesh(c.name);
@@ -125,7 +129,7 @@ TEST(MeshData, BuiltInMeshesAreClosedUnderTheirOwnNormalsAndSized) {
 }
 
 TEST(MeshData, UndrawableDataIsRefusedAndTheMeshKept) {
-    const MeshData triangle{{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {}, {}, {0, 1, 2}};
+    const MeshData triangle{{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {}, {}, {0, 1, 2}, {}};
     struct Case {
         const char* what;
         std::function<void(MeshData&)> spoil;
@@ -136,6 +140,7 @@ TEST(MeshData, UndrawableDataIsRefusedAndTheMeshKept) {
         {"incomplete triangle", [](MeshData& d) { d.indices.push_back(0); }, "index count 4 is not a multiple of 3"},
         {"normals miscounted", [](MeshData& d) { d.normals = {{0, 0, 1}}; }, "1 normals for 3 positions"},
         {"uvs miscounted", [](MeshData& d) { d.uvs = {{0, 0}, {1, 1}}; }, "2 texture coordinates for 3 positions"},
+        {"colours miscounted", [](MeshData& d) { d.colors = {Color(1.0f)}; }, "1 colours for 3 positions"},
         {"not a number", [](MeshData& d) { d.positions[1].y = NAN; }, "position 1 is not a finite number"},
     };
     engine::Mesh mesh;
@@ -805,3 +810,126 @@ TEST_F(RenderImage, TextOfTheUiDrawsGlyphPixelsInsideItsRectangleOnly) {
 }
 
 }  // namespace
+
+TEST_F(RenderImage, WorldTilingKeepsOneTexelSizeOnWallsOfDifferentSizes) {
+    // A horizontal ramp: brightness rises with u, so its slope on screen is the texel size.
+    std::vector<uint8_t> ramp(256 * 4, 255);
+    for (int x = 0; x < 256; ++x) ramp[static_cast<size_t>(x) * 4] = ramp[static_cast<size_t>(x) * 4 + 1] =
+        ramp[static_cast<size_t>(x) * 4 + 2] = static_cast<uint8_t>(x);
+    const engine::TextureRef texture(std::make_shared<engine::Texture>(256, 1, std::move(ramp), "ramp"));
+
+    // Slope of brightness per pixel across each wall's run on the middle row.
+    auto slopes = [&]() {
+        std::vector<double> found;
+        int start = -1;
+        for (int x = 0; x <= kWidth; ++x) {
+            const bool wall = x < kWidth && !IsSky(Pixel(x, kHeight / 2));
+            if (wall && start < 0) start = x;
+            if (!wall && start >= 0) {
+                const int from = start + 2, to = x - 3;
+                if (to > from) found.push_back(double(Pixel(to, kHeight / 2).r - Pixel(from, kHeight / 2).r) / (to - from));
+                start = -1;
+            }
+        }
+        return found;
+    };
+
+    struct Case {
+        const char* what;
+        float worldTileSize;
+        bool sameTexelSize;
+    };
+    MakeCamera("Eye");
+    for (const Case& c : {Case{"mesh coordinates stretch", 0.0f, false}, Case{"world tiling", 4.0f, true}}) {
+        SCOPED_TRACE(c.what);
+        std::vector<SceneObject*> walls;
+        for (auto [x, width] : {std::pair{-1.0f, 1.6f}, {0.6f, 0.8f}}) {
+            SceneObject& wall = MakeMesh("Wall", "Quad", {x, 0, 2.5f}, {1, 1, 1, 1}, true, Vec3(width, 1.5f, 1));
+            MeshRenderer& renderer = *wall.GetComponent<MeshRenderer>();
+            renderer.SetTexture(texture);
+            renderer.SetWorldTileSize(c.worldTileSize);
+            walls.push_back(&wall);
+        }
+        Draw();
+        const std::vector<double> found = slopes();
+        ASSERT_EQ(found.size(), 2u);
+        ASSERT_GT(found[0], 0.0);
+        const double ratio = found[1] / found[0];
+        if (c.sameTexelSize)
+            EXPECT_NEAR(ratio, 1.0, 0.15);
+        else
+            EXPECT_NEAR(ratio, 2.0, 0.3);
+        for (SceneObject* wall : walls) engine::Destroy(*wall);
+    }
+}
+
+TEST_F(RenderImage, TheSkyShowsTheSunWhereTheLightComesFromAndMeltsIntoTheFog) {
+    MakeCamera("Eye");
+    engine::RenderSettings& settings = Settings();
+    settings.sky = engine::SkyMode::Gradient;
+    settings.skyTopColor = {0, 0, 1, 1};
+    settings.skyHorizonColor = {0, 0, 1, 1};
+    settings.skyBottomColor = {0, 0, 1, 1};
+    settings.sunSize = 4.0f;
+    SceneObject& sun = SceneObject::Create("Sun");
+    Light& light = sun.AddComponent<Light>();
+    light.type = LightType::Directional;
+    light.color = {1, 0.8f, 0.4f, 1};
+    // Travelling towards the camera, so the camera looks into the sun; a little high.
+    sun.GetTransform().SetEulerAngles({6, 180, 0});
+    Draw();
+    const Rgb sunPixel = Pixel(kWidth / 2, kHeight / 2 - 3), below = Pixel(kWidth / 2, kHeight - 2);
+    EXPECT_GT(sunPixel.r, 240);
+    EXPECT_GT(sunPixel.g, 200);
+    EXPECT_TRUE(IsSky(below)) << below.r << "," << below.g << "," << below.b;
+    EXPECT_TRUE(IsSky(Pixel(2, 2)));
+
+    settings.fog = true;
+    settings.fogColor = {0, 1, 0, 1};
+    settings.sunSize = 0.0f;
+    Draw();
+    const Rgb horizon = Pixel(2, kHeight / 2), top = Pixel(2, 0);
+    EXPECT_GT(horizon.g, 200);
+    EXPECT_LT(horizon.b, 60);
+    EXPECT_TRUE(IsSky(top)) << top.r << "," << top.g << "," << top.b;
+    EXPECT_LT(Pixel(kWidth / 2, kHeight / 2 - 3).r, 15);  // no disc at size 0
+}
+
+TEST_F(RenderImage, ABlobShadowDarkensTheGroundUnderAnObjectAndFadesWithHeight) {
+    Camera& eye = MakeCamera("Eye", {0, 6, 0});
+    eye.GetTransform().SetEulerAngles({90, 0, 0});  // looking straight down
+    SceneObject& ground = MakeMesh("Ground", "Box", {0, -0.5f, 0}, {0.8f, 0.8f, 0.8f, 1}, true, Vec3(20, 1, 20));
+    ground.AddComponent<engine::BoxCollider>();
+    SceneObject& prop = stage.Create("Prop");
+    auto& shadow = prop.AddComponent<engine::BlobShadow>();
+    shadow.radius = 1.5f;
+    shadow.maxHeight = 3.0f;
+
+    struct Case {
+        float height;
+        bool darkened;
+    };
+    for (const Case c : {Case{0.0f, true}, {1.0f, true}, {3.5f, false}}) {
+        SCOPED_TRACE(c.height);
+        prop.GetTransform().SetPosition({0, c.height, 0});
+        stage.Frames(1);
+        Draw();
+        const int centre = Centre().Sum(), edge = Pixel(2, kHeight / 2).Sum();
+        EXPECT_GT(edge, 3 * 190);  // the bare floor
+        if (c.darkened)
+            EXPECT_LT(centre, edge - 150);
+        else
+            EXPECT_EQ(centre, edge);
+    }
+}
+
+TEST_F(RenderImage, ASurfaceBeyondItsDrawDistanceIsNotDrawn) {
+    MakeCamera("Eye");
+    SceneObject& box = MakeMesh("Box", "Box", {0, 0, 6}, {1, 0, 0, 1});
+    for (auto [distance, drawn] : {std::pair{0.0f, true}, {8.0f, true}, {4.0f, false}}) {
+        SCOPED_TRACE(distance);
+        box.GetComponent<MeshRenderer>()->SetDrawDistance(distance);
+        Draw();
+        EXPECT_EQ(IsRed(Centre()), drawn);
+    }
+}

@@ -1,5 +1,5 @@
-// Scene loading: immediate and background loads, surviving objects, the step order
-// across a load, and what a scene file sets.
+// Scene loading: immediate and background loads and which of two requests wins, surviving
+// objects, the step order across a load, and what a scene file sets.
 
 #include <gtest/gtest.h>
 
@@ -159,6 +159,27 @@ TEST_F(SceneLoadTest, LoadsThatCannotBeMadeAreRefusedAndTheSceneCarriesOn) {
     EXPECT_EQ(SceneManager::ActiveSceneName(), "Basic");
     EXPECT_TRUE(stage.Log().Contains("scene 'Nowhere' is not in the build list"));
     EXPECT_TRUE(stage.Log().Contains("no scene at build index 99"));
+}
+
+TEST_F(SceneLoadTest, AnImmediateLoadCancelsAPendingBackgroundLoad) {
+    auto background = SceneManager::LoadSceneInBackground("Second");
+    stage.Frames(1);  // the background load has read its file
+    SceneManager::LoadScene("Basic");
+    stage.Frames(10);
+    EXPECT_TRUE(background->Failed());
+    EXPECT_FALSE(background->IsDone());
+    EXPECT_EQ(SceneManager::ActiveSceneName(), "Basic");
+    EXPECT_TRUE(stage.Log().Contains("Background load of 'Second' failed: replaced by a load of 'Basic'"));
+}
+
+TEST_F(SceneLoadTest, ABackgroundLoadRequestedAfterAnImmediateOneInTheSameFrameWins) {
+    SceneManager::LoadScene("Basic");
+    auto background = SceneManager::LoadSceneInBackground("Second");
+    stage.Frames(1);
+    EXPECT_EQ(SceneManager::ActiveSceneName(), "Untitled");
+    stage.Frames(10);
+    EXPECT_TRUE(background->IsDone());
+    EXPECT_EQ(SceneManager::ActiveSceneName(), "Second");
 }
 
 }  // namespace

@@ -1,11 +1,14 @@
-// Step order within a frame, activation and destruction of the engine model.
+// Step order within a frame, activation and destruction of the engine model, routines on
+// objects that go away, and scene switches requested from inside a frame.
 
 #include <gtest/gtest.h>
 
+#include "engine/scene/scheduler.h"
 #include "probe.h"
 #include "stage.h"
 
 using engine::Ref;
+using engine::SceneManager;
 using engine::SceneObject;
 using test::Journal;
 using test::JournalOf;
@@ -240,6 +243,72 @@ TEST(EngineShutdownTest, ObjectsMadeByDestructionStepsGetTheirOwnDestructionStep
     }
     EXPECT_EQ(test::JournalOf("spawned"),
               (std::vector<std::string>{"spawned:Create", "spawned:Activate", "spawned:Disable", "spawned:Destroy"}));
+}
+
+// Guards against freeing one object of a batch before the next one's destruction steps.
+TEST_F(StepsTest, DestructionStepsOfABatchStillSeeEveryObjectOfIt) {
+    for (bool destroyWatcherFirst : {false, true}) {
+        SCOPED_TRACE(destroyWatcherFirst ? "watcher destroyed first" : "watched destroyed first");
+        SceneObject& watched = stage.Create("Watched");
+        SceneObject& watcher = stage.Create("Watcher");
+        Probe& probe = Add(watcher, "watcher");
+        probe.other = watched;
+        std::string seen;
+        probe.onDestroy = [&seen](Probe& self) { seen = self.other ? self.other->name : "nothing"; };
+        if (destroyWatcherFirst) engine::Destroy(watcher);
+        engine::Destroy(watched);
+        if (!destroyWatcherFirst) engine::Destroy(watcher);
+        stage.Frames(1);
+        EXPECT_EQ(seen, "Watched");
+        EXPECT_EQ(SceneObject::Find("Watched"), nullptr);
+        EXPECT_EQ(SceneObject::Find("Watcher"), nullptr);
+    }
+}
+
+TEST_F(StepsTest, RoutinesAndDelayedCallsOnObjectsInNoSceneAreRefused) {
+    auto detached = std::make_unique<SceneObject>("Loose");
+    Probe& probe = Add(*detached, "loose");
+    EXPECT_FALSE(probe.StartRoutine(probe.Tick(), "Tick"));
+    probe.CallLater("Ping", 0.1f);
+    EXPECT_FALSE(probe.IsCallPending("Ping"));
+    detached.reset();
+    stage.Frames(10);
+    EXPECT_TRUE(JournalOf("loose").empty());
+    EXPECT_TRUE(stage.Log().Contains("Routine Tick not started: object 'Loose' is in no scene"));
+    EXPECT_TRUE(stage.Log().Contains("Delayed call Ping not made: object 'Loose' is in no scene"));
+}
+
+// Guards against resuming a routine whose behaviour was freed without destruction steps.
+TEST_F(StepsTest, ARoutineWhoseOwnerWasFreedIsDroppedNotResumed) {
+    SceneObject& parent = stage.Create("Parent");
+    SceneObject& child = stage.Create("Child", &parent);
+    Probe& probe = Add(child, "child");
+    probe.StartRoutine(probe.Tick(), "Tick");
+    stage.Frames(1);
+    const size_t before = Journal().size();
+    parent.DetachChild(child).reset();  // engine side: freed without any step
+    stage.Frames(3);
+    EXPECT_EQ(Journal().size(), before);
+    EXPECT_EQ(stage.GetEngine().Routines().RunningCount(), 0);
+}
+
+std::unique_ptr<engine::Scene> EmptyScene(const std::string& name) { return std::make_unique<engine::Scene>(name); }
+
+// Guards against a scene switch from inside a step freeing what the frame's lists hold.
+TEST_F(StepsTest, ReplacingTheLoadedSceneInsideAFrameIsRefused) {
+    Probe& probe = Add(stage.Create("Switcher"), "switcher");
+    Add(stage.Create("Later"), "later");
+    stage.Frames(1);
+    probe.onFrame = [](Probe&) { engine::Engine::Current().ReplaceLoadedScene(EmptyScene("Elsewhere")); };
+    EXPECT_DEBUG_DEATH(
+        {
+            stage.Frames(1);
+            EXPECT_EQ(SceneManager::ActiveSceneName(), "Elsewhere");
+            EXPECT_EQ(JournalOf("later").back(), "later:Destroy") << "the frame ran to its end first";
+            EXPECT_TRUE(stage.Log().Contains(
+                "ReplaceLoadedScene called inside a frame; the scene switches at the end of the frame"));
+        },
+        "ReplaceLoadedScene called inside a frame");
 }
 
 }  // namespace

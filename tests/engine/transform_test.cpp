@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "stage.h"
 
 using engine::SceneObject;
@@ -82,6 +84,53 @@ TEST(TransformTest, LookAtRotateAndTranslate) {
     ExpectNear(t.Position(), {2, 0, 0});
     t.RotateAround({0, 0, 0}, {0, 1, 0}, 90);
     ExpectNear(t.Position(), {0, 0, -2});
+}
+
+// Guards against world values read from a cache that a change above did not refresh.
+TEST(TransformTest, WorldValuesFollowEveryChangeAboveThem) {
+    struct Case {
+        const char* what;
+        std::function<void(SceneObject& root, SceneObject& middle, SceneObject& other)> change;
+        Vec3 position;  // of the leaf afterwards
+    };
+    const Case cases[] = {
+        {"root moved",
+         [](SceneObject& r, SceneObject&, SceneObject&) {
+             r.GetTransform().SetLocalPosition({5, 0, 0});
+         },
+         {5, 1, 1}},
+        {"middle turned",
+         [](SceneObject&, SceneObject& m, SceneObject&) {
+             m.GetTransform().SetLocalEulerAngles({0, 90, 0});
+         },
+         {1, 1, 0}},
+        {"root scaled",
+         [](SceneObject& r, SceneObject&, SceneObject&) { r.GetTransform().SetLocalScale(Vec3(2)); },
+         {0, 2, 2}},
+        {"middle moved under another parent",
+         [](SceneObject&, SceneObject& m, SceneObject& o) { m.SetParent(&o, false); },
+         {0, 1, 11}},
+        {"middle rotated in place",
+         [](SceneObject&, SceneObject& m, SceneObject&) {
+             m.GetTransform().Rotate({0, 0, 90});
+         },
+         {0, 1, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::Stage stage;
+        SceneObject& root = stage.Create("Root");
+        SceneObject& middle = stage.Create("Middle", &root);
+        middle.GetTransform().SetLocalPosition({0, 1, 0});
+        SceneObject& leaf = stage.Create("Leaf", &middle);
+        leaf.GetTransform().SetLocalPosition({0, 0, 1});
+        SceneObject& other = stage.Create("Other");
+        other.GetTransform().SetLocalPosition({0, 0, 10});
+        ExpectNear(leaf.GetTransform().Position(), {0, 1, 1});  // read once: cached now
+        c.change(root, middle, other);
+        ExpectNear(leaf.GetTransform().Position(), c.position);
+        ExpectNear(Vec3(leaf.GetTransform().LocalToWorld()[3]), c.position);
+    }
 }
 
 }  // namespace

@@ -11,6 +11,10 @@
 #include <vector>
 
 #include "engine/scene/field_codec.h"
+#include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
 #include "platform/tween.h"
 #include "stage.h"
 
@@ -523,6 +527,48 @@ TEST_F(TweenTest, ReplacedOrDestroyedShakeRestoresTheRotationItBeganWith) {
         stage.Frames(5);
         EXPECT_EQ(transform.LocalRotation(), origin);
     }
+}
+
+std::vector<std::string>& ServiceOrder() {
+    static std::vector<std::string> order;
+    return order;
+}
+
+class ClickNote : public engine::Behaviour {
+public:
+    void Clicked() { ServiceOrder().push_back("click"); }
+};
+
+ENGINE_REGISTER(ClickNote, engine::Behaviour) { r.Operation("Clicked", &ClickNote::Clicked); }
+
+// Guards against a frame order set by which service was used first.
+TEST(TweenServiceOrderTest, TweensMoveAfterTheUiInputEvenWhenStartedFirst) {
+    test::Stage stage;
+    ServiceOrder().clear();
+    SceneObject& mover = stage.Create("Mover");
+    tween::VectorTween request;
+    request.owner = &mover;
+    request.to = Vec3(1.0f);
+    request.onUpdate = [](const Vec3&) { ServiceOrder().push_back("tween"); };
+    Tweens::Start(request);
+    stage.Frames(1);
+
+    SceneObject& canvas = stage.Create("Canvas");
+    canvas.AddComponent<engine::Canvas>();
+    SceneObject& button = stage.Create("Button", &canvas);
+    auto& rect = button.AddComponent<engine::RectTransform>();
+    rect.anchorMin = rect.anchorMax = engine::Vec2{0.5f};
+    rect.sizeDelta = {200, 100};
+    button.AddComponent<engine::Image>();
+    button.AddComponent<ClickNote>();
+    button.AddComponent<engine::Button>().onClick.push_back({button, "ClickNote", "Clicked", {}});
+    engine::Input::MouseMoveEvent({640, 360});
+    engine::Input::MouseButtonEvent(engine::MouseButton::Left, true);
+    stage.Frames(1);
+    engine::Input::MouseButtonEvent(engine::MouseButton::Left, false);
+    ServiceOrder().clear();
+    stage.Frames(1);
+    EXPECT_EQ(ServiceOrder(), (std::vector<std::string>{"click", "tween"}));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "engine/audio/audio_device.h"
 
+#include "engine/core/engine.h"
 #include "engine/core/log.h"
 
 namespace engine {
@@ -32,21 +33,26 @@ void NullAudioDevice::SetListener(const Vec3&, const Quat&) { ++m_counts.listene
 
 namespace {
 
-struct SystemState {
+class AudioService : public EngineService {
+public:
     std::unique_ptr<AudioDevice> device = std::make_unique<NullAudioDevice>();
     uint32_t generation = 1;
     bool paused = false;
+    std::vector<Ref<AudioListener>> listeners;
 };
 
-SystemState& State() {
-    static SystemState state;
-    return state;
+// The current engine's audio. Outside any engine (nothing can play then) a silent
+// stand-in answers.
+AudioService& State() {
+    if (Engine* engine = Engine::TryCurrent()) return engine->ServiceAs<AudioService>(ServiceSlot::Audio);
+    static AudioService detached;
+    return detached;
 }
 
 }  // namespace
 
 void AudioSystem::SetDevice(std::unique_ptr<AudioDevice> device) {
-    SystemState& s = State();
+    AudioService& s = State();
     s.device = device ? std::move(device) : std::make_unique<NullAudioDevice>();
     ++s.generation;
     if (s.paused) s.device->SetPaused(true);
@@ -69,12 +75,16 @@ AudioDevice& AudioSystem::Device() { return *State().device; }
 uint32_t AudioSystem::DeviceGeneration() { return State().generation; }
 
 void AudioSystem::SetPaused(bool paused) {
-    SystemState& s = State();
+    AudioService& s = State();
     if (s.paused == paused) return;
     s.paused = paused;
     s.device->SetPaused(paused);
 }
 
 bool AudioSystem::IsPaused() { return State().paused; }
+
+std::vector<Ref<AudioListener>>& AudioSystem::Listeners() { return State().listeners; }
+
+std::unique_ptr<EngineService> MakeAudioService() { return std::make_unique<AudioService>(); }
 
 }  // namespace engine

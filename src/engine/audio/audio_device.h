@@ -9,6 +9,9 @@
 #include <set>
 #include <string>
 
+#include <vector>
+
+#include "engine/core/engine_object.h"
 #include "engine/math/types.h"
 
 namespace engine {
@@ -25,6 +28,9 @@ struct VoiceParams {
 
     bool operator==(const VoiceParams&) const = default;
 };
+
+class AudioListener;
+class EngineService;
 
 class AudioDevice {
 public:
@@ -70,7 +76,8 @@ private:
     bool m_paused = false;
 };
 
-/// The process-wide current device and the listener's global pause.
+/// The current engine's device and the listener's global pause (each engine has its
+/// own audio service, with a NullAudioDevice until another is installed).
 class AudioSystem {
 public:
     /// Replaces the device (nullptr: a NullAudioDevice). Voices of the old device are
@@ -90,6 +97,12 @@ public:
     /// While paused, no source advances and the device is paused.
     static void SetPaused(bool paused);
     static bool IsPaused();
+
+    /// Engine side: active listeners in activation order, the heard one last.
+    static std::vector<Ref<AudioListener>>& Listeners();
 };
+
+/// The engine's audio service: the device, the pause and the listeners.
+std::unique_ptr<EngineService> MakeAudioService();
 
 }  // namespace engine

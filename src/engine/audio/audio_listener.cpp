@@ -16,12 +16,9 @@ ENGINE_REGISTER(AudioListener, engine::Behaviour) {}
 
 namespace {
 
-/// Active listeners in activation order, the heard one last. Weak references: a
-/// listener of an engine that is gone reads empty and is dropped.
-std::vector<Ref<AudioListener>>& Active() {
-    static std::vector<Ref<AudioListener>> active;
-    return active;
-}
+/// Active listeners in activation order, the heard one last (kept by the engine's
+/// audio service). Weak references: one freed without its disabling step reads empty.
+std::vector<Ref<AudioListener>>& Active() { return AudioSystem::Listeners(); }
 
 void DropGone() {
     std::erase_if(Active(), [](const Ref<AudioListener>& listener) { return !listener; });

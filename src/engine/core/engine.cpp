@@ -3,9 +3,12 @@
 #include <cassert>
 #include <unordered_set>
 
+#include "engine/audio/audio_device.h"
 #include "engine/core/input.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
+#include "engine/navigation/navigation.h"
+#include "engine/physics/physics_world.h"
 #include "engine/prefs/preference_store.h"
 #include "engine/prefs/preferences.h"
 #include "engine/scene/behaviour.h"
@@ -14,6 +17,7 @@
 #include "engine/scene/scene_loader.h"
 #include "engine/scene/scheduler.h"
 #include "engine/scene/template.h"
+#include "engine/ui/ui_system.h"
 
 namespace engine {
 namespace {
@@ -27,6 +31,7 @@ constexpr int kMaxDestroyRounds = 16;
 
 Engine::Engine(EngineSettings settings)
     : m_settings(std::move(settings)),
+      m_frameList(&m_lists.Of<Behaviour>()),
       m_loaded(std::make_unique<Scene>("Untitled")),
       m_persistent(std::make_unique<Scene>("KeptAcrossLoads")),
       m_scheduler(std::make_unique<Scheduler>()),
@@ -36,11 +41,17 @@ Engine::Engine(EngineSettings settings)
                                                        : PreferenceStore::Open(m_settings.preferencesFile)),
       m_previous(g_current) {
     g_current = this;
+    m_persistent->SetRank(1);
     Preferences::Use(m_preferences.get());
     Time::Reset();
     Time::SetFixedDeltaTime(m_settings.fixedStep);
     Input::Reset();
     if (Status status = m_loader->ReadBuildList(); !status) Log::Warning(status.ErrorText());
+    // Made here, in slot order, so the frame order never depends on which is used first.
+    m_services[static_cast<size_t>(ServiceSlot::Physics)] = MakePhysicsService();
+    m_services[static_cast<size_t>(ServiceSlot::Navigation)] = MakeNavigationService(*this);
+    m_services[static_cast<size_t>(ServiceSlot::UiInput)] = MakeUiService(m_settings.assetDirectory);
+    m_services[static_cast<size_t>(ServiceSlot::Audio)] = MakeAudioService();
 }
 
 Engine::~Engine() {
@@ -48,10 +59,11 @@ Engine::~Engine() {
     DestroyScene(*m_persistent);
     FlushDestructions();
     m_scheduler->Clear();
-    m_frameList.clear();
     m_loaded.reset();
     m_persistent.reset();
     m_templates.reset();
+    for (size_t i = m_services.size(); i-- > 0;) m_services[i].reset();
+    m_handlers.clear();
     // What the last frame and the destruction steps wrote is kept at quit.
     m_preferences->Commit();
     Preferences::Use(m_previous ? m_previous->m_preferences.get() : nullptr);
@@ -78,15 +90,15 @@ void Engine::RunFrame(double unscaledDelta) {
     RunHandlers(HandlerKind::FrameStart);
     RunFixedSteps();
     RunStartSteps();
-    RefreshFrameList();
     RunFrameSteps(false);
+    ForEachService([](EngineService& service) { service.AfterFrameSteps(); });
     RunHandlers(HandlerKind::Frame);
     m_scheduler->RunDue();
-    RefreshFrameList();
     RunFrameSteps(true);
     RunHandlers(HandlerKind::Render);
     FlushDestructions();
     m_loader->EndOfFrame();
+    if (m_deferredScene) SwitchLoadedScene(std::move(m_deferredScene));
     FlushDestructions();
     RunHandlers(HandlerKind::FrameEnd);
     m_preferences->Commit();
@@ -101,6 +113,7 @@ void Engine::RunFixedSteps() {
         m_fixedAccumulator -= step;
         ++steps;
         Time::SetInFixedStep(true);
+        ForEachService([step](EngineService& service) { service.FixedStep(step); });
         for (size_t i = 0; i < m_handlers.size(); ++i)
             if (m_handlers[i].kind == HandlerKind::Fixed && !m_handlers[i].removed) m_handlers[i].fixed(step);
         Time::SetInFixedStep(false);
@@ -124,28 +137,15 @@ void Engine::RunStartSteps() {
     }
 }
 
-void Engine::RefreshFrameList() {
-    if (!m_structureChanged) return;
-    m_structureChanged = false;
-    m_frameList.clear();
-    auto collect = [this](SceneObject& object) {
-        if (!object.ActiveInHierarchy()) return true;
-        for (int i = 1; i < object.ComponentCount(); ++i)
-            if (auto* behaviour = dynamic_cast<Behaviour*>(&object.ComponentAt(i))) m_frameList.push_back(behaviour);
-        return true;
-    };
-    m_loaded->Visit(collect);
-    m_persistent->Visit(collect);
-}
-
 void Engine::RunFrameSteps(bool afterFrame) {
-    // Objects are freed only after the steps, so every pointer here stays valid.
-    for (size_t i = 0; i < m_frameList.size(); ++i) {
-        Behaviour* behaviour = m_frameList[i];
-        if (!behaviour->m_started || behaviour->IsPendingDestroy() || !behaviour->IsActiveAndEnabled()) continue;
-        if (afterFrame) behaviour->OnAfterFrame();
-        else behaviour->OnFrame();
-    }
+    // Objects are freed only after the steps; a behaviour that leaves during the walk
+    // leaves a hole, one that joins waits for the end of the walk. Listed means active
+    // and enabled, so only the behaviour itself is read here, not its object.
+    m_frameList->ForEach([afterFrame](Behaviour& behaviour) {
+        if (!behaviour.m_started || behaviour.IsPendingDestroy()) return;
+        if (afterFrame) behaviour.OnAfterFrame();
+        else behaviour.OnFrame();
+    });
 }
 
 void Engine::QueueStart(Behaviour& behaviour) { m_pendingStarts.emplace_back(behaviour); }
@@ -164,17 +164,17 @@ void Engine::FlushDestructions() {
         std::vector<Ref<SceneObject>> objects = std::move(m_pendingObjectDestroys);
         m_pendingComponentDestroys.clear();
         m_pendingObjectDestroys.clear();
-        m_structureChanged = true;
-        for (const Ref<Component>& ref : components) {
-            if (Component* component = ref.Get()) {
-                Lifecycle::RunDestructionSteps(*component);
-                component->Owner().DetachComponent(*component);
-            }
-        }
+        // Every destruction step of the batch runs before anything of it is freed, so a
+        // step may still read another object destroyed in the same frame.
+        for (const Ref<Component>& ref : components)
+            if (Component* component = ref.Get()) Lifecycle::RunDestructionSteps(*component);
+        for (const Ref<SceneObject>& ref : objects)
+            if (SceneObject* object = ref.Get()) Lifecycle::RunDestructionSteps(*object);
+        for (const Ref<Component>& ref : components)
+            if (Component* component = ref.Get()) component->Owner().DetachComponent(*component);
         for (const Ref<SceneObject>& ref : objects) {
             SceneObject* object = ref.Get();
-            if (!object) continue;
-            Lifecycle::RunDestructionSteps(*object);
+            if (!object) continue;  // freed with an ancestor of the same batch
             if (SceneObject* parent = object->Parent()) parent->DetachChild(*object);
             else if (Scene* scene = object->GetScene()) scene->DetachRoot(*object);
         }
@@ -201,21 +201,38 @@ void Engine::DestroyScene(Scene& scene) {
 }
 
 void Engine::ReplaceLoadedScene(std::unique_ptr<Scene> scene) {
+    if (m_inFrame) {
+        assert(!"ReplaceLoadedScene called inside a frame");
+        Log::Error("ReplaceLoadedScene called inside a frame; the scene switches at the end of the frame");
+        m_deferredScene = std::move(scene);
+        return;
+    }
+    SwitchLoadedScene(std::move(scene));
+}
+
+void Engine::SwitchLoadedScene(std::unique_ptr<Scene> scene) {
     DestroyScene(*m_loaded);
     std::unique_ptr<Scene> old = std::exchange(m_loaded, std::move(scene));
     old.reset();
-    m_structureChanged = true;
-    for (size_t i = 0; i < m_handlers.size(); ++i)
-        if (m_handlers[i].kind == HandlerKind::SceneReplaced && !m_handlers[i].removed)
-            m_handlers[i].sceneReplaced(*m_loaded);
     // A snapshot: creation steps may move roots (kept across loads) or add new ones.
     std::vector<Ref<SceneObject>> roots;
     for (int i = 0; i < m_loaded->RootCount(); ++i) {
         m_loaded->Root(i).RecomputeActiveInHierarchy();
         roots.emplace_back(m_loaded->Root(i));
     }
+    ForEachService([this](EngineService& service) { service.SceneReplaced(*m_loaded); });
+    for (size_t i = 0; i < m_handlers.size(); ++i)
+        if (m_handlers[i].kind == HandlerKind::SceneReplaced && !m_handlers[i].removed)
+            m_handlers[i].sceneReplaced(*m_loaded);
     for (const Ref<SceneObject>& root : roots)
         if (SceneObject* object = root.Get()) Lifecycle::ReconcileTree(*object);
+}
+
+bool Engine::FillService(ServiceSlot slot, std::unique_ptr<EngineService> service) {
+    std::unique_ptr<EngineService>& held = m_services[static_cast<size_t>(slot)];
+    if (held) return false;
+    held = std::move(service);
+    return true;
 }
 
 int Engine::AddHandler(Handler handler) {

@@ -3,6 +3,7 @@
 // One engine is current at a time (the program's, or a test stage's); behaviours
 // reach it through the static services (Time, SceneManager, queries).
 
+#include <array>
 #include <filesystem>
 #include <deque>
 #include <functional>
@@ -12,6 +13,7 @@
 
 #include "engine/core/engine_object.h"
 #include "engine/core/result.h"
+#include "engine/scene/component_list.h"
 
 namespace engine {
 
@@ -23,6 +25,24 @@ class Scheduler;
 class SceneLoader;
 class TemplateCache;
 class PreferenceStore;
+
+/// The engine's services, in the order their hooks run within each phase of a frame.
+enum class ServiceSlot : int { Physics, Navigation, UiInput, Tweens, Audio, Count };
+
+/// A service the engine owns and calls at fixed points of the frame. The engine makes
+/// physics, navigation, UI input and audio with itself; a layer above the engine (the
+/// tweens) fills its own slot.
+class EngineService {
+public:
+    virtual ~EngineService() = default;
+    /// Each fixed step, with its length in seconds.
+    virtual void FixedStep(float /*step*/) {}
+    /// Each frame right after the per-frame steps.
+    virtual void AfterFrameSteps() {}
+    /// A scene replaced the loaded one: its active flags are known, its creation steps
+    /// have not run yet.
+    virtual void SceneReplaced(Scene& /*scene*/) {}
+};
 
 struct EngineSettings {
     /// Root of scene files, templates and other assets.
@@ -59,10 +79,26 @@ public:
     SceneLoader& Loader() const { return *m_loader; }
     TemplateCache& Templates() const { return *m_templates; }
     PreferenceStore& Prefs() const { return *m_preferences; }
+    /// The per-type lists of active, enabled components, in hierarchy order.
+    ComponentLists& Lists() { return m_lists; }
+    /// The behaviours whose per-frame steps run, in hierarchy order.
+    TypedList<Behaviour>& FrameList() { return *m_frameList; }
 
     /// Replaces the loaded scene with `scene` at once (boot, tests): destruction steps
     /// for the old objects, then creation and activation steps for the new ones.
+    /// Outside a frame only: inside one the frame's lists still point into the old
+    /// scene, so it asserts in debug builds and otherwise logs an error and switches
+    /// at the end of the frame.
     void ReplaceLoadedScene(std::unique_ptr<Scene> scene);
+
+    /// The service in `slot`, or nullptr while that slot is empty.
+    EngineService* Service(ServiceSlot slot) const { return m_services[static_cast<size_t>(slot)].get(); }
+    template <typename T>
+    T& ServiceAs(ServiceSlot slot) const {
+        return static_cast<T&>(*Service(slot));
+    }
+    /// Fills an empty slot (a service of a layer above the engine); refused when taken.
+    bool FillService(ServiceSlot slot, std::unique_ptr<EngineService> service);
 
     /// Services hook into the frame here (physics into the fixed step, the renderer
     /// after the after-frame steps, physics and navigation into scene changes).
@@ -84,9 +120,12 @@ public:
     void QueueStart(Behaviour& behaviour);
     void QueueDestroy(SceneObject& object);
     void QueueDestroy(Component& component);
-    void MarkStructureChanged() { m_structureChanged = true; }
 
 private:
+    friend class SceneLoader;
+    /// The switch itself; the loader makes it at the end of a frame.
+    void SwitchLoadedScene(std::unique_ptr<Scene> scene);
+
     enum class HandlerKind { Fixed, FrameStart, Frame, Render, FrameEnd, SceneReplaced };
     struct Handler {
         int id;
@@ -97,30 +136,39 @@ private:
         bool removed = false;
     };
     void RunHandlers(HandlerKind kind);
+    /// In slot order, skipping empty slots.
+    template <typename F>
+    void ForEachService(F&& call) {
+        for (const std::unique_ptr<EngineService>& service : m_services)
+            if (service) call(*service);
+    }
     int AddHandler(Handler handler);
 
     void RunFixedSteps();
     void RunStartSteps();
-    void RefreshFrameList();
     void RunFrameSteps(bool afterFrame);
     void FlushDestructions();
     void DestroyScene(Scene& scene);
 
     EngineSettings m_settings;
+    ComponentLists m_lists;  // before the scenes: their components leave on the way out
+    TypedList<Behaviour>* m_frameList;
     std::unique_ptr<Scene> m_loaded;
     std::unique_ptr<Scene> m_persistent;
     std::unique_ptr<Scheduler> m_scheduler;
     std::unique_ptr<SceneLoader> m_loader;
     std::unique_ptr<TemplateCache> m_templates;
     std::unique_ptr<PreferenceStore> m_preferences;
+    // Made after the scenes' helpers and reset after the scenes (their components leave
+    // the services on the way out).
+    std::array<std::unique_ptr<EngineService>, static_cast<size_t>(ServiceSlot::Count)> m_services;
     std::deque<Handler> m_handlers;  // a deque: handlers added while others run stay put
     int m_nextHandlerId = 1;
 
     std::vector<Ref<Behaviour>> m_pendingStarts;
     std::vector<Ref<SceneObject>> m_pendingObjectDestroys;
     std::vector<Ref<Component>> m_pendingComponentDestroys;
-    std::vector<Behaviour*> m_frameList;  // active behaviours in hierarchy order
-    bool m_structureChanged = true;
+    std::unique_ptr<Scene> m_deferredScene;  // replaced from inside a frame
     bool m_inFrame = false;
     double m_fixedAccumulator = 0.0;
     Engine* m_previous = nullptr;

@@ -21,4 +21,6 @@ ENGINE_REGISTER(Light, Component) {
 
 Vec3 Light::Direction() const { return GetTransform().Forward(); }
 
+void Light::OnListed(ComponentLists& lists, bool listed) { m_listed.Set(lists.Of<Light>(), *this, listed); }
+
 }  // namespace engine

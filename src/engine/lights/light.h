@@ -11,6 +11,7 @@
 
 #include "engine/math/types.h"
 #include "engine/scene/component.h"
+#include "engine/scene/component_list.h"
 
 namespace engine {
 
@@ -30,6 +31,12 @@ public:
 
     /// The way a directional or spot light shines: the object's forward axis.
     Vec3 Direction() const;
+
+protected:
+    void OnListed(ComponentLists& lists, bool listed) override;
+
+private:
+    ListEntry m_listed;  // in the engine's list of active, enabled Lights
 };
 
 }  // namespace engine

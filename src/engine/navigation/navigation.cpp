@@ -15,112 +15,103 @@
 namespace engine {
 namespace {
 
-struct Service {
-    // The engine the scene hook was added to, and a token living exactly as long as that
-    // hook: an engine built at the address of a destroyed one is told apart by it.
-    Engine* engine = nullptr;
-    std::weak_ptr<int> hookToken;
-    int hookId = 0;
+class NavigationService : public EngineService {
+public:
+    explicit NavigationService(Engine& owner) : engine(owner) {}
+
+    void SceneReplaced(Scene&) override {
+        Forget();
+        Build();
+    }
+
+    void Forget() {
+        ++version;
+        mesh.reset();
+        attempted = false;
+        notice.clear();
+    }
+
+    void Build() {
+        attempted = true;
+        const Scene& scene = engine.LoadedScene();
+        const std::vector<NavMeshSource> sources = CollectStaticGeometry(scene);
+        const std::string noGeometry = "Navigation: scene '" + scene.Name() + "' has no walkable geometry; agents stay put";
+        if (sources.empty()) {
+            notice = {LogLevel::Warning, noGeometry};
+            return;
+        }
+        Result<NavMesh> built = NavMesh::Build(sources, settings);
+        if (!built) {
+            const std::string& error = built.ErrorText();
+            if (error.find(NavMesh::kNothingWalkable) != std::string::npos)
+                notice = {LogLevel::Warning, noGeometry};
+            else
+                notice = {LogLevel::Error, "Navigation: scene '" + scene.Name() + "': " + error + "; agents stay put"};
+            return;
+        }
+        mesh.emplace(std::move(built.Value()));
+        ++version;
+    }
+
+    // What a build had to say: told once, to whatever first asks for the mesh (a scene
+    // without agents stays quiet).
+    struct Notice {
+        LogLevel level = LogLevel::Info;
+        std::string text;
+        void clear() { text.clear(); }
+    };
+
+    Engine& engine;
     NavMeshSettings settings;
     std::optional<NavMesh> mesh;
-    bool attempted = false;  // this scene's build ran (and warned, if it had to)
+    bool attempted = false;  // this scene's build ran
+    Notice notice;
     uint64_t version = 1;
 };
 
-Service& State() {
-    static Service service;
-    return service;
-}
-
-bool SameToken(const std::weak_ptr<int>& a, const std::shared_ptr<int>& b) {
-    return !a.owner_before(b) && !b.owner_before(a);
-}
-
-void Forget(Service& s) {
-    ++s.version;
-    s.mesh.reset();
-    s.attempted = false;
-}
-
-// The mesh belongs to the engine whose scene it was built from; once another engine is
-// current (or that one died) it is dropped, along with the settings.
-void Attach() {
-    Service& s = State();
-    Engine* current = Engine::TryCurrent();
-    const bool hookAlive = !s.hookToken.expired();
-    if (s.engine == current && (hookAlive || !current)) return;
-    if (hookAlive && s.engine && !s.engine->InFrame()) s.engine->RemoveHandler(s.hookId);
-    Forget(s);
-    s.settings = {};
-    s.engine = current;
-    s.hookToken.reset();
-    s.hookId = 0;
-    if (!current) return;
-    auto token = std::make_shared<int>(0);
-    s.hookToken = token;
-    s.hookId = current->AddSceneReplacedHandler([token](Scene&) {
-        if (SameToken(State().hookToken, token)) Forget(State());
-    });
-}
-
-void BuildForLoadedScene(Service& s) {
-    s.attempted = true;
-    const Scene& scene = s.engine->LoadedScene();
-    const std::vector<NavMeshSource> sources = CollectStaticGeometry(scene);
-    const std::string noGeometry = "Navigation: scene '" + scene.Name() + "' has no walkable geometry; agents stay put";
-    if (sources.empty()) {
-        Log::Warning(noGeometry);
-        return;
-    }
-    Result<NavMesh> built = NavMesh::Build(sources, s.settings);
-    if (!built) {
-        const std::string& error = built.ErrorText();
-        if (error.find(NavMesh::kNothingWalkable) != std::string::npos)
-            Log::Warning(noGeometry);
-        else
-            Log::Error("Navigation: scene '" + scene.Name() + "': " + error + "; agents stay put");
-        return;
-    }
-    s.mesh.emplace(std::move(built.Value()));
-    ++s.version;
+NavigationService* ServiceOfCurrentEngine() {
+    Engine* engine = Engine::TryCurrent();
+    return engine ? &engine->ServiceAs<NavigationService>(ServiceSlot::Navigation) : nullptr;
 }
 
 }  // namespace
 
 const NavMesh* Navigation::Mesh() {
-    Attach();
-    Service& s = State();
-    if (!s.engine) return nullptr;
-    if (!s.attempted) BuildForLoadedScene(s);
-    return s.mesh ? &*s.mesh : nullptr;
+    NavigationService* s = ServiceOfCurrentEngine();
+    if (!s) return nullptr;
+    if (!s->attempted) s->Build();
+    if (!s->notice.text.empty()) {
+        Log::Write(s->notice.level, s->notice.text);
+        s->notice.clear();
+    }
+    return s->mesh ? &*s->mesh : nullptr;
 }
 
 uint64_t Navigation::MeshVersion() {
-    Attach();
-    return State().version;
+    NavigationService* s = ServiceOfCurrentEngine();
+    return s ? s->version : 0;
 }
 
 void Navigation::SetMesh(NavMesh mesh) {
-    Attach();
-    Service& s = State();
-    s.mesh.emplace(std::move(mesh));
-    s.attempted = true;
-    ++s.version;
+    NavigationService* s = ServiceOfCurrentEngine();
+    if (!s) return;
+    s->Forget();
+    s->mesh.emplace(std::move(mesh));
+    s->attempted = true;
 }
 
 void Navigation::Rebuild() {
-    Attach();
-    Forget(State());
+    if (NavigationService* s = ServiceOfCurrentEngine()) s->Forget();
 }
 
 const NavMeshSettings& Navigation::BuildSettings() {
-    Attach();
-    return State().settings;
+    static const NavMeshSettings kDefaults;
+    NavigationService* s = ServiceOfCurrentEngine();
+    return s ? s->settings : kDefaults;
 }
 
 void Navigation::SetBuildSettings(const NavMeshSettings& settings) {
-    Attach();
-    State().settings = settings;
+    if (NavigationService* s = ServiceOfCurrentEngine()) s->settings = settings;
 }
 
 bool Navigation::SamplePosition(Vec3 point, float maxDistance, NavMeshHit& hit) {
@@ -161,6 +152,10 @@ std::vector<NavMeshSource> CollectStaticGeometry(const Scene& scene) {
         return true;
     });
     return sources;
+}
+
+std::unique_ptr<EngineService> MakeNavigationService(Engine& engine) {
+    return std::make_unique<NavigationService>(engine);
 }
 
 }  // namespace engine

@@ -1,11 +1,13 @@
 #pragma once
-// The navigation mesh of the loaded scene, for agents and game code. It is built from
-// the scene's static colliders the first time anything asks for it (an agent's first
-// frame, a SetDestination, a query here), and again after a new scene replaces the
-// loaded one; never every frame. A scene without walkable geometry logs one warning and
-// has no mesh: agents then stay where they are.
+// The navigation mesh of the loaded scene, for agents and game code. The engine's
+// navigation service builds it from the scene's static colliders when a scene replaces
+// the loaded one, before the scene's creation steps; a scene made in code (no load) gets
+// its mesh the first time anything asks for it. Never every frame. A scene without
+// walkable geometry has no mesh (agents then stay where they are) and logs one warning
+// the first time something asks for it.
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "engine/math/types.h"
@@ -13,11 +15,13 @@
 
 namespace engine {
 
+class Engine;
+class EngineService;
 class Scene;
 
 class Navigation {
 public:
-    /// The loaded scene's mesh, built on first use; nullptr when the scene has none.
+    /// The loaded scene's mesh; nullptr when the scene has none.
     /// Valid until the scene is replaced or the mesh rebuilt.
     static const NavMesh* Mesh();
     /// Rises whenever the mesh is replaced (scene change, Rebuild, SetMesh), so holders of
@@ -45,5 +49,8 @@ public:
 /// rigid body on its object or an ancestor, as world-space triangles (boxes, spheres
 /// and capsules as convex solids, mesh colliders as surfaces).
 std::vector<NavMeshSource> CollectStaticGeometry(const Scene& scene);
+
+/// The engine's navigation service: the loaded scene's mesh and the build settings.
+std::unique_ptr<EngineService> MakeNavigationService(Engine& engine);
 
 }  // namespace engine

@@ -192,4 +192,6 @@ void ParticleSystem::EmitOne() {
     m_particles.push_back({position, direction * speed, 0.0f, startLifetime, startSize, startColor});
 }
 
+void ParticleSystem::OnListed(ComponentLists& lists, bool listed) { m_listed.Set(lists.Of<ParticleSystem>(), *this, listed); }
+
 }  // namespace engine

@@ -17,6 +17,7 @@
 
 #include "engine/math/types.h"
 #include "engine/scene/behaviour.h"
+#include "engine/scene/component_list.h"
 #include "engine/scene/field_codec.h"
 
 namespace engine {
@@ -105,6 +106,7 @@ public:
 protected:
     void OnCreate() override;
     void OnFrame() override;
+    void OnListed(ComponentLists& lists, bool listed) override;
 
 private:
     int Limit() const;
@@ -119,6 +121,7 @@ private:
     float m_rateCarry = 0.0f;  // fraction of a particle owed by the rate
     bool m_playing = false;
     bool m_emitting = false;
+    ListEntry m_listed;  // in the engine's list of active, enabled ParticleSystems
 };
 
 /// An object with "time" (seconds, 0 or more) and "count" (0 or more).

@@ -222,43 +222,26 @@ struct PairFilter : btOverlapFilterCallback {
     }
 };
 
-struct Holder {
-    Vec3 gravity{0.0f, -9.81f, 0.0f};
-    std::shared_ptr<PhysicsWorld> world;
-};
-
-struct Service {
-    std::vector<std::pair<Engine*, std::weak_ptr<Holder>>> holders;
-};
-
-Service& State() {
-    static Service service;
-    return service;
-}
-
-// The holder of an engine's world; its hooks own it, so it dies with the engine's
-// handlers (an engine made later at the same address finds the entry expired).
-std::shared_ptr<Holder> HolderFor(Engine& engine, bool create) {
-    auto& holders = State().holders;
-    std::erase_if(holders, [](const auto& entry) { return entry.second.expired(); });
-    for (auto& [owner, weak] : holders)
-        if (owner == &engine)
-            if (auto holder = weak.lock()) return holder;
-    if (!create) return nullptr;
-    auto holder = std::make_shared<Holder>();
-    holder->world = std::make_shared<PhysicsWorld>(holder->gravity);
-    engine.AddFixedStepHandler([holder](float step) {
+class PhysicsService : public EngineService {
+public:
+    void FixedStep(float step) override {
         // Held for the step: a receiver of contacts may replace the scene (and the world).
-        std::shared_ptr<PhysicsWorld> world = holder->world;
-        world->Step(step);
-    });
-    engine.AddSceneReplacedHandler([holder](Scene&) {
-        auto fresh = std::make_shared<PhysicsWorld>(holder->gravity);
-        holder->world->MoveMembersTo(*fresh);
-        holder->world = std::move(fresh);
-    });
-    holders.emplace_back(&engine, holder);
-    return holder;
+        std::shared_ptr<PhysicsWorld> held = world;
+        held->Step(step);
+    }
+    void SceneReplaced(Scene&) override {
+        auto fresh = std::make_shared<PhysicsWorld>(gravity);
+        world->MoveMembersTo(*fresh);
+        world = std::move(fresh);
+    }
+
+    Vec3 gravity{0.0f, -9.81f, 0.0f};
+    std::shared_ptr<PhysicsWorld> world = std::make_shared<PhysicsWorld>(gravity);
+};
+
+PhysicsService* ServiceOfCurrentEngine() {
+    Engine* engine = Engine::TryCurrent();
+    return engine ? &engine->ServiceAs<PhysicsService>(ServiceSlot::Physics) : nullptr;
 }
 
 }  // namespace
@@ -1113,24 +1096,23 @@ PhysicsWorld::PhysicsWorld(Vec3 gravity) : m_impl(std::make_unique<Impl>(*this, 
 PhysicsWorld::~PhysicsWorld() = default;
 
 PhysicsWorld* PhysicsWorld::Current() {
-    Engine* engine = Engine::TryCurrent();
-    if (!engine) return nullptr;
-    return HolderFor(*engine, true)->world.get();
+    PhysicsService* service = ServiceOfCurrentEngine();
+    return service ? service->world.get() : nullptr;
 }
 
 Vec3 PhysicsWorld::CurrentGravity() {
-    Engine* engine = Engine::TryCurrent();
-    if (!engine) return Vec3(0.0f, -9.81f, 0.0f);
-    return HolderFor(*engine, true)->gravity;
+    PhysicsService* service = ServiceOfCurrentEngine();
+    return service ? service->gravity : Vec3(0.0f, -9.81f, 0.0f);
 }
 
 void PhysicsWorld::SetCurrentGravity(Vec3 gravity) {
-    Engine* engine = Engine::TryCurrent();
-    if (!engine) return;
-    auto holder = HolderFor(*engine, true);
-    holder->gravity = gravity;
-    holder->world->SetGravity(gravity);
+    PhysicsService* service = ServiceOfCurrentEngine();
+    if (!service) return;
+    service->gravity = gravity;
+    service->world->SetGravity(gravity);
 }
+
+std::unique_ptr<EngineService> MakePhysicsService() { return std::make_unique<PhysicsService>(); }
 
 void PhysicsWorld::Step(float deltaTime) {
     Impl& m = *m_impl;

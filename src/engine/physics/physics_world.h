@@ -2,9 +2,9 @@
 // The physics world of the running scene, on the rigid-body library (kept out of this
 // header). Components register themselves when they activate and leave when they are
 // disabled; the world builds and rebuilds their shapes lazily, before a step or a query.
-// One world exists per engine at a time: it is made on first use, replaced by a fresh
-// one when a scene replaces the loaded one (objects kept across loads move over), and
-// destroyed with the engine.
+// One world exists per engine at a time: the engine's physics service makes it with the
+// engine, replaces it by a fresh one when a scene replaces the loaded one (objects kept
+// across loads move over) and destroys it with the engine.
 //
 // A step (the engine's fixed step): notice changed collider settings, scales and
 // parents; place static colliders, triggers, kinematic bodies and teleported dynamic
@@ -22,6 +22,7 @@ namespace engine {
 
 class CharacterController;
 class Collider;
+class EngineService;
 class RigidBody;
 class SceneObject;
 struct RaycastHit;
@@ -41,8 +42,7 @@ public:
     PhysicsWorld& operator=(const PhysicsWorld&) = delete;
     ~PhysicsWorld();
 
-    /// The current engine's world, made (with its hooks into the engine) on first use.
-    /// Nullptr when no engine runs.
+    /// The current engine's world; nullptr when no engine runs.
     static PhysicsWorld* Current();
     /// The gravity of the current engine (kept across its worlds).
     static Vec3 CurrentGravity();
@@ -108,5 +108,8 @@ public:
 private:
     std::unique_ptr<Impl> m_impl;
 };
+
+/// The engine's physics service: the world, stepped in the fixed step.
+std::unique_ptr<EngineService> MakePhysicsService();
 
 }  // namespace engine

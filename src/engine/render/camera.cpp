@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "engine/core/engine.h"
 #include "engine/render/screen.h"
 #include "engine/scene/registration.h"
 #include "engine/scene/scene_object.h"
@@ -20,19 +21,11 @@ ENGINE_REGISTER(Camera, engine::Component) {
 }
 
 Camera* Camera::Main() {
-    Camera* found = nullptr;
-    VisitRunningObjects([&found](SceneObject& object) {
-        if (!object.ActiveInHierarchy() || object.tag != "MainCamera") return true;
-        for (int i = 1; i < object.ComponentCount(); ++i) {
-            auto* camera = dynamic_cast<Camera*>(&object.ComponentAt(i));
-            if (camera && camera->Enabled() && !camera->IsPendingDestroy()) {
-                found = camera;
-                return false;
-            }
-        }
-        return true;
-    });
-    return found;
+    // Only the listed cameras are looked at: a handful, whatever the size of the scene.
+    Engine* engine = Engine::TryCurrent();
+    if (!engine) return nullptr;
+    return engine->Lists().Of<Camera>().FindFirst(
+        [](const Camera& camera) { return !camera.IsPendingDestroy() && camera.Owner().tag == "MainCamera"; });
 }
 
 Mat4 Camera::ViewMatrix() const {
@@ -74,5 +67,7 @@ Vec3 Camera::WorldToScreenPoint(Vec3 world) const {
     return {(ndc.x * 0.5f + 0.5f) * static_cast<float>(Screen::Width()),
             (0.5f - ndc.y * 0.5f) * static_cast<float>(Screen::Height()), view.z};
 }
+
+void Camera::OnListed(ComponentLists& lists, bool listed) { m_listed.Set(lists.Of<Camera>(), *this, listed); }
 
 }  // namespace engine

@@ -9,6 +9,7 @@
 #include "engine/math/types.h"
 #include "engine/render/layer_mask.h"
 #include "engine/scene/component.h"
+#include "engine/scene/component_list.h"
 
 namespace engine {
 
@@ -52,6 +53,12 @@ public:
 
     // Scene-file field.
     void SetCullingLayers(LayerMask mask) { cullingMask = mask.bits; }
+
+protected:
+    void OnListed(ComponentLists& lists, bool listed) override;
+
+private:
+    ListEntry m_listed;  // in the engine's list of active, enabled Cameras
 };
 
 }  // namespace engine

@@ -2,6 +2,8 @@
 
 #include <GLES3/gl3.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -14,8 +16,11 @@ struct Vertex {
     float position[3];
     float normal[3];
     float uv[2];
+    uint8_t color[4];
 };
-static_assert(sizeof(Vertex) == 32);
+static_assert(sizeof(Vertex) == 36);
+
+uint8_t ColorByte(float channel) { return static_cast<uint8_t>(std::lround(std::clamp(channel, 0.0f, 1.0f) * 255.0f)); }
 
 template <typename T>
 bool SameOwner(const std::weak_ptr<T>& weak, const std::shared_ptr<T>& shared) {
@@ -29,7 +34,9 @@ void UploadMesh(GpuResources::MeshBuffers& buffers, const Mesh& mesh) {
         const Vec3& p = data.positions[i];
         const Vec3& n = data.normals[i];
         const Vec2& uv = data.uvs[i];
-        vertices[i] = {{p.x, p.y, p.z}, {n.x, n.y, n.z}, {uv.x, uv.y}};
+        const Color c = data.colors.empty() ? Color(1.0f) : data.colors[i];
+        vertices[i] = {{p.x, p.y, p.z}, {n.x, n.y, n.z}, {uv.x, uv.y},
+                       {ColorByte(c.r), ColorByte(c.g), ColorByte(c.b), ColorByte(c.a)}};
     }
     if (!buffers.vao) {
         glGenVertexArrays(1, &buffers.vao);
@@ -49,6 +56,8 @@ void UploadMesh(GpuResources::MeshBuffers& buffers, const Mesh& mesh) {
     glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, normal)));
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, uv)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, color)));
     glBindVertexArray(0);
     buffers.indexCount = static_cast<int>(data.indices.size());
 }

@@ -13,6 +13,9 @@ std::string MeshDataProblem(const MeshData& data) {
     if (!data.uvs.empty() && data.uvs.size() != data.positions.size())
         return std::to_string(data.uvs.size()) + " texture coordinates for " +
                std::to_string(data.positions.size()) + " positions";
+    if (!data.colors.empty() && data.colors.size() != data.positions.size())
+        return std::to_string(data.colors.size()) + " colours for " + std::to_string(data.positions.size()) +
+               " positions";
     for (size_t i = 0; i < data.indices.size(); ++i)
         if (data.indices[i] >= data.positions.size())
             return "index " + std::to_string(i) + " is " + std::to_string(data.indices[i]) + ", past the " +

@@ -20,6 +20,9 @@ struct MeshData {
     std::vector<Vec2> uvs;
     /// Three per triangle.
     std::vector<uint32_t> indices;
+    /// One per position, or empty (then white). Splatted materials read rgb as the
+    /// weights of their three layer textures.
+    std::vector<Color> colors;
 };
 
 /// Empty when the data can be drawn; otherwise what is wrong with it.

@@ -9,6 +9,10 @@ ENGINE_REGISTER(MeshRenderer, engine::Component) {
     r.Property("texture", &MeshRenderer::SetTexture);
     r.Property("textureScale", &MeshRenderer::SetTextureScale);
     r.Property("unlit", &MeshRenderer::SetUnlit);
+    r.Property("worldTileSize", &MeshRenderer::SetWorldTileSize);
+    r.Property("detailTexture", &MeshRenderer::SetDetailTexture);
+    r.Property("detailScale", &MeshRenderer::SetDetailScale);
+    r.Property("drawDistance", &MeshRenderer::SetDrawDistance);
 }
 
 MeshRenderer::MeshRenderer() : m_drawn(std::make_shared<engine::Material>()) {}
@@ -27,5 +31,7 @@ engine::Material& MeshRenderer::Material() {
     }
     return *m_drawn;
 }
+
+void MeshRenderer::OnListed(ComponentLists& lists, bool listed) { m_listed.Set(lists.Of<MeshRenderer>(), *this, listed); }
 
 }  // namespace engine

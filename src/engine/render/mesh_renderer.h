@@ -8,6 +8,7 @@
 
 #include "engine/render/material.h"
 #include "engine/scene/component.h"
+#include "engine/scene/component_list.h"
 
 namespace engine {
 
@@ -32,10 +33,20 @@ public:
     void SetTexture(TextureRef texture) { m_drawn->mainTexture = std::move(texture); }
     void SetUnlit(bool unlit) { m_drawn->unlit = unlit; }
     void SetTextureScale(Vec2 scale) { m_drawn->textureScale = scale; }
+    void SetWorldTileSize(float metres) { m_drawn->worldTileSize = metres > 0.0f ? metres : 0.0f; }
+    void SetDetailTexture(TextureRef texture) { m_drawn->detailTexture = std::move(texture); }
+    void SetDetailScale(float repeats) { m_drawn->detailScale = repeats; }
+    void SetDrawDistance(float metres) { m_drawn->drawDistance = metres > 0.0f ? metres : 0.0f; }
 
 private:
     std::shared_ptr<engine::Material> m_drawn;
     bool m_ownsCopy = false;
+
+protected:
+    void OnListed(ComponentLists& lists, bool listed) override;
+
+private:
+    ListEntry m_listed;  // in the engine's list of active, enabled MeshRenderers
 };
 
 }  // namespace engine

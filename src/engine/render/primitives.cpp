@@ -174,13 +174,16 @@ std::shared_ptr<const Mesh> BuiltinMesh(std::string_view name) {
         std::shared_ptr<const Mesh> mesh;
     };
     static std::mutex mutex;
-    static std::array<Builtin, 6> builtins = {{
+    static std::array<Builtin, 8> builtins = {{
         {"Box", [] { return MakeBox(); }, nullptr},
         {"Sphere", [] { return MakeSphere(); }, nullptr},
         {"Capsule", [] { return MakeCapsule(); }, nullptr},
         {"Cylinder", [] { return MakeCylinder(); }, nullptr},
         {"Plane", [] { return MakePlane(); }, nullptr},
         {"Quad", [] { return MakeQuad(); }, nullptr},
+        // Few faces, for what is drawn by the hundred (foliage, stones, sandbags).
+        {"LowSphere", [] { return MakeSphere(0.5f, 12, 8); }, nullptr},
+        {"LowCylinder", [] { return MakeCylinder(0.5f, 2.0f, 8); }, nullptr},
     }};
     std::lock_guard lock(mutex);
     for (Builtin& builtin : builtins) {

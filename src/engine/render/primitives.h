@@ -19,7 +19,8 @@ MeshData MakeCylinder(float radius = 0.5f, float height = 2.0f, int slices = 24)
 MeshData MakePlane(Vec2 size = Vec2(10.0f));
 MeshData MakeQuad(Vec2 size = Vec2(1.0f));
 
-/// "Box", "Sphere", "Capsule", "Cylinder", "Plane" or "Quad": one shared mesh per
+/// "Box", "Sphere", "Capsule", "Cylinder", "Plane", "Quad", "LowSphere" or "LowCylinder"
+/// (few faces, for what is drawn by the hundred): one shared mesh per
 /// name for the whole process (read-only); nullptr for any other name.
 std::shared_ptr<const Mesh> BuiltinMesh(std::string_view name);
 

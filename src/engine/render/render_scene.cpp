@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/engine.h"
 #include "engine/lights/light.h"
 #include "engine/particles/particle_system.h"
 #include "engine/render/camera.h"
@@ -29,41 +30,39 @@ void RenderScene::Gather() {
     m_directional = nullptr;
     m_settings = nullptr;
 
-    VisitRunningObjects([this](SceneObject& object) {
-        if (!object.ActiveInHierarchy()) return true;
-        for (int i = 1; i < object.ComponentCount(); ++i) {
-            Component& component = object.ComponentAt(i);
-            if (!component.Enabled() || component.IsPendingDestroy()) continue;
-            if (auto* renderer = dynamic_cast<MeshRenderer*>(&component)) {
-                const MeshFilter* filter = object.GetComponent<MeshFilter>();
-                if (!filter || !filter->SharedMesh() || filter->SharedMesh()->TriangleCount() == 0) continue;
-                const Mesh& mesh = *filter->SharedMesh();
-                const Mat4 model = object.GetTransform().LocalToWorld();
-                const MeshBounds& bounds = mesh.Bounds();
-                m_meshes.push_back({filter, renderer->SharedMaterial().get(), model,
-                                    Vec3(model * Vec4(bounds.Center(), 1.0f)),
-                                    glm::length(bounds.Extents()) * MaxScale(model), object.layer});
-            } else if (auto* camera = dynamic_cast<Camera*>(&component)) {
-                m_cameras.push_back(camera);
-            } else if (auto* light = dynamic_cast<Light*>(&component)) {
-                if (light->type == LightType::Directional) {
-                    if (!m_directional) m_directional = light;
-                } else {
-                    m_localLights.push_back({light, object.GetTransform().Position()});
-                }
-            } else if (auto* system = dynamic_cast<ParticleSystem*>(&component)) {
-                const ParticleRenderer* look = object.GetComponent<ParticleRenderer>();
-                const bool useLook = look && look->Enabled();
-                m_particles.push_back({system, useLook ? look->blend : ParticleBlend::Alpha,
-                                       useLook && look->texture ? &look->texture : nullptr,
-                                       system->simulateInWorldSpace ? Mat4(1.0f) : object.GetTransform().LocalToWorld(),
-                                       object.layer});
-            } else if (auto* settings = dynamic_cast<RenderSettings*>(&component)) {
-                if (!m_settings) m_settings = settings;
-            }
-        }
-        return true;
+    Engine* engine = Engine::TryCurrent();
+    if (!engine) return;
+    ComponentLists& lists = engine->Lists();
+    lists.Of<MeshRenderer>().ForEach([this](MeshRenderer& renderer) {
+        if (renderer.IsPendingDestroy()) return;
+        const SceneObject& object = renderer.Owner();
+        const MeshFilter* filter = object.GetComponent<MeshFilter>();
+        if (!filter || !filter->SharedMesh() || filter->SharedMesh()->TriangleCount() == 0) return;
+        const Mesh& mesh = *filter->SharedMesh();
+        const Mat4 model = object.GetTransform().LocalToWorld();
+        const MeshBounds& bounds = mesh.Bounds();
+        m_meshes.push_back({filter, renderer.SharedMaterial().get(), model, Vec3(model * Vec4(bounds.Center(), 1.0f)),
+                            glm::length(bounds.Extents()) * MaxScale(model), object.layer});
     });
+    lists.Of<Camera>().ForEach([this](Camera& camera) {
+        if (!camera.IsPendingDestroy()) m_cameras.push_back(&camera);
+    });
+    lists.Of<Light>().ForEach([this](Light& light) {
+        if (light.IsPendingDestroy()) return;
+        if (light.type != LightType::Directional) m_localLights.push_back({&light, light.GetTransform().Position()});
+        else if (!m_directional) m_directional = &light;
+    });
+    lists.Of<ParticleSystem>().ForEach([this](ParticleSystem& system) {
+        if (system.IsPendingDestroy()) return;
+        const SceneObject& object = system.Owner();
+        const ParticleRenderer* look = object.GetComponent<ParticleRenderer>();
+        const bool useLook = look && look->Enabled();
+        m_particles.push_back({&system, useLook ? look->blend : ParticleBlend::Alpha,
+                               useLook && look->texture ? &look->texture : nullptr,
+                               system.simulateInWorldSpace ? Mat4(1.0f) : object.GetTransform().LocalToWorld(),
+                               object.layer});
+    });
+    m_settings = RenderSettings::Active();
     // Insertion sort: stable, allocation-free, and there are only a few cameras.
     for (size_t i = 1; i < m_cameras.size(); ++i)
         for (size_t j = i; j > 0 && m_cameras[j - 1]->depth > m_cameras[j]->depth; --j)

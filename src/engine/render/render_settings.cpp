@@ -1,5 +1,6 @@
 #include "engine/render/render_settings.h"
 
+#include "engine/core/engine.h"
 #include "engine/scene/registration.h"
 #include "engine/scene/scene_object.h"
 
@@ -17,24 +18,19 @@ ENGINE_REGISTER(RenderSettings, engine::Component) {
     r.Field("sky", &RenderSettings::sky);
     r.Field("skyColor", &RenderSettings::skyColor);
     r.Field("skyTopColor", &RenderSettings::skyTopColor);
+    r.Field("sunSize", &RenderSettings::sunSize);
+    r.Field("hazeHeight", &RenderSettings::hazeHeight);
     r.Field("skyHorizonColor", &RenderSettings::skyHorizonColor);
     r.Field("skyBottomColor", &RenderSettings::skyBottomColor);
 }
 
 const RenderSettings* RenderSettings::Active() {
-    const RenderSettings* found = nullptr;
-    VisitRunningObjects([&found](SceneObject& object) {
-        if (!object.ActiveInHierarchy()) return true;
-        for (int i = 1; i < object.ComponentCount(); ++i) {
-            auto* settings = dynamic_cast<RenderSettings*>(&object.ComponentAt(i));
-            if (settings && settings->Enabled() && !settings->IsPendingDestroy()) {
-                found = settings;
-                return false;
-            }
-        }
-        return true;
-    });
-    return found;
+    Engine* engine = Engine::TryCurrent();
+    if (!engine) return nullptr;
+    return engine->Lists().Of<RenderSettings>().FindFirst(
+        [](const RenderSettings& settings) { return !settings.IsPendingDestroy(); });
 }
+
+void RenderSettings::OnListed(ComponentLists& lists, bool listed) { m_listed.Set(lists.Of<RenderSettings>(), *this, listed); }
 
 }  // namespace engine

@@ -7,6 +7,7 @@
 
 #include "engine/math/types.h"
 #include "engine/scene/component.h"
+#include "engine/scene/component_list.h"
 
 namespace engine {
 
@@ -29,10 +30,23 @@ public:
     Color skyTopColor{0.22f, 0.4f, 0.7f, 1.0f};
     Color skyHorizonColor{0.7f, 0.78f, 0.86f, 1.0f};
     Color skyBottomColor{0.3f, 0.3f, 0.32f, 1.0f};
+    /// Gradient mode: a disc (and a soft glow around it) where the first directional
+    /// light comes from, in its colour; its radius in degrees (0: none).
+    float sunSize = 2.0f;
+    /// Gradient mode with fog: the sky fades into the fog colour within this height above
+    /// and below the horizon (the sine of the view's elevation, 0 to 1), so distant ground
+    /// meets the sky without a seam.
+    float hazeHeight = 0.12f;
 
     /// The settings in force: the first active, enabled one, or nullptr (the
     /// defaults apply).
     static const RenderSettings* Active();
+
+protected:
+    void OnListed(ComponentLists& lists, bool listed) override;
+
+private:
+    ListEntry m_listed;  // in the engine's list of active, enabled RenderSettings
 };
 
 }  // namespace engine

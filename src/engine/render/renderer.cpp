@@ -94,9 +94,14 @@ Status Renderer::Build() {
                       mesh.Uniform("uNormalMatrix"),
                       mesh.Uniform("uViewProjection"),
                       mesh.Uniform("uTextureTransform"),
+                      mesh.Uniform("uWorldTile"),
                       mesh.Uniform("uColor"),
                       mesh.Uniform("uMainTexture"),
                       mesh.Uniform("uTextured"),
+                      mesh.Uniform("uDetailTexture"),
+                      mesh.Uniform("uDetailScale"),
+                      mesh.Uniform("uSplat"),
+                      {mesh.Uniform("uLayer0"), mesh.Uniform("uLayer1"), mesh.Uniform("uLayer2")},
                       mesh.Uniform("uLit"),
                       mesh.Uniform("uAmbient"),
                       mesh.Uniform("uLightDirection"),
@@ -111,7 +116,8 @@ Status Renderer::Build() {
                       mesh.Uniform("uFogColor")};
     const ShaderProgram& sky = *m_skyProgram;
     m_skyUniforms = {sky.Uniform("uInverseViewProjection"), sky.Uniform("uCameraPosition"), sky.Uniform("uTop"),
-                     sky.Uniform("uHorizon"), sky.Uniform("uBottom")};
+                     sky.Uniform("uHorizon"), sky.Uniform("uBottom"),
+                     sky.Uniform("uSunDirection"), sky.Uniform("uSunColor"), sky.Uniform("uSunSize"), sky.Uniform("uHaze")};
     const ShaderProgram& particle = *m_particleProgram;
     m_particleUniforms = {particle.Uniform("uViewProjection"), particle.Uniform("uTexture"),
                           particle.Uniform("uTextured"),       particle.Uniform("uAdditive"),
@@ -285,6 +291,15 @@ void Renderer::DrawSky(const Mat4& viewProjection, const Vec3& eye, const Render
     glUniform3f(m_skyUniforms.horizon, settings.skyHorizonColor.r, settings.skyHorizonColor.g,
                 settings.skyHorizonColor.b);
     glUniform3f(m_skyUniforms.bottom, settings.skyBottomColor.r, settings.skyBottomColor.g, settings.skyBottomColor.b);
+    const Light* sun = m_picture.Scene().DirectionalLight();
+    const bool disc = sun && settings.sunSize > 0.0f;
+    const Vec3 towardSun = disc ? -glm::normalize(sun->Direction()) : Vec3(0.0f);
+    const Vec3 sunColor = disc ? Vec3(sun->color) * std::max(sun->intensity, 0.0f) : Vec3(0.0f);
+    glUniform3fv(m_skyUniforms.sunDirection, 1, glm::value_ptr(towardSun));
+    glUniform3fv(m_skyUniforms.sunColor, 1, glm::value_ptr(sunColor));
+    glUniform1f(m_skyUniforms.sunSize, disc ? std::cos(glm::radians(std::min(settings.sunSize, 30.0f))) : 1.0f);
+    const float haze = settings.fog ? std::clamp(settings.hazeHeight, 0.0f, 1.0f) : 0.0f;
+    glUniform4f(m_skyUniforms.haze, settings.fogColor.r, settings.fogColor.g, settings.fogColor.b, haze);
     glBindVertexArray(m_emptyVao);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     ++m_stats.drawCalls;
@@ -300,6 +315,9 @@ void Renderer::DrawMeshes(const Camera& camera, const Mat4& viewProjection, cons
         if (!camera.SeesLayer(draw.layer) || !frustum.Touches(draw.center, draw.radius)) continue;
         const Vec3 offset = draw.center - eye;
         const float distance = glm::dot(offset, offset);
+        if (const float reach = draw.material->drawDistance + draw.radius;
+            draw.material->drawDistance > 0.0f && distance > reach * reach)
+            continue;
         if (draw.material->IsTransparent()) {
             m_blended.push_back({&draw, distance, 0});
         } else {
@@ -325,6 +343,8 @@ void Renderer::DrawMeshes(const Camera& camera, const Mat4& viewProjection, cons
     glUniform3fv(u.cameraPosition, 1, glm::value_ptr(eye));
     glUniform3f(u.ambient, settings.ambientColor.r, settings.ambientColor.g, settings.ambientColor.b);
     glUniform1i(u.mainTexture, 0);
+    glUniform1i(u.detailTexture, 1);
+    for (int layer = 0; layer < 3; ++layer) glUniform1i(u.layers[layer], 2 + layer);
     SetFog(u.fog, u.fogColor, settings);
 
     if (const Light* sun = m_picture.Scene().DirectionalLight()) {
@@ -345,6 +365,7 @@ void Renderer::DrawMeshes(const Camera& camera, const Mat4& viewProjection, cons
     glActiveTexture(GL_TEXTURE0);
 
     unsigned int boundTexture = ~0u;
+    unsigned int boundDetail = ~0u;
     unsigned int boundVao = ~0u;
     bool lightsUploaded = false;
     auto draw = [&](const MeshDraw& item) {
@@ -362,6 +383,16 @@ void Renderer::DrawMeshes(const Camera& camera, const Mat4& viewProjection, cons
             glBindTexture(GL_TEXTURE_2D, texture);
             boundTexture = texture;
         }
+        if (material.IsSplatted()) BindLayers(material);
+        if (material.detailTexture) {
+            const unsigned int detail = m_gpu->TextureOf(material.detailTexture.Shared());
+            if (detail != boundDetail) {
+                glActiveTexture(GL_TEXTURE1);
+                glBindTexture(GL_TEXTURE_2D, detail);
+                glActiveTexture(GL_TEXTURE0);
+                boundDetail = detail;
+            }
+        }
         if (buffers.vao != boundVao) {
             glBindVertexArray(buffers.vao);
             boundVao = buffers.vao;
@@ -374,6 +405,9 @@ void Renderer::DrawMeshes(const Camera& camera, const Mat4& viewProjection, cons
         glUniform1f(u.textured, material.mainTexture ? 1.0f : 0.0f);
         glUniform4f(u.textureTransform, material.textureScale.x, material.textureScale.y, material.textureOffset.x,
                     material.textureOffset.y);
+        glUniform1f(u.worldTile, material.worldTileSize);
+        glUniform1f(u.splat, material.IsSplatted() ? 1.0f : 0.0f);
+        glUniform1f(u.detailScale, material.detailTexture ? material.detailScale : 0.0f);
         glDrawElements(GL_TRIANGLES, buffers.indexCount, GL_UNSIGNED_INT, nullptr);
         ++m_stats.drawCalls;
         ++m_stats.meshesDrawn;
@@ -397,6 +431,14 @@ void Renderer::DrawMeshes(const Camera& camera, const Mat4& viewProjection, cons
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
     }
+}
+
+void Renderer::BindLayers(const Material& material) {
+    for (int layer = 0; layer < 3; ++layer) {
+        glActiveTexture(GL_TEXTURE2 + layer);
+        glBindTexture(GL_TEXTURE_2D, m_gpu->TextureOf(material.splatTextures[layer].Shared()));
+    }
+    glActiveTexture(GL_TEXTURE0);
 }
 
 void Renderer::UploadLights(const std::vector<const Light*>& lights) {

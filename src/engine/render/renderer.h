@@ -96,6 +96,8 @@ private:
     void DrawMeshes(const Camera& camera, const Mat4& viewProjection, const Vec3& eye, const RenderSettings& settings,
                     bool gradientSky);
     void UploadLights(const std::vector<const Light*>& lights);
+    /// Binds a splatted material's three layer textures to units 2 to 4.
+    void BindLayers(const Material& material);
     void DrawParticles(const Camera& camera, const Mat4& view, const Mat4& viewProjection, const Vec3& eye,
                        const RenderSettings& settings);
     /// Draws the gathered picture into the back buffer.
@@ -104,12 +106,13 @@ private:
     void EnsureQuadIndices(size_t quads);
 
     struct MeshUniforms {
-        int model, normalMatrix, viewProjection, textureTransform, color, mainTexture, textured, lit, ambient;
+        int model, normalMatrix, viewProjection, textureTransform, worldTile, color, mainTexture, textured, detailTexture,
+            detailScale, splat, layers[3], lit, ambient;
         int lightDirection, lightColor, pointCount, pointPositionRange, pointColor, spotDirection, spotCone;
         int cameraPosition, fog, fogColor;
     };
     struct SkyUniforms {
-        int inverseViewProjection, cameraPosition, top, horizon, bottom;
+        int inverseViewProjection, cameraPosition, top, horizon, bottom, sunDirection, sunColor, sunSize, haze;
     };
     struct ParticleUniforms {
         int viewProjection, texture, textured, additive, cameraPosition, fog, fogColor;

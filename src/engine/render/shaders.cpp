@@ -6,18 +6,29 @@ const char* const kMeshVertex = R"(#version 300 es
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 aColor;
 uniform mat4 uModel;
 uniform mat3 uNormalMatrix;
 uniform mat4 uViewProjection;
 uniform vec4 uTextureTransform;  // scale xy, offset zw
+uniform float uWorldTile;        // metres per repeat; 0: the mesh's coordinates
 out vec3 vWorldPosition;
 out vec3 vNormal;
 out vec2 vUv;
+out vec4 vColor;
 void main() {
+    vColor = aColor;
     vec4 world = uModel * vec4(aPosition, 1.0);
     vWorldPosition = world.xyz;
     vNormal = uNormalMatrix * aNormal;
-    vUv = aUv * uTextureTransform.xy + uTextureTransform.zw;
+    if (uWorldTile > 0.0) {
+        // Project along the axis the surface faces most: walls of any size keep one texel size.
+        vec3 a = abs(vNormal);
+        vec2 planar = a.x >= a.y && a.x >= a.z ? world.zy : (a.y >= a.z ? world.xz : world.xy);
+        vUv = planar / uWorldTile + uTextureTransform.zw;
+    } else {
+        vUv = aUv * uTextureTransform.xy + uTextureTransform.zw;
+    }
     gl_Position = uViewProjection * world;
 }
 )";
@@ -27,9 +38,16 @@ precision highp float;
 in vec3 vWorldPosition;
 in vec3 vNormal;
 in vec2 vUv;
+in vec4 vColor;
 uniform vec4 uColor;
 uniform sampler2D uMainTexture;
+uniform float uSplat;  // 1: mix the three layers by the vertex colour
+uniform sampler2D uLayer0;
+uniform sampler2D uLayer1;
+uniform sampler2D uLayer2;
 uniform float uTextured;
+uniform sampler2D uDetailTexture;
+uniform float uDetailScale;  // 0: no detail map
 uniform float uLit;
 uniform vec3 uAmbient;
 uniform vec3 uLightDirection;  // the way the directional light travels
@@ -44,7 +62,21 @@ uniform vec3 uFog;  // start, end, on
 uniform vec3 uFogColor;
 out vec4 fragColor;
 void main() {
-    vec4 base = uTextured > 0.5 ? uColor * texture(uMainTexture, vUv) : uColor;
+    vec4 base;
+    if (uSplat > 0.5) {
+        vec3 w = vColor.rgb / max(vColor.r + vColor.g + vColor.b, 1e-4);
+        // Most ground is one layer: blocks of pixels that need a layer not at all skip
+        // its fetch. Gradients are taken outside the branches, where they are defined.
+        vec2 dx = dFdx(vUv), dy = dFdy(vUv);
+        vec4 mixed = vec4(0.0);
+        if (w.r > 0.004) mixed += textureGrad(uLayer0, vUv, dx, dy) * w.r;
+        if (w.g > 0.004) mixed += textureGrad(uLayer1, vUv, dx, dy) * w.g;
+        if (w.b > 0.004) mixed += textureGrad(uLayer2, vUv, dx, dy) * w.b;
+        base = uColor * mixed;
+    } else {
+        base = uTextured > 0.5 ? uColor * texture(uMainTexture, vUv) : uColor;
+    }
+    if (uDetailScale > 0.0) base.rgb *= 2.0 * texture(uDetailTexture, vUv * uDetailScale).rgb;
     vec3 color = base.rgb;
     if (uLit > 0.5) {
         vec3 n = normalize(vNormal);
@@ -96,10 +128,24 @@ in vec3 vDirection;
 uniform vec3 uTop;
 uniform vec3 uHorizon;
 uniform vec3 uBottom;
+uniform vec3 uSunDirection;  // towards the sun; zero: no sun
+uniform vec3 uSunColor;
+uniform float uSunSize;      // cosine of the disc's radius
+uniform vec4 uHaze;          // fog colour, height of the haze band (0: none)
 out vec4 fragColor;
 void main() {
-    float h = normalize(vDirection).y;
+    vec3 d = normalize(vDirection);
+    float h = d.y;
     vec3 color = h >= 0.0 ? mix(uHorizon, uTop, sqrt(h)) : mix(uHorizon, uBottom, sqrt(-h));
+    if (uHaze.a > 0.0) color = mix(uHaze.rgb, color, smoothstep(0.0, uHaze.a, abs(h)));
+    if (uSunSize < 1.0) {
+        float c = max(dot(d, uSunDirection), 0.0);
+        float glow = c * c;
+        glow *= glow;
+        glow *= glow;
+        color += uSunColor * (0.25 * glow * glow);
+        color = mix(color, uSunColor * 1.2 + 0.25, smoothstep(uSunSize - 0.00015, uSunSize, c));
+    }
     fragColor = vec4(color, 1.0);
 }
 )";

@@ -8,12 +8,28 @@
 
 namespace engine {
 
-RoutineHandle Behaviour::StartRoutine(Routine routine, std::string_view name) {
-    if (!Owner().ActiveInHierarchy() || IsPendingDestroy()) {
-        Log::Warning("Routine " + std::string(name.empty() ? "(unnamed)" : name) +
-                     " not started: object '" + Owner().name + "' is inactive");
-        return {};
+Behaviour::~Behaviour() {
+    // Normally stopped by the destruction steps; a behaviour freed without them leaves
+    // entries the scheduler drops because their owner reads empty.
+    for (RoutineState* state : m_routines) state->owner.Reset();
+}
+
+bool Behaviour::StartRefused(std::string_view what, std::string_view name) const {
+    const std::string label = std::string(what) + " " + std::string(name.empty() ? "(unnamed)" : name);
+    if (!Owner().GetScene()) {
+        // Nothing would ever stop it: a detached object gets no destruction steps.
+        Log::Warning(label + " not started: object '" + Owner().name + "' is in no scene");
+        return true;
     }
+    if (!Owner().ActiveInHierarchy() || IsPendingDestroy()) {
+        Log::Warning(label + " not started: object '" + Owner().name + "' is inactive");
+        return true;
+    }
+    return false;
+}
+
+RoutineHandle Behaviour::StartRoutine(Routine routine, std::string_view name) {
+    if (StartRefused("Routine", name)) return {};
     return Engine::Current().Routines().Start(*this, std::move(routine), name);
 }
 
@@ -45,6 +61,10 @@ bool Behaviour::IsRoutineRunning(std::string_view name) const {
 }
 
 void Behaviour::CallLater(std::string_view name, float delay) {
+    if (!Owner().GetScene()) {
+        Log::Warning("Delayed call " + std::string(name) + " not made: object '" + Owner().name + "' is in no scene");
+        return;
+    }
     Engine::Current().Routines().CallLater(*this, name, delay);
 }
 

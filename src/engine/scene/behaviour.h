@@ -4,8 +4,10 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/scene/component.h"
+#include "engine/scene/component_list.h"
 #include "engine/scene/routine.h"
 
 namespace engine {
@@ -16,7 +18,9 @@ struct Collision;
 class Behaviour : public Component {
 public:
     Behaviour() = default;
+    /// A copy has no routines: they belong to the original.
     Behaviour(const Behaviour& other) : Component(other) {}
+    ~Behaviour() override;
 
     /// Runs the routine's first step inside this call; it then resumes between frames
     /// until it ends, is stopped, or this behaviour's object is deactivated or destroyed.
@@ -58,6 +62,11 @@ protected:
 private:
     friend class Engine;
     friend class Lifecycle;
+    friend class Scheduler;
+    bool StartRefused(std::string_view what, std::string_view name) const;
+
+    std::vector<RoutineState*> m_routines;  // running ones; the scheduler keeps this list
+    ListEntry m_frameEntry;                 // in the engine's frame list while active and enabled
     bool m_started = false;
     bool m_startQueued = false;
 };

@@ -18,7 +18,6 @@ Transform& Component::GetTransform() const { return m_owner->GetTransform(); }
 void Component::SetEnabled(bool enabled) {
     if (m_enabled == enabled) return;
     m_enabled = enabled;
-    if (Engine* engine = Engine::TryCurrent()) engine->MarkStructureChanged();
     Lifecycle::Reconcile(*this);
 }
 

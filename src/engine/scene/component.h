@@ -2,6 +2,8 @@
 // A component belongs to one scene object. The engine tells it about its life
 // through the creation, activation, disabling and destruction steps.
 
+#include <cstdint>
+
 #include "engine/core/engine_object.h"
 
 namespace engine {
@@ -9,6 +11,7 @@ namespace engine {
 class SceneObject;
 class Transform;
 class ClassInfo;
+class ComponentLists;
 
 class Component : public EngineObject {
 public:
@@ -34,11 +37,18 @@ public:
     template <typename T>
     T* GetComponent() const;
 
+    /// Engine side: rises with each component added to the object, so it orders them.
+    uint32_t SequenceInObject() const { return m_sequence; }
+
 protected:
     virtual void OnCreate() {}
     virtual void OnActivate() {}
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
+    /// Engine types kept in per-type lists join them here when they become active and
+    /// enabled (`listed`), just before their activation step, and leave them just before
+    /// their disabling step.
+    virtual void OnListed(ComponentLists& /*lists*/, bool /*listed*/) {}
 
 private:
     friend class SceneObject;
@@ -47,6 +57,7 @@ private:
 
     SceneObject* m_owner = nullptr;
     mutable const ClassInfo* m_class = nullptr;
+    uint32_t m_sequence = 0;
     bool m_enabled = true;
     bool m_created = false;
     bool m_notifiedActive = false;

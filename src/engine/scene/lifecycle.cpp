@@ -18,6 +18,16 @@ void StopWork(Component& component, bool cancelCalls) {
 
 }  // namespace
 
+// Joins or leaves the engine's per-type lists: the frame list for behaviours, and
+// whatever lists the component's type keeps.
+void Lifecycle::SetListed(Component& component, bool listed) {
+    Engine* engine = Engine::TryCurrent();
+    if (!engine) return;
+    if (auto* behaviour = dynamic_cast<Behaviour*>(&component))
+        behaviour->m_frameEntry.Set(engine->FrameList(), *behaviour, listed);
+    component.OnListed(engine->Lists(), listed);
+}
+
 void Lifecycle::Reconcile(Component& component) {
     if (component.m_destroyed || !component.m_owner) return;
     SceneObject& object = *component.m_owner;
@@ -31,6 +41,7 @@ void Lifecycle::Reconcile(Component& component) {
     const bool wanted = component.m_created && object.ActiveInHierarchy() && component.m_enabled;
     if (wanted && !component.m_notifiedActive) {
         component.m_notifiedActive = true;
+        SetListed(component, true);
         component.OnActivate();
         if (auto* behaviour = dynamic_cast<Behaviour*>(&component);
             behaviour && !behaviour->m_started && !behaviour->m_startQueued && Engine::TryCurrent()) {
@@ -39,6 +50,7 @@ void Lifecycle::Reconcile(Component& component) {
         }
     } else if (!wanted && component.m_notifiedActive) {
         component.m_notifiedActive = false;
+        SetListed(component, false);
         if (!object.ActiveInHierarchy()) StopWork(component, false);
         component.OnDisable();
     } else if (!object.ActiveInHierarchy()) {
@@ -62,6 +74,7 @@ void Lifecycle::RunDestructionSteps(Component& component) {
     StopWork(component, true);
     if (component.m_notifiedActive) {
         component.m_notifiedActive = false;
+        SetListed(component, false);
         component.OnDisable();
     }
     if (component.m_created) component.OnDestroy();

@@ -17,6 +17,9 @@ public:
     /// Disabling and destruction steps of every component of the tree.
     static void RunDestructionSteps(SceneObject& root);
     static void RunDestructionSteps(Component& component);
+
+private:
+    static void SetListed(Component& component, bool listed);
 };
 
 }  // namespace engine

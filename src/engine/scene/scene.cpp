@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/scene/hierarchy_order.h"
+
 namespace engine {
 namespace {
 
@@ -20,9 +22,10 @@ Scene::~Scene() = default;
 
 SceneObject& Scene::AddRoot(std::unique_ptr<SceneObject> object, int index) {
     SceneObject& added = *object;
-    auto position = index < 0 || index >= RootCount() ? m_roots.end() : m_roots.begin() + index;
-    m_roots.insert(position, std::move(object));
+    if (index < 0 || index >= RootCount()) index = RootCount();
+    m_roots.insert(m_roots.begin() + index, std::move(object));
     added.SetSceneRecursive(this);
+    PlaceInHierarchyOrder(added, index);
     return added;
 }
 

@@ -19,6 +19,9 @@ public:
 
     const std::string& Name() const { return m_name; }
     int BuildIndex() const { return m_buildIndex; }
+    /// Orders scenes in queries and lists: the loaded scene 0, the kept objects 1.
+    uint32_t Rank() const { return m_rank; }
+    void SetRank(uint32_t rank) { m_rank = rank; }
 
     int RootCount() const { return static_cast<int>(m_roots.size()); }
     SceneObject& Root(int index) const { return *m_roots[static_cast<size_t>(index)]; }
@@ -32,6 +35,7 @@ public:
 private:
     std::string m_name;
     int m_buildIndex;
+    uint32_t m_rank = 0;
     std::vector<std::unique_ptr<SceneObject>> m_roots;
 };
 

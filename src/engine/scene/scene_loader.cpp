@@ -88,7 +88,10 @@ Status SceneLoader::LoadNow(std::string_view name) {
 }
 
 void SceneLoader::Request(std::string_view name) {
-    if (CheckName(name, "Load")) m_requested = std::string(name);
+    if (!CheckName(name, "Load")) return;
+    m_requested = std::string(name);
+    // The later request wins: a background load still under way would replace this one.
+    if (m_background) FailBackground("replaced by a load of '" + m_requested + "'");
 }
 
 void SceneLoader::Request(int buildIndex) {
@@ -96,7 +99,7 @@ void SceneLoader::Request(int buildIndex) {
         Log::Error("Load: no scene at build index " + std::to_string(buildIndex));
         return;
     }
-    m_requested = m_buildList[static_cast<size_t>(buildIndex)];
+    Request(m_buildList[static_cast<size_t>(buildIndex)]);
 }
 
 std::shared_ptr<LoadOperation> SceneLoader::RequestInBackground(std::string_view name) {
@@ -110,6 +113,7 @@ std::shared_ptr<LoadOperation> SceneLoader::RequestInBackground(std::string_view
         return operation;
     }
     if (m_background) FailBackground("replaced by a load of '" + std::string(name) + "'");
+    m_requested.clear();  // the later request wins over an immediate load of this frame
     m_background = operation;
     return operation;
 }
@@ -157,7 +161,7 @@ void SceneLoader::AdvanceBackground() {
     for (auto& root : operation.m_builder->TakeRoots()) scene->AddRoot(std::move(root));
     operation.m_builder.reset();
     std::shared_ptr<LoadOperation> finished = std::move(m_background);
-    m_engine.ReplaceLoadedScene(std::move(scene));
+    m_engine.SwitchLoadedScene(std::move(scene));
     finished->m_progress = 1.0f;
     finished->m_done = true;
 }
@@ -166,7 +170,7 @@ void SceneLoader::EndOfFrame() {
     if (!m_requested.empty()) {
         const std::string name = std::exchange(m_requested, {});
         auto scene = BuildNow(name, BuildIndexOf(name));
-        if (scene) m_engine.ReplaceLoadedScene(std::move(scene.Value()));
+        if (scene) m_engine.SwitchLoadedScene(std::move(scene.Value()));
         else Log::Error(scene.ErrorText());
     }
     if (m_background) AdvanceBackground();

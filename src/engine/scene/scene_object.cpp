@@ -6,6 +6,7 @@
 #include "engine/core/log.h"
 #include "engine/scene/behaviour.h"
 #include "engine/scene/class_registry.h"
+#include "engine/scene/hierarchy_order.h"
 #include "engine/scene/lifecycle.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/transform.h"
@@ -32,7 +33,6 @@ SceneObject& SceneObject::Create(std::string objectName, SceneObject* parent) {
     if (parent) parent->AttachChild(std::move(object));
     else engine.LoadedScene().AddRoot(std::move(object));
     created.RecomputeActiveInHierarchy();
-    engine.MarkStructureChanged();
     return created;
 }
 
@@ -40,7 +40,6 @@ void SceneObject::SetActive(bool active) {
     if (m_activeSelf == active) return;
     m_activeSelf = active;
     RecomputeActiveInHierarchy();
-    if (Engine* engine = Engine::TryCurrent()) engine->MarkStructureChanged();
     if (m_scene) Lifecycle::ReconcileTree(*this);
 }
 
@@ -53,8 +52,8 @@ Component& SceneObject::AddComponent(std::unique_ptr<Component> component) {
     }
     Component& added = *component;
     added.m_owner = this;
+    added.m_sequence = m_nextComponentSequence++;
     m_components.push_back(std::move(component));
-    if (Engine* engine = Engine::TryCurrent()) engine->MarkStructureChanged();
     if (m_scene) Lifecycle::Reconcile(added);
     return added;
 }
@@ -119,7 +118,6 @@ void SceneObject::SetParent(SceneObject* parent, bool worldPositionStays) {
     }
     const bool wasActive = m_activeInHierarchy;
     RecomputeActiveInHierarchy();
-    if (Engine* engine = Engine::TryCurrent()) engine->MarkStructureChanged();
     if (m_scene && wasActive != m_activeInHierarchy) Lifecycle::ReconcileTree(*this);
 }
 
@@ -129,14 +127,18 @@ std::unique_ptr<SceneObject> SceneObject::DetachChild(SceneObject& child) {
     std::unique_ptr<SceneObject> detached = std::move(*it);
     m_children.erase(it);
     detached->m_parent = nullptr;
+    detached->GetTransform().WorldChanged();
     return detached;
 }
 
 void SceneObject::AttachChild(std::unique_ptr<SceneObject> child, int index) {
+    SceneObject& attached = *child;
     child->m_parent = this;
+    child->GetTransform().WorldChanged();
     child->SetSceneRecursive(m_scene);
-    auto position = index < 0 || index >= ChildCount() ? m_children.end() : m_children.begin() + index;
-    m_children.insert(position, std::move(child));
+    if (index < 0 || index >= ChildCount()) index = ChildCount();
+    m_children.insert(m_children.begin() + index, std::move(child));
+    PlaceInHierarchyOrder(attached, index);
 }
 
 void SceneObject::SetSceneRecursive(Scene* scene) {
@@ -174,7 +176,6 @@ void SceneObject::KeepAcrossLoads() {
     if (m_scene == &engine.PersistentScene() || !m_scene) return;
     std::unique_ptr<SceneObject> self = m_scene->DetachRoot(*this);
     if (self) engine.PersistentScene().AddRoot(std::move(self));
-    engine.MarkStructureChanged();
 }
 
 void SceneObject::SendOne(std::string_view operation, const Value& argument) const {

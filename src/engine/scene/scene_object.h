@@ -2,6 +2,7 @@
 // A scene object: name, tag, layer, active flag, a transform, ordered components
 // and ordered children. It owns its components and its children.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -111,6 +112,9 @@ public:
     }
 
     // Engine side.
+    /// Rises along hierarchy order within the object's scene (see hierarchy_order.h).
+    uint64_t HierarchyKey() const { return m_hierarchyKey; }
+    void SetHierarchyKey(uint64_t key) { m_hierarchyKey = key; }
     std::unique_ptr<SceneObject> DetachChild(SceneObject& child);
     void AttachChild(std::unique_ptr<SceneObject> child, int index = -1);
     void SetSceneRecursive(Scene* scene);
@@ -127,6 +131,8 @@ private:
     std::vector<std::unique_ptr<SceneObject>> m_children;
     SceneObject* m_parent = nullptr;
     Scene* m_scene = nullptr;
+    uint64_t m_hierarchyKey = 0;
+    uint32_t m_nextComponentSequence = 1;  // the transform is 0
     bool m_activeSelf = true;
     bool m_activeInHierarchy = true;
     bool m_pendingDestroy = false;

@@ -52,11 +52,12 @@ RoutineHandle Scheduler::Start(Behaviour& owner, Routine routine, std::string_vi
     if (!handle) return {};
     auto state = std::make_unique<RoutineState>();
     state->root = state->leaf = handle;
-    state->owner = &owner;
+    state->owner = owner;
     state->name = std::string(name);
     state->id = m_nextId++;
     handle.promise().state = state.get();
     RoutineState& started = *state;
+    owner.m_routines.push_back(&started);
     m_routines.push_back(std::move(state));
     Resume(started);
     return {started.id};
@@ -77,15 +78,27 @@ void Scheduler::Finish(RoutineState& state) {
         state.stopRequested = true;
         return;
     }
-    if (state.root) state.root.destroy();
-    state.root = state.leaf = {};
-    state.condition = nullptr;
+    Unlist(state);
     state.done = true;
+    // Destroying the frame may run destructors that start or stop other routines.
+    if (Routine::Handle root = std::exchange(state.root, {})) root.destroy();
+    state.leaf = {};
+    state.condition = nullptr;
 }
 
+void Scheduler::Unlist(RoutineState& state) {
+    Behaviour* owner = state.owner.Get();
+    if (!owner) return;
+    std::erase(owner->m_routines, &state);
+    state.owner.Reset();
+}
+
+// Owner lists shrink as routines finish; walked from the end, every index below the
+// current one stays valid even when a finishing routine starts another.
 void Scheduler::Stop(const Behaviour& owner, std::string_view name) {
-    for (auto& state : m_routines)
-        if (!state->done && state->owner == &owner && state->name == name) Finish(*state);
+    const std::vector<RoutineState*>& list = owner.m_routines;
+    for (size_t i = list.size(); i-- > 0;)
+        if (i < list.size() && !list[i]->done && list[i]->name == name) Finish(*list[i]);
 }
 
 void Scheduler::Stop(RoutineHandle handle) {
@@ -94,13 +107,14 @@ void Scheduler::Stop(RoutineHandle handle) {
 }
 
 void Scheduler::StopAll(const Behaviour& owner) {
-    for (auto& state : m_routines)
-        if (!state->done && state->owner == &owner) Finish(*state);
+    const std::vector<RoutineState*>& list = owner.m_routines;
+    for (size_t i = list.size(); i-- > 0;)
+        if (i < list.size() && !list[i]->done) Finish(*list[i]);
 }
 
 bool Scheduler::IsRunning(const Behaviour& owner, std::string_view name) const {
-    return std::any_of(m_routines.begin(), m_routines.end(), [&](const auto& state) {
-        return !state->done && !state->stopRequested && state->owner == &owner && state->name == name;
+    return std::any_of(owner.m_routines.begin(), owner.m_routines.end(), [&](const RoutineState* state) {
+        return !state->done && !state->stopRequested && state->name == name;
     });
 }
 
@@ -146,7 +160,13 @@ void Scheduler::RunDue() {
     const size_t routineCount = m_routines.size();
     for (size_t i = 0; i < routineCount; ++i) {
         RoutineState& state = *m_routines[i];
-        if (state.done || state.running || frame <= state.suspendFrame || state.owner->IsPendingDestroy()) continue;
+        if (state.done || state.running) continue;
+        const Behaviour* owner = state.owner.Get();
+        if (!owner) {
+            Finish(state);  // its behaviour was freed without stopping it
+            continue;
+        }
+        if (frame <= state.suspendFrame || owner->IsPendingDestroy()) continue;
         bool due = true;
         switch (state.wait) {
             case WaitKind::Scaled: due = now + kTimeEpsilon >= state.until; break;

@@ -23,7 +23,7 @@ enum class WaitKind { None, Frame, Scaled, Unscaled, Condition };
 struct RoutineState {
     Routine::Handle root;
     Routine::Handle leaf;  // the innermost routine currently suspended
-    Behaviour* owner = nullptr;
+    Ref<Behaviour> owner;  // a dead owner's routine is dropped, never resumed
     std::string name;
     uint64_t id = 0;
     WaitKind wait = WaitKind::None;
@@ -65,6 +65,7 @@ public:
 private:
     void Resume(RoutineState& state);
     void Finish(RoutineState& state);
+    static void Unlist(RoutineState& state);
     void Compact();
 
     struct DelayedCall {

@@ -54,7 +54,6 @@ SceneObject& PlaceInScene(std::unique_ptr<SceneObject> copy, const Vec3& positio
     placed.GetTransform().SetPosition(position);
     placed.GetTransform().SetRotation(rotation);
     placed.RecomputeActiveInHierarchy();
-    engine.MarkStructureChanged();
     Lifecycle::ReconcileTree(placed);
     return placed;
 }

@@ -12,49 +12,76 @@ Transform* Transform::Parent() const {
     return parent ? &parent->GetTransform() : nullptr;
 }
 
-void Transform::SetLocalRotation(const Quat& rotation) { m_localRotation = glm::normalize(rotation); }
+Transform::Transform(const Transform& other)
+    : Component(other),
+      m_localPosition(other.m_localPosition),
+      m_localRotation(other.m_localRotation),
+      m_localScale(other.m_localScale) {}
+
+void Transform::WorldChanged() {
+    if (m_worldStale) return;
+    m_worldStale = true;
+    const SceneObject& object = Owner();
+    for (int i = 0; i < object.ChildCount(); ++i) object.Child(i)->GetTransform().WorldChanged();
+}
+
+const Transform& Transform::Fresh() const {
+    if (!m_worldStale) return *this;
+    const Mat4 local = glm::translate(Mat4(1.0f), m_localPosition) * glm::mat4_cast(m_localRotation) *
+                       glm::scale(Mat4(1.0f), m_localScale);
+    if (const Transform* parent = Parent()) {
+        const Transform& above = parent->Fresh();
+        m_world = above.m_world * local;
+        m_worldPosition = Vec3(above.m_world * Vec4(m_localPosition, 1.0f));
+        m_worldRotation = glm::normalize(above.m_worldRotation * m_localRotation);
+        m_worldScale = above.m_worldScale * m_localScale;
+    } else {
+        m_world = local;
+        m_worldPosition = m_localPosition;
+        m_worldRotation = m_localRotation;
+        m_worldScale = m_localScale;
+    }
+    m_worldStale = false;
+    return *this;
+}
+
+void Transform::SetLocalRotation(const Quat& rotation) {
+    m_localRotation = glm::normalize(rotation);
+    WorldChanged();
+}
 
 Vec3 Transform::LocalEulerAngles() const { return ToEuler(m_localRotation); }
 
-void Transform::SetLocalEulerAngles(const Vec3& degrees) { m_localRotation = FromEuler(degrees); }
-
-Mat4 Transform::LocalToWorld() const {
-    Mat4 local = glm::translate(Mat4(1.0f), m_localPosition) * glm::mat4_cast(m_localRotation) *
-                 glm::scale(Mat4(1.0f), m_localScale);
-    const Transform* parent = Parent();
-    return parent ? parent->LocalToWorld() * local : local;
+void Transform::SetLocalEulerAngles(const Vec3& degrees) {
+    m_localRotation = FromEuler(degrees);
+    WorldChanged();
 }
+
+Mat4 Transform::LocalToWorld() const { return Fresh().m_world; }
 
 Mat4 Transform::WorldToLocal() const { return glm::inverse(LocalToWorld()); }
 
-Vec3 Transform::Position() const {
-    const Transform* parent = Parent();
-    return parent ? parent->TransformPoint(m_localPosition) : m_localPosition;
-}
+Vec3 Transform::Position() const { return Fresh().m_worldPosition; }
 
 void Transform::SetPosition(const Vec3& position) {
     const Transform* parent = Parent();
     m_localPosition = parent ? parent->InverseTransformPoint(position) : position;
+    WorldChanged();
 }
 
-Quat Transform::Rotation() const {
-    const Transform* parent = Parent();
-    return parent ? glm::normalize(parent->Rotation() * m_localRotation) : m_localRotation;
-}
+Quat Transform::Rotation() const { return Fresh().m_worldRotation; }
 
 void Transform::SetRotation(const Quat& rotation) {
     const Transform* parent = Parent();
     m_localRotation = glm::normalize(parent ? glm::inverse(parent->Rotation()) * rotation : rotation);
+    WorldChanged();
 }
 
 Vec3 Transform::EulerAngles() const { return ToEuler(Rotation()); }
 
 void Transform::SetEulerAngles(const Vec3& degrees) { SetRotation(FromEuler(degrees)); }
 
-Vec3 Transform::LossyScale() const {
-    const Transform* parent = Parent();
-    return parent ? parent->LossyScale() * m_localScale : m_localScale;
-}
+Vec3 Transform::LossyScale() const { return Fresh().m_worldScale; }
 
 void Transform::SetPositionAndRotation(const Vec3& position, const Quat& rotation) {
     SetPosition(position);
@@ -83,8 +110,12 @@ void Transform::Translate(const Vec3& offset, bool inWorldSpace) {
 
 void Transform::Rotate(const Vec3& eulerDegrees, bool inWorldSpace) {
     const Quat turn = FromEuler(eulerDegrees);
-    if (inWorldSpace) SetRotation(turn * Rotation());
-    else m_localRotation = glm::normalize(m_localRotation * turn);
+    if (inWorldSpace) {
+        SetRotation(turn * Rotation());
+    } else {
+        m_localRotation = glm::normalize(m_localRotation * turn);
+        WorldChanged();
+    }
 }
 
 void Transform::RotateAround(const Vec3& point, const Vec3& axis, float degrees) {

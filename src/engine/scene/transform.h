@@ -1,7 +1,8 @@
 #pragma once
 // Placement of a scene object: local position, rotation and scale relative to its
 // parent, and the world values derived from them. Every object has exactly one,
-// always its first component.
+// always its first component. World values are cached and worked out again only after
+// a local value of the object or of an ancestor changed (or its parent did).
 
 #include "engine/math/types.h"
 #include "engine/scene/component.h"
@@ -11,14 +12,21 @@ namespace engine {
 class Transform : public Component {
 public:
     Transform() = default;
-    Transform(const Transform& other) = default;
+    /// The copy belongs to no object yet: its world values are worked out afresh.
+    Transform(const Transform& other);
 
     Vec3 LocalPosition() const { return m_localPosition; }
-    void SetLocalPosition(const Vec3& position) { m_localPosition = position; }
+    void SetLocalPosition(const Vec3& position) {
+        m_localPosition = position;
+        WorldChanged();
+    }
     Quat LocalRotation() const { return m_localRotation; }
     void SetLocalRotation(const Quat& rotation);
     Vec3 LocalScale() const { return m_localScale; }
-    void SetLocalScale(const Vec3& scale) { m_localScale = scale; }
+    void SetLocalScale(const Vec3& scale) {
+        m_localScale = scale;
+        WorldChanged();
+    }
     /// Local rotation as Euler angles in degrees, each in [0, 360).
     Vec3 LocalEulerAngles() const;
     void SetLocalEulerAngles(const Vec3& degrees);
@@ -56,10 +64,24 @@ public:
     /// The parent's transform, or nullptr at a scene root.
     Transform* Parent() const;
 
+    /// Engine side: marks the world values of this object and its descendants stale
+    /// (its parent changed).
+    void WorldChanged();
+
 private:
+    // Fresh world values of an ancestor go with fresh ones of every object above it; a
+    // stale object has only stale descendants, so marking stops at a stale one.
+    const Transform& Fresh() const;
+
     Vec3 m_localPosition{0.0f};
     Quat m_localRotation = kQuatIdentity;
     Vec3 m_localScale{1.0f};
+
+    mutable Mat4 m_world{1.0f};
+    mutable Vec3 m_worldPosition{0.0f};
+    mutable Quat m_worldRotation = kQuatIdentity;
+    mutable Vec3 m_worldScale{1.0f};
+    mutable bool m_worldStale = true;
 };
 
 }  // namespace engine

@@ -22,9 +22,6 @@ float Canvas::ScaleFor(Vec2 screen) const {
     return std::isfinite(scale) && scale > 1e-4f ? scale : 1.0f;
 }
 
-void Canvas::OnActivate() { UiSystem::AddCanvas(*this); }
-void Canvas::OnDisable() { UiSystem::RemoveCanvas(*this); }
-
 [[maybe_unused]] static const bool kCanvasScaleModes = RegisterEnum<CanvasScaleMode>({
     {"ConstantPixelSize", CanvasScaleMode::ConstantPixelSize},
     {"ScaleWithScreenSize", CanvasScaleMode::ScaleWithScreenSize},
@@ -38,5 +35,7 @@ ENGINE_REGISTER(Canvas, Component) {
         .Field("scaleFactor", &Canvas::scaleFactor)
         .Field("modal", &Canvas::modal);
 }
+
+void Canvas::OnListed(ComponentLists& lists, bool listed) { m_listed.Set(lists.Of<Canvas>(), *this, listed); }
 
 }  // namespace engine

@@ -19,6 +19,7 @@
 
 #include "engine/math/types.h"
 #include "engine/scene/component.h"
+#include "engine/scene/component_list.h"
 
 namespace engine {
 
@@ -55,9 +56,10 @@ public:
     CanvasFrame FrameFor(Vec2 screen) const { return {screen, ScaleFor(screen)}; }
 
 protected:
-    // Active canvases are known to the UI service, which hooks into the engine then.
-    void OnActivate() override;
-    void OnDisable() override;
+    void OnListed(ComponentLists& lists, bool listed) override;
+
+private:
+    ListEntry m_listed;  // in the engine's list of active, enabled canvases
 };
 
 }  // namespace engine

@@ -81,8 +81,6 @@ void Image::AppendQuads(const UiPlacement& placement, const CanvasFrame& frame,
     out.push_back(MakeQuad(placement, frame, drawn, local, texture, tint));
 }
 
-void Image::OnActivate() { UiSystem::Attach(); }
-
 [[maybe_unused]] static const bool kFillMethods = RegisterEnum<FillMethod>({
     {"Simple", FillMethod::Simple},
     {"Horizontal", FillMethod::Horizontal},

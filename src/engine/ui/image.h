@@ -40,9 +40,6 @@ public:
     void AppendQuads(const UiPlacement& placement, const CanvasFrame& frame,
                      const std::shared_ptr<const UiTexture>& texture, Color tint, std::vector<UiQuad>& out) const;
 
-protected:
-    void OnActivate() override;
-
 private:
     float m_fillAmount = 1.0f;
 };

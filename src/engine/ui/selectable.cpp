@@ -29,8 +29,6 @@ Image* Selectable::TintTarget() const {
     return GetComponent<Image>();
 }
 
-void Selectable::OnActivate() { UiSystem::Attach(); }
-
 void Selectable::OnDisable() {
     m_pressed = false;
     m_highlighted = false;

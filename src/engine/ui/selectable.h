@@ -51,7 +51,6 @@ public:
     void SetHighlighted(bool highlighted) { m_highlighted = highlighted; }
 
 protected:
-    void OnActivate() override;
     void OnDisable() override;
 
 private:

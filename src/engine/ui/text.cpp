@@ -150,8 +150,6 @@ void Text::AppendQuads(Font& typeface, const UiPlacement& placement, const Canva
     }
 }
 
-void Text::OnActivate() { UiSystem::Attach(); }
-
 [[maybe_unused]] static const bool kTextAnchors = RegisterEnum<TextAnchor>({
     {"UpperLeft", TextAnchor::UpperLeft},
     {"UpperCenter", TextAnchor::UpperCenter},

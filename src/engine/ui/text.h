@@ -47,9 +47,6 @@ public:
     /// Appends one alpha-only quad per visible glyph, in window pixels.
     void AppendQuads(Font& typeface, const UiPlacement& placement, const CanvasFrame& frame,
                      std::vector<UiQuad>& out) const;
-
-protected:
-    void OnActivate() override;
 };
 
 }  // namespace engine

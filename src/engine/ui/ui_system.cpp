@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -40,11 +41,8 @@ struct Pointer {
 };
 
 struct Service {
-    // The engine the frame hook was added to, and a token that lives exactly as long
-    // as that hook: an engine built at the address of a destroyed one is told apart.
-    Engine* engine = nullptr;
-    std::weak_ptr<int> hookToken;
-    int hookId = 0;
+    explicit Service(const std::filesystem::path& assetDirectory)
+        : assets(std::make_unique<UiAssets>(assetDirectory)) {}
 
     Vec2 screen = kDefaultScreen;
     std::unique_ptr<UiAssets> assets;
@@ -54,40 +52,22 @@ struct Service {
     std::vector<Pointer> pointers;
     Ref<Selectable> hovered;
     bool overWidget = false;
-    std::vector<Ref<Canvas>> canvases;        // active ones, in no particular order
     std::vector<Ref<Dropdown>> openDropdowns;
 };
 
-Service& State() {
-    static Service service;
-    return service;
-}
+class UiService : public EngineService {
+public:
+    explicit UiService(const std::filesystem::path& assetDirectory) : state(assetDirectory) {}
+    void AfterFrameSteps() override { UiSystem::ProcessInput(); }
+    Service state;
+};
 
-bool SameToken(const std::weak_ptr<int>& a, const std::shared_ptr<int>& b) {
-    return !a.owner_before(b) && !b.owner_before(a);
-}
-
-// Everything the service holds belongs to one engine; another engine starts afresh.
+// The current engine's service. Without an engine (widgets measured outside any run)
+// the default assets serve, and nothing is ever laid out or hit-tested.
 Service& Current() {
-    Service& s = State();
-    Engine* current = Engine::TryCurrent();
-    const bool hookAlive = !s.hookToken.expired();
-    if (s.assets && s.engine == current && (hookAlive || !current)) return s;
-    // A still living old engine keeps a hook that now does nothing; remove it when that
-    // cannot disturb its handler loop.
-    if (hookAlive && s.engine && s.engine != current && !s.engine->InFrame()) s.engine->RemoveHandler(s.hookId);
-    s = Service{};
-    s.engine = current;
-    s.assets = std::make_unique<UiAssets>(current ? current->Settings().assetDirectory
-                                                  : EngineSettings{}.assetDirectory);
-    if (current) {
-        auto token = std::make_shared<int>(0);
-        s.hookToken = token;
-        s.hookId = current->AddFrameHandler([token] {
-            if (SameToken(State().hookToken, token)) UiSystem::ProcessInput();
-        });
-    }
-    return s;
+    if (Engine* engine = Engine::TryCurrent()) return engine->ServiceAs<UiService>(ServiceSlot::UiInput).state;
+    static Service detached(EngineSettings{}.assetDirectory);
+    return detached;
 }
 
 bool Finite(Vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
@@ -106,39 +86,21 @@ bool Inside(const std::array<Vec2, 4>& quad, Vec2 point) {
     return side != 0.0f;
 }
 
-// Where an object comes in hierarchy order: the loaded scene before the kept objects,
-// then the sibling indices from the root down.
-std::vector<int> HierarchyKey(const SceneObject& object) {
-    std::vector<int> key;
-    const SceneObject* root = &object;
-    for (const SceneObject* at = &object; at; at = at->Parent()) {
-        key.push_back(at->SiblingIndex());
-        root = at;
-    }
-    const Engine* engine = Engine::TryCurrent();
-    key.push_back(engine && root->GetScene() == &engine->PersistentScene() ? 1 : 0);
-    std::reverse(key.begin(), key.end());
-    return key;
-}
-
-// The root canvases to draw, in drawing order.
-std::vector<Canvas*> DrawnCanvases(Service& s) {
-    std::erase_if(s.canvases, [](const Ref<Canvas>& canvas) { return !canvas.Get(); });
-    std::vector<std::pair<std::vector<int>, Canvas*>> roots;
-    for (const Ref<Canvas>& ref : s.canvases) {
-        Canvas* canvas = ref.Get();
-        const SceneObject& owner = canvas->Owner();
-        if (canvas->IsActiveAndEnabled() && !owner.IsPendingDestroy() && owner.GetScene() &&
-            RootCanvasOf(owner) == canvas)
-            roots.emplace_back(HierarchyKey(owner), canvas);
-    }
-    std::sort(roots.begin(), roots.end(), [](const auto& a, const auto& b) {
-        if (a.second->sortOrder != b.second->sortOrder) return a.second->sortOrder < b.second->sortOrder;
-        return a.first < b.first;
+// The root canvases to draw, in drawing order: by sort order, ties in hierarchy order
+// (the engine's canvas list keeps that order).
+std::vector<Canvas*> DrawnCanvases() {
+    std::vector<Canvas*> roots;
+    Engine* engine = Engine::TryCurrent();
+    if (!engine) return roots;
+    engine->Lists().Of<Canvas>().ForEach([&roots](Canvas& canvas) {
+        const SceneObject& owner = canvas.Owner();
+        if (!canvas.IsPendingDestroy() && !owner.IsPendingDestroy() && RootCanvasOf(owner) == &canvas)
+            roots.push_back(&canvas);
     });
-    std::vector<Canvas*> ordered;
-    for (const auto& root : roots) ordered.push_back(root.second);
-    return ordered;
+    // Insertion sort: stable without a temporary buffer, and there are only a few canvases.
+    for (size_t i = 1; i < roots.size(); ++i)
+        for (size_t j = i; j > 0 && roots[j - 1]->sortOrder > roots[j]->sortOrder; --j) std::swap(roots[j - 1], roots[j]);
+    return roots;
 }
 
 std::vector<Dropdown*> OpenDropdowns(Service& s) {
@@ -160,7 +122,7 @@ public:
         for (Dropdown* dropdown : OpenDropdowns(m_service))
             if (SceneObject* list = dropdown->ListObject()) m_openLists.insert(list);
 
-        for (Canvas* canvas : DrawnCanvases(m_service)) {
+        for (Canvas* canvas : DrawnCanvases()) {
             if (m_modalOnly && !canvas->modal) continue;
             m_frame = canvas->FrameFor(m_screen);
             m_deferred.clear();
@@ -229,17 +191,16 @@ private:
     std::vector<std::pair<SceneObject*, UiPlacement>> m_deferred;
 };
 
-bool ModalCanvasUp(Service& s) {
-    for (const Ref<Canvas>& ref : s.canvases)
-        if (const Canvas* canvas = ref.Get(); canvas && canvas->modal && canvas->IsActiveAndEnabled() &&
-                                              !canvas->Owner().IsPendingDestroy())
-            return true;
-    return false;
+bool ModalCanvasUp() {
+    Engine* engine = Engine::TryCurrent();
+    return engine && engine->Lists().Of<Canvas>().FindFirst([](const Canvas& canvas) {
+        return canvas.modal && !canvas.IsPendingDestroy() && !canvas.Owner().IsPendingDestroy();
+    }) != nullptr;
 }
 
 SceneObject* Hit(Service& s, Vec2 pixel) {
     if (!s.targetsFresh) {
-        s.targets = LayoutPass(s, nullptr, ModalCanvasUp(s)).Run();
+        s.targets = LayoutPass(s, nullptr, ModalCanvasUp()).Run();
         s.targetsFresh = true;
     }
     for (auto it = s.targets.rbegin(); it != s.targets.rend(); ++it)
@@ -316,7 +277,6 @@ void Drag(Service& s, bool mouse, int id, Vec2 position) {
 
 }  // namespace
 
-void UiSystem::Attach() { Current(); }
 
 void UiSystem::SetScreenSize(int width, int height) {
     if (width <= 0 || height <= 0) return;
@@ -359,7 +319,7 @@ void UiSystem::ProcessInput() {
     s.targetsFresh = false;
     // Held input reaches modal canvases only; with none up the UI sees what the game sees.
     std::optional<Input::RawAccess> raw;
-    if (Input::IsHeld() && ModalCanvasUp(s)) raw.emplace();
+    if (Input::IsHeld() && ModalCanvasUp()) raw.emplace();
 
     const Vec2 mouse = Input::MousePosition();
     SceneObject* over = Hit(s, mouse);
@@ -388,21 +348,15 @@ void UiSystem::ProcessInput() {
     std::erase_if(s.pointers, [](const Pointer& p) { return !p.pressed.Get(); });
 }
 
-void UiSystem::AddCanvas(Canvas& canvas) {
-    Service& s = Current();
-    if (std::none_of(s.canvases.begin(), s.canvases.end(), [&](const Ref<Canvas>& c) { return c.Get() == &canvas; }))
-        s.canvases.emplace_back(canvas);
-}
-
-void UiSystem::RemoveCanvas(Canvas& canvas) {
-    std::erase_if(Current().canvases, [&](const Ref<Canvas>& c) { return c.Get() == &canvas; });
-}
-
 void UiSystem::SetListOpen(Dropdown& dropdown, bool open) {
     Service& s = Current();
     std::erase_if(s.openDropdowns, [&](const Ref<Dropdown>& d) { return d.Get() == &dropdown; });
     if (open) s.openDropdowns.emplace_back(dropdown);
     s.targetsFresh = false;
+}
+
+std::unique_ptr<EngineService> MakeUiService(const std::filesystem::path& assetDirectory) {
+    return std::make_unique<UiService>(assetDirectory);
 }
 
 }  // namespace engine

@@ -10,10 +10,12 @@
 // events go to the first active selectable on that object or its nearest ancestor.
 //
 // The renderer draws the list: this service registers Build as its UI source at start.
-// It hooks itself into the current engine when a widget first activates (or on the
-// first call); a new engine gets fresh state (window size 1280×720 until told).
-// Active canvases and open drop-downs report themselves, so a frame costs a walk of
-// the canvases' trees only, never of the whole scene.
+// Each engine owns one, made with it (window size 1280×720 until told). Active
+// canvases are in the engine's canvas list and open drop-downs report themselves, so a
+// frame costs a walk of the canvases' trees only, never of the whole scene.
+
+#include <filesystem>
+#include <memory>
 
 #include "engine/math/types.h"
 #include "engine/ui/ui_draw_list.h"
@@ -22,15 +24,13 @@ namespace engine {
 
 class Canvas;
 class Dropdown;
+class EngineService;
 class SceneObject;
 class Selectable;
 class UiAssets;
 
 class UiSystem {
 public:
-    /// Hooks the service into the current engine (widgets call it on activation).
-    static void Attach();
-
     /// The window size the pointer is hit-tested against; Build sets it too.
     static void SetScreenSize(int width, int height);
     static Vec2 ScreenSize();
@@ -52,10 +52,11 @@ public:
     /// Hit-tests and delivers this frame's pointer input; the frame hook calls it.
     static void ProcessInput();
 
-    // Widget side: canvases report their activation, drop-downs their open lists.
-    static void AddCanvas(Canvas& canvas);
-    static void RemoveCanvas(Canvas& canvas);
+    // Widget side: drop-downs report their open lists.
     static void SetListOpen(Dropdown& dropdown, bool open);
 };
+
+/// The engine's UI input service: pointer and touch delivery after the per-frame steps.
+std::unique_ptr<EngineService> MakeUiService(const std::filesystem::path& assetDirectory);
 
 }  // namespace engine

@@ -1,0 +1,93 @@
+#include "engine/render/blob_shadow.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "engine/math/rotation.h"
+#include "engine/physics/physics.h"
+#include "engine/render/mesh_filter.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/primitives.h"
+#include "engine/render/texture.h"
+#include "engine/scene/registration.h"
+#include "engine/scene/scene_object.h"
+#include "engine/scene/transform.h"
+
+namespace engine {
+
+ENGINE_REGISTER(BlobShadow, engine::Behaviour) {
+    r.Field("radius", &BlobShadow::radius);
+    r.Field("strength", &BlobShadow::strength);
+    r.Field("maxHeight", &BlobShadow::maxHeight);
+    r.Field("rayStart", &BlobShadow::rayStart);
+    r.Property("groundMask", &BlobShadow::SetGroundLayers);
+}
+
+namespace {
+
+constexpr float kLift = 0.03f;  // above the ground, so the disc never sinks into it
+
+/// White with alpha falling smoothly from the middle to nothing at the rim.
+std::shared_ptr<const Texture> DiscTexture() {
+    static const std::shared_ptr<const Texture> disc = [] {
+        constexpr int kSide = 32;
+        std::vector<uint8_t> rgba(kSide * kSide * 4, 255);
+        for (int y = 0; y < kSide; ++y)
+            for (int x = 0; x < kSide; ++x) {
+                const float dx = (x + 0.5f) / kSide * 2.0f - 1.0f, dy = (y + 0.5f) / kSide * 2.0f - 1.0f;
+                const float t = std::clamp(1.0f - std::sqrt(dx * dx + dy * dy), 0.0f, 1.0f);
+                rgba[(y * kSide + x) * 4 + 3] = static_cast<uint8_t>(std::lround(255.0f * t * t * (3.0f - 2.0f * t)));
+            }
+        return std::make_shared<const Texture>(kSide, kSide, std::move(rgba), "blob shadow");
+    }();
+    return disc;
+}
+
+}  // namespace
+
+void BlobShadow::OnCreate() {
+    constexpr const char* kDiscName = "Blob Shadow";
+    // A copy of a live object brings its disc along: use it rather than add a second.
+    if (SceneObject* copied = Owner().FindChild(kDiscName)) {
+        m_disc = copied;
+        return;
+    }
+    SceneObject& disc = SceneObject::Create(kDiscName, &Owner());
+    disc.layer = Owner().layer;
+    disc.AddComponent<MeshFilter>().SetSharedMesh(BuiltinMesh("Quad"));
+    MeshRenderer& renderer = disc.AddComponent<MeshRenderer>();
+    renderer.SetTexture(TextureRef(DiscTexture()));
+    renderer.SetUnlit(true);
+    renderer.SetColor({0.0f, 0.0f, 0.0f, strength});
+    disc.SetActive(false);
+    m_disc = &disc;
+}
+
+void BlobShadow::OnAfterFrame() {
+    SceneObject* disc = m_disc.Get();
+    if (!disc) return;
+    const Vec3 origin = GetTransform().Position() + kVecUp * rayStart;
+    RaycastHit hit;
+    const bool grounded = Physics::Raycast(origin, -kVecUp, hit, maxHeight + rayStart, groundMask);
+    const float height = grounded ? hit.distance - rayStart : maxHeight;
+    const float fade = 1.0f - std::clamp(height / std::max(maxHeight, 1e-3f), 0.0f, 1.0f);
+    if (fade <= 0.0f) {
+        disc->SetActive(false);
+        return;
+    }
+    disc->SetActive(true);
+    Transform& transform = disc->GetTransform();
+    // The quad faces -z: turn that face up along the ground's normal.
+    transform.SetPositionAndRotation(hit.point + hit.normal * kLift, FromToRotation(Vec3(0, 0, -1), hit.normal));
+    const float size = radius * 2.0f * (0.7f + 0.3f * fade);
+    transform.SetLocalScale(Vec3(size, size, 1.0f) / Owner().GetTransform().LossyScale());
+    disc->GetComponent<MeshRenderer>()->Material().color.a = strength * fade;
+}
+
+void BlobShadow::OnDisable() {
+    if (SceneObject* disc = m_disc.Get()) disc->SetActive(false);
+}
+
+}  // namespace engine

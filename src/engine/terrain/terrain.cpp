@@ -1,0 +1,163 @@
+#include "engine/terrain/terrain.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "engine/core/log.h"
+#include "engine/physics/collider.h"
+#include "engine/render/mesh.h"
+#include "engine/render/mesh_filter.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/scene/registration.h"
+#include "engine/scene/scene_object.h"
+#include "engine/scene/transform.h"
+
+namespace engine {
+
+ENGINE_REGISTER(Terrain, engine::Component) {
+    r.Field("size", &Terrain::size);
+    r.Field("resolution", &Terrain::resolution);
+    r.Field("chunks", &Terrain::chunks);
+    r.Field("seed", &Terrain::seed);
+    r.Field("featureSize", &Terrain::featureSize);
+    r.Field("octaves", &Terrain::octaves);
+    r.Field("height", &Terrain::height);
+    r.Field("flatAreas", &Terrain::flatAreas);
+    r.Field("flatBlend", &Terrain::flatBlend);
+    r.Field("heightMap", &Terrain::heightMap);
+    r.Field("grassTexture", &Terrain::grassTexture);
+    r.Field("dirtTexture", &Terrain::dirtTexture);
+    r.Field("rockTexture", &Terrain::rockTexture);
+    r.Field("detailTexture", &Terrain::detailTexture);
+    r.Field("tileSize", &Terrain::tileSize);
+    r.Field("dirtSlope", &Terrain::dirtSlope);
+    r.Field("rockSlope", &Terrain::rockSlope);
+    r.Field("rockHeight", &Terrain::rockHeight);
+}
+
+namespace {
+
+constexpr float kBlendDegrees = 6.0f;
+
+float Ramp(float value, float from, float width) { return std::clamp((value - from) / width, 0.0f, 1.0f); }
+
+std::string Where(const Component& c) { return "Terrain on '" + c.Owner().name + "'"; }
+
+}  // namespace
+
+Vec3 Terrain::LayerWeights(float slopeDegrees, float groundHeight) const {
+    const float rockByHeight = height > 0.0f ? Ramp(groundHeight / height, rockHeight, 0.1f) : 0.0f;
+    const float rock = std::max(Ramp(slopeDegrees, rockSlope - kBlendDegrees, kBlendDegrees), rockByHeight);
+    const float dirt = Ramp(slopeDegrees, dirtSlope - kBlendDegrees, kBlendDegrees) * (1.0f - rock);
+    return {std::max(0.0f, 1.0f - dirt - rock), dirt, rock};
+}
+
+void Terrain::OnCreate() {
+    if (m_built) return;  // a copy of a built terrain carries its chunks already
+    m_built = true;
+    const int sides = std::clamp(chunks, 1, 64);
+    int samples = std::clamp(resolution, 2, 4097);
+    if ((samples - 1) % sides != 0) {
+        const int raised = ((samples - 1) / sides + 1) * sides + 1;
+        Log::Warning(Where(*this) + ": resolution " + std::to_string(samples) + " does not split into " +
+                     std::to_string(sides) + " chunks; using " + std::to_string(raised));
+        samples = raised;
+    }
+    if (!(size > 0.0f) || !std::isfinite(size)) {
+        Log::Error(Where(*this) + ": size must be a positive number of metres; using 100");
+        size = 100.0f;
+    }
+    std::vector<FlatArea> flats;
+    for (const Vec4& area : flatAreas)
+        flats.push_back({Vec2(area.x, area.y) + Vec2(size * 0.5f), area.z, area.w, flatBlend});
+    // A height map gives one sample a pixel: the image decides the resolution.
+    Result<HeightField> fromImage = heightMap ? HeightField::FromImage(*heightMap.Get(), size, height)
+                                              : Result<HeightField>(Error{""});
+    if (fromImage) {
+        m_field = std::move(fromImage.Value());
+        m_field.Flatten(flats);
+    } else {
+        if (heightMap) Log::Error(Where(*this) + ": " + fromImage.ErrorText() + "; generating the ground instead");
+        m_field = HeightField::Generate(samples, size, {seed, featureSize, octaves, height}, flats);
+    }
+    BuildChunks();
+}
+
+void Terrain::BuildChunks() {
+    const int n = m_field.Resolution();
+    const int sides = std::clamp(chunks, 1, std::max(1, n - 1));
+    const int cellsPerChunk = std::max(1, (n - 1) / sides);
+    const float spacing = m_field.Spacing();
+    const float half = m_field.Size() * 0.5f;
+    const float tile = tileSize > 0.0f ? tileSize : 4.0f;
+
+    auto material = std::make_shared<Material>();
+    material->splatTextures = {grassTexture, dirtTexture, rockTexture};
+    material->detailTexture = detailTexture;
+    material->detailScale = 3.0f;
+
+    for (int cz = 0; cz * cellsPerChunk < n - 1; ++cz) {
+        for (int cx = 0; cx * cellsPerChunk < n - 1; ++cx) {
+            const int x0 = cx * cellsPerChunk, z0 = cz * cellsPerChunk;
+            const int x1 = std::min(n - 1, x0 + cellsPerChunk), z1 = std::min(n - 1, z0 + cellsPerChunk);
+            const int width = x1 - x0 + 1;
+            MeshData data;
+            for (int z = z0; z <= z1; ++z) {
+                for (int x = x0; x <= x1; ++x) {
+                    const float h = m_field.Sample(x, z);
+                    const Vec3 normal = m_field.SampleNormal(x, z);
+                    const float slope = glm::degrees(std::acos(std::clamp(normal.y, -1.0f, 1.0f)));
+                    const Vec3 w = LayerWeights(slope, h);
+                    const Vec3 local(static_cast<float>(x) * spacing - half, h, static_cast<float>(z) * spacing - half);
+                    data.positions.push_back(local);
+                    data.normals.push_back(normal);
+                    data.uvs.push_back(Vec2(local.x, local.z) / tile);
+                    data.colors.push_back(Color(w, 1.0f));
+                }
+            }
+            std::vector<int> colliderIndices;
+            for (int z = 0; z < z1 - z0; ++z)
+                for (int x = 0; x < x1 - x0; ++x) {
+                    const uint32_t a = static_cast<uint32_t>(z * width + x), b = a + 1;
+                    const uint32_t d = a + static_cast<uint32_t>(width), c = d + 1;
+                    // Split along the (x, z)-(x+1, z+1) diagonal, as HeightField::HeightAt is.
+                    for (uint32_t index : {a, c, b, a, d, c}) {
+                        data.indices.push_back(index);
+                        colliderIndices.push_back(static_cast<int>(index));
+                    }
+                }
+            SceneObject& chunk = SceneObject::Create("Chunk " + std::to_string(cx) + "," + std::to_string(cz), &Owner());
+            chunk.layer = Owner().layer;
+            chunk.GetTransform().SetLocalPosition(Vec3(0.0f));
+            chunk.AddComponent<MeshCollider>().SetMesh(data.positions, std::move(colliderIndices));
+            Result<Mesh> mesh = Mesh::FromData(std::move(data), chunk.name);
+            if (!mesh) {
+                Log::Error(Where(*this) + ": " + mesh.ErrorText());
+                continue;
+            }
+            chunk.AddComponent<MeshFilter>().SetSharedMesh(std::make_shared<const Mesh>(std::move(mesh.Value())));
+            chunk.AddComponent<MeshRenderer>().SetSharedMaterial(material);
+        }
+    }
+}
+
+float Terrain::HeightAt(const Vec3& worldPoint) const {
+    const Transform& transform = GetTransform();
+    const Vec3 local = transform.InverseTransformPoint(worldPoint);
+    const float half = m_field.Size() * 0.5f;
+    if (std::abs(local.x) > half || std::abs(local.z) > half) return worldPoint.y;
+    const float h = m_field.HeightAt(local.x + half, local.z + half);
+    return transform.TransformPoint(Vec3(local.x, h, local.z)).y;
+}
+
+Vec3 Terrain::NormalAt(const Vec3& worldPoint) const {
+    const Transform& transform = GetTransform();
+    const Vec3 local = transform.InverseTransformPoint(worldPoint);
+    const float half = m_field.Size() * 0.5f;
+    return glm::normalize(transform.TransformDirection(m_field.NormalAt(local.x + half, local.z + half)));
+}
+
+}  // namespace engine

@@ -1,7 +1,6 @@
-// Writes the weapon textures as RGBA PNG files into the directory given on the
-// command line: the impact decal sheets (2 × 2 frames of 128 pixels) for concrete,
-// metal, wood and a generic surface, and the HUD's gun pictures (rifle, pistol,
-// shotgun). The output is the same on every run and every machine.
+// Writes the impact decal sheets as RGBA PNG files into the directory given on the
+// command line: 2 × 2 frames of 128 pixels each for concrete, metal, wood and a
+// generic surface. The output is the same on every run and every machine.
 
 #include <algorithm>
 #include <cmath>
@@ -121,23 +120,6 @@ bool WriteDecalSheet(const std::filesystem::path& path, const DecalLook& look, u
     return image.Write(path);
 }
 
-/// A side view of a gun from boxes: stock, body, barrel, magazine, grip (in 0..1 units).
-struct Part {
-    double x0, y0, x1, y1;
-};
-
-bool WriteGunPicture(const std::filesystem::path& path, const std::vector<Part>& parts, Rgba colour) {
-    constexpr int kWidth = 256, kHeight = 128;
-    Image image(kWidth, kHeight);
-    for (const Part& part : parts)
-        for (int y = static_cast<int>(part.y0 * kHeight); y < static_cast<int>(part.y1 * kHeight); ++y)
-            for (int x = static_cast<int>(part.x0 * kWidth); x < static_cast<int>(part.x1 * kWidth); ++x) {
-                const bool edge = y == static_cast<int>(part.y0 * kHeight) || x == static_cast<int>(part.x0 * kWidth);
-                image.Blend(x, kHeight - 1 - y, edge ? Rgba{1.0, 1.0, 1.0, 1.0} : colour, 1.0);
-            }
-    return image.Write(path);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -156,21 +138,10 @@ int main(int argc, char** argv) {
     const DecalLook metal{{0.05, 0.05, 0.06, 1.0}, {0.55, 0.55, 0.6, 0.6}, 7.0, 16.0, 0, 0.0, true};
     const DecalLook wood{{0.12, 0.07, 0.03, 1.0}, {0.55, 0.38, 0.2, 0.9}, 8.0, 22.0, 10, 40.0, false};
     const DecalLook generic{{0.04, 0.04, 0.04, 1.0}, {0.2, 0.2, 0.2, 0.7}, 8.0, 20.0, 3, 20.0, false};
-    const Rgba gunMetal{0.25, 0.27, 0.3, 1.0};
     const bool written =
         WriteDecalSheet(directory / "decal_concrete.png", concrete, 0xC0C0u) &&
         WriteDecalSheet(directory / "decal_metal.png", metal, 0x3E7Au) &&
         WriteDecalSheet(directory / "decal_wood.png", wood, 0x300Du) &&
-        WriteDecalSheet(directory / "decal_generic.png", generic, 0x6E6Eu) &&
-        WriteGunPicture(directory / "gun_rifle.png",
-                        {{0.02, 0.45, 0.22, 0.65}, {0.2, 0.45, 0.65, 0.7}, {0.65, 0.55, 0.98, 0.63}, {0.42, 0.15, 0.5, 0.45},
-                         {0.28, 0.2, 0.35, 0.45}},
-                        gunMetal) &&
-        WriteGunPicture(directory / "gun_pistol.png",
-                        {{0.25, 0.5, 0.75, 0.72}, {0.28, 0.1, 0.42, 0.5}}, gunMetal) &&
-        WriteGunPicture(directory / "gun_shotgun.png",
-                        {{0.02, 0.42, 0.25, 0.62}, {0.22, 0.45, 0.5, 0.68}, {0.5, 0.52, 0.98, 0.64}, {0.55, 0.42, 0.8, 0.52},
-                         {0.3, 0.2, 0.37, 0.45}},
-                        {0.35, 0.22, 0.12, 1.0});
+        WriteDecalSheet(directory / "decal_generic.png", generic, 0x6E6Eu);
     return written ? 0 : 1;
 }

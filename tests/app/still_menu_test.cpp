@@ -14,6 +14,9 @@ namespace {
 class StillMenuTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // A player who prefers no ads: the house ad the scene list asks for on arrival
+        // animates, and this is about the menu's own drawing.
+        engine::Preferences::SetInt("NO_ADS", 1);
         ASSERT_TRUE(app::Boot(stage.GetEngine(), "", stage.FrameTime()).Ok());
         stage.GetEngine().AddRenderHandler([this] { gate.ShouldDraw(picture.Gather(1280, 720)); });
         stage.Frames(60);

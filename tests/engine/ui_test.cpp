@@ -8,6 +8,7 @@
 #include <cmath>
 #include <fstream>
 #include <limits>
+#include <map>
 
 #include "engine/math/rotation.h"
 #include "engine/ui/button.h"
@@ -746,3 +747,93 @@ TEST(UiSceneFileTest, ASmallUiTreeLoadsAndWorks) {
 }
 
 }  // namespace
+
+namespace {
+
+// A 2×2 grid of buttons (A B over C D) and a fifth that focus may not reach.
+struct FocusGrid {
+    std::map<std::string, engine::Button*> buttons;
+    std::map<std::string, UiTestCounter*> counters;
+};
+
+FocusGrid MakeFocusGrid() {
+    FocusGrid grid;
+    SceneObject& canvas = SceneObject::Create("Canvas");
+    canvas.AddComponent<engine::Canvas>();
+    const struct { const char* name; Vec2 at; bool navigable; } layout[] = {
+        {"A", {-200, 100}, true}, {"B", {200, 100}, true}, {"C", {-200, -100}, true}, {"D", {200, -100}, true},
+        {"Hidden", {0, 0}, false}};
+    for (const auto& entry : layout) {
+        SceneObject& object = SceneObject::Create(entry.name, &canvas);
+        auto& rect = object.AddComponent<engine::RectTransform>();
+        rect.sizeDelta = {150, 60};
+        rect.anchoredPosition = entry.at;
+        object.AddComponent<engine::Image>();
+        auto& counter = object.AddComponent<UiTestCounter>();
+        auto& button = object.AddComponent<engine::Button>();
+        button.navigable = entry.navigable;
+        button.onClick.push_back(BindTo(object, "Clicked"));
+        grid.buttons[entry.name] = &button;
+        grid.counters[entry.name] = &counter;
+    }
+    return grid;
+}
+
+void PressPad(engine::GamepadButton button, test::Stage& stage) {
+    Input::GamepadButtonEvent(button, true);
+    stage.Frames(1);
+    Input::GamepadButtonEvent(button, false);
+    stage.Frames(1);
+}
+
+}  // namespace
+
+TEST(UiFocusTest, TheControllerMovesTheFocusBetweenButtonsAndPressesTheFocusedOne) {
+    using engine::GamepadButton;
+    struct Case {
+        const char* what;
+        std::vector<GamepadButton> moves;
+        const char* focused;
+    };
+    const Case cases[] = {
+        {"the first move focuses the top-left button", {GamepadButton::DpadDown}, "A"},
+        {"right then down", {GamepadButton::DpadUp, GamepadButton::DpadRight, GamepadButton::DpadDown}, "D"},
+        {"no button further left: the focus stays",
+         {GamepadButton::DpadUp, GamepadButton::DpadLeft, GamepadButton::DpadLeft}, "A"},
+        {"down from A reaches C, not the non-navigable middle one",
+         {GamepadButton::DpadUp, GamepadButton::DpadDown}, "C"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::Stage stage;
+        Input::Reset();
+        FocusGrid grid = MakeFocusGrid();
+        stage.Frames(1);
+        for (GamepadButton move : c.moves) PressPad(move, stage);
+        ASSERT_EQ(UiSystem::Focused(), grid.buttons.at(c.focused));
+        EXPECT_TRUE(grid.buttons.at(c.focused)->IsFocused());
+        EXPECT_EQ(grid.buttons.at(c.focused)->CurrentTint(), grid.buttons.at(c.focused)->focusedColor);
+        PressPad(GamepadButton::South, stage);
+        for (const auto& [name, counter] : grid.counters) EXPECT_EQ(counter->clicks, name == c.focused ? 1 : 0) << name;
+    }
+}
+
+TEST(UiFocusTest, TheStickMovesOncePerPushAndAHiddenButtonLosesTheFocus) {
+    test::Stage stage;
+    Input::Reset();
+    FocusGrid grid = MakeFocusGrid();
+    stage.Frames(1);
+    Input::GamepadAxisEvent(engine::GamepadAxis::LeftX, 1.0f);  // focuses A
+    stage.Frames(3);                                            // held: no further move
+    EXPECT_EQ(UiSystem::Focused(), grid.buttons.at("A"));
+    Input::GamepadAxisEvent(engine::GamepadAxis::LeftX, 0.0f);
+    stage.Frames(1);
+    Input::GamepadAxisEvent(engine::GamepadAxis::LeftX, 0.9f);
+    stage.Frames(1);
+    EXPECT_EQ(UiSystem::Focused(), grid.buttons.at("B"));
+
+    grid.buttons.at("B")->Owner().SetActive(false);
+    EXPECT_EQ(UiSystem::Focused(), nullptr);
+    PressPad(engine::GamepadButton::South, stage);  // nothing focused: nothing pressed
+    for (const auto& [name, counter] : grid.counters) EXPECT_EQ(counter->clicks, 0) << name;
+}

@@ -15,11 +15,14 @@ Selectable::Selectable(const Selectable& other)
       normalColor(other.normalColor),
       highlightedColor(other.highlightedColor),
       pressedColor(other.pressedColor),
-      disabledColor(other.disabledColor) {}
+      disabledColor(other.disabledColor),
+      focusedColor(other.focusedColor),
+      navigable(other.navigable) {}
 
 Color Selectable::CurrentTint() const {
     if (!interactable) return disabledColor;
     if (m_pressed) return pressedColor;
+    if (m_focused) return focusedColor;
     if (m_highlighted) return highlightedColor;
     return normalColor;
 }
@@ -32,6 +35,7 @@ Image* Selectable::TintTarget() const {
 void Selectable::OnDisable() {
     m_pressed = false;
     m_highlighted = false;
+    m_focused = false;
 }
 
 void InvokeWith(const Event& event, const Value& argument) {
@@ -47,7 +51,9 @@ ENGINE_REGISTER(Selectable, Component) {
         .Field("normalColor", &Selectable::normalColor)
         .Field("highlightedColor", &Selectable::highlightedColor)
         .Field("pressedColor", &Selectable::pressedColor)
-        .Field("disabledColor", &Selectable::disabledColor);
+        .Field("disabledColor", &Selectable::disabledColor)
+        .Field("focusedColor", &Selectable::focusedColor)
+        .Field("navigable", &Selectable::navigable);
 }
 
 }  // namespace engine

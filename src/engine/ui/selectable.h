@@ -3,6 +3,8 @@
 // The UI system delivers pointer events to the selectable on the top-most pointer
 // target under the pointer, or on its nearest ancestor; only while the selectable is
 // interactable (and active and enabled). Its target image is tinted by its state.
+// A game controller moves a focus between the navigable selectables on screen and
+// presses the focused one (see ui_system.h).
 
 #include "engine/core/engine_object.h"
 #include "engine/math/types.h"
@@ -14,7 +16,7 @@ namespace engine {
 class Image;
 
 struct PointerEvent {
-    /// -1 for the mouse, else the touch's finger id.
+    /// -1 for the mouse, -2 for a game controller, else the touch's finger id.
     int pointerId = -1;
     /// Window pixels, top-left origin.
     Vec2 position{0.0f};
@@ -33,10 +35,15 @@ public:
     Color highlightedColor{0.96f, 0.96f, 0.96f, 1.0f};
     Color pressedColor{0.78f, 0.78f, 0.78f, 1.0f};
     Color disabledColor{0.78f, 0.78f, 0.78f, 0.5f};
+    /// The tint while a controller's focus is on it.
+    Color focusedColor{1.0f, 0.86f, 0.45f, 1.0f};
+    /// Whether controller focus may move onto it.
+    bool navigable = true;
 
     bool IsInteractable() const { return interactable && IsActiveAndEnabled() && !IsPendingDestroy(); }
     bool IsPressed() const { return m_pressed; }
     bool IsHighlighted() const { return m_highlighted; }
+    bool IsFocused() const { return m_focused; }
     /// The multiplier of the target image's colour for the current state.
     Color CurrentTint() const;
     Image* TintTarget() const;
@@ -49,6 +56,7 @@ public:
     virtual void OnClick(const PointerEvent& /*event*/) {}
     void SetPressed(bool pressed) { m_pressed = pressed; }
     void SetHighlighted(bool highlighted) { m_highlighted = highlighted; }
+    void SetFocused(bool focused) { m_focused = focused; }
 
 protected:
     void OnDisable() override;
@@ -56,6 +64,7 @@ protected:
 private:
     bool m_pressed = false;
     bool m_highlighted = false;
+    bool m_focused = false;
 };
 
 /// Runs an event's bindings; a binding without an argument of its own is given

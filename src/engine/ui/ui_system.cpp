@@ -52,6 +52,8 @@ struct Service {
     std::vector<Pointer> pointers;
     Ref<Selectable> hovered;
     bool overWidget = false;
+    Ref<Selectable> focused;
+    bool stickHeld = false;  // the stick is past the move threshold since it last moved the focus
     std::vector<Ref<Dropdown>> openDropdowns;
 };
 
@@ -269,6 +271,111 @@ void Drag(Service& s, bool mouse, int id, Vec2 position) {
     s.targetsFresh = false;
 }
 
+// The pointer id of presses made by a game controller.
+constexpr int kControllerPointer = -2;
+constexpr float kStickMove = 0.5f;
+constexpr float kStickRest = 0.3f;
+
+enum class Direction { None, Up, Down, Left, Right };
+
+Direction NavigationInput(Service& s) {
+    if (Input::GetGamepadButtonDown(GamepadButton::DpadUp)) return Direction::Up;
+    if (Input::GetGamepadButtonDown(GamepadButton::DpadDown)) return Direction::Down;
+    if (Input::GetGamepadButtonDown(GamepadButton::DpadLeft)) return Direction::Left;
+    if (Input::GetGamepadButtonDown(GamepadButton::DpadRight)) return Direction::Right;
+    const Vec2 stick{Input::GetGamepadAxis(GamepadAxis::LeftX), Input::GetGamepadAxis(GamepadAxis::LeftY)};
+    const float reach = std::max(std::abs(stick.x), std::abs(stick.y));
+    if (reach < kStickRest) s.stickHeld = false;
+    if (s.stickHeld || reach < kStickMove) return Direction::None;
+    s.stickHeld = true;
+    if (std::abs(stick.x) > std::abs(stick.y)) return stick.x > 0.0f ? Direction::Right : Direction::Left;
+    return stick.y > 0.0f ? Direction::Down : Direction::Up;  // stick y is positive down, as pixels
+}
+
+struct FocusCandidate {
+    Selectable* selectable = nullptr;
+    Vec2 centre{0.0f};
+};
+
+// The selectables the focus may reach, each at the centre of its first target, where
+// it must be the one a tap would reach.
+std::vector<FocusCandidate> FocusCandidates(Service& s) {
+    Hit(s, Vec2{-1.0f});  // lays out the targets if needed
+    std::vector<FocusCandidate> found;
+    const std::vector<Target> targets = s.targets;
+    for (const Target& target : targets) {
+        Selectable* selectable = HandlerOf(target.object);
+        if (!selectable || !selectable->navigable || !selectable->IsInteractable()) continue;
+        if (std::any_of(found.begin(), found.end(), [&](const FocusCandidate& c) { return c.selectable == selectable; }))
+            continue;
+        const Vec2 centre = (target.corners[0] + target.corners[1] + target.corners[2] + target.corners[3]) * 0.25f;
+        if (HandlerOf(Hit(s, centre)) == selectable) found.push_back({selectable, centre});
+    }
+    return found;
+}
+
+void Focus(Service& s, Selectable* selectable) {
+    if (Selectable* previous = s.focused.Get()) previous->SetFocused(false);
+    s.focused = selectable;
+    if (selectable) selectable->SetFocused(true);
+}
+
+// Ahead of `from` in `direction`, nearest first, straying sideways counting double.
+const FocusCandidate* NextInDirection(const std::vector<FocusCandidate>& candidates, const FocusCandidate& from,
+                                      Direction direction) {
+    Vec2 axis{0.0f};
+    switch (direction) {
+        case Direction::Up: axis = {0.0f, -1.0f}; break;
+        case Direction::Down: axis = {0.0f, 1.0f}; break;
+        case Direction::Left: axis = {-1.0f, 0.0f}; break;
+        case Direction::Right: axis = {1.0f, 0.0f}; break;
+        case Direction::None: return nullptr;
+    }
+    const FocusCandidate* best = nullptr;
+    float bestScore = 0.0f;
+    for (const FocusCandidate& candidate : candidates) {
+        const Vec2 d = candidate.centre - from.centre;
+        const float along = d.x * axis.x + d.y * axis.y;
+        if (candidate.selectable == from.selectable || along < 1.0f) continue;
+        const float score = along + 2.0f * std::abs(d.x * axis.y - d.y * axis.x);
+        if (!best || score < bestScore) {
+            best = &candidate;
+            bestScore = score;
+        }
+    }
+    return best;
+}
+
+// The top-most candidate, then the left-most of those level with it.
+const FocusCandidate* FirstCandidate(const std::vector<FocusCandidate>& candidates) {
+    const FocusCandidate* first = nullptr;
+    for (const FocusCandidate& candidate : candidates) {
+        const bool higher = first && candidate.centre.y < first->centre.y - 1.0f;
+        const bool level = first && std::abs(candidate.centre.y - first->centre.y) <= 1.0f;
+        if (!first || higher || (level && candidate.centre.x < first->centre.x)) first = &candidate;
+    }
+    return first;
+}
+
+void Navigate(Service& s) {
+    const Direction direction = NavigationInput(s);
+    const bool press = Input::GetGamepadButtonDown(GamepadButton::South);
+    if (direction == Direction::None && !press) return;
+    const std::vector<FocusCandidate> candidates = FocusCandidates(s);
+    const auto current = std::find_if(candidates.begin(), candidates.end(),
+                                      [&](const FocusCandidate& c) { return c.selectable == s.focused.Get(); });
+    if (direction != Direction::None) {
+        const FocusCandidate* next =
+            current == candidates.end() ? FirstCandidate(candidates) : NextInDirection(candidates, *current, direction);
+        if (next) Focus(s, next->selectable);
+        return;
+    }
+    if (current == candidates.end()) return;
+    const Vec2 centre = current->centre;
+    Press(s, false, kControllerPointer, centre);
+    Release(s, false, kControllerPointer, centre, true);
+}
+
 // The renderer asks for the draw list every frame, at the window's drawable size.
 [[maybe_unused]] const bool kUiSourceRegistered = [] {
     Renderer::SetUiSource([](int width, int height) { return &UiSystem::Build(width, height); });
@@ -344,9 +451,17 @@ void UiSystem::ProcessInput() {
             case TouchPhase::Canceled: Release(s, false, touch.fingerId, touch.position, false); break;
         }
     }
+    Navigate(s);
     // Pressed widgets that went away hold no pointer.
     std::erase_if(s.pointers, [](const Pointer& p) { return !p.pressed.Get(); });
 }
+
+Selectable* UiSystem::Focused() {
+    Selectable* focused = Current().focused.Get();
+    return focused && focused->IsFocused() ? focused : nullptr;
+}
+
+void UiSystem::SetFocus(Selectable* selectable) { Focus(Current(), selectable); }
 
 void UiSystem::SetListOpen(Dropdown& dropdown, bool open) {
     Service& s = Current();

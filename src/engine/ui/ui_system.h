@@ -9,6 +9,12 @@
 // pointer target under it (images by default, texts only with raycastTarget), and its
 // events go to the first active selectable on that object or its nearest ancestor.
 //
+// Game controllers: the d-pad, or the left stick pushed past half way, moves a focus
+// to the nearest navigable, interactable selectable on screen in that direction (the
+// first press focuses the top-most, then left-most one); the South button presses the
+// focused one as a tap on its centre would (pointer id -2). A selectable covered by
+// another target at its centre is not reachable.
+//
 // The renderer draws the list: this service registers Build as its UI source at start.
 // Each engine owns one, made with it (window size 1280×720 until told). Active
 // canvases are in the engine's canvas list and open drop-downs report themselves, so a
@@ -48,6 +54,11 @@ public:
     static bool PointerOverWidget();
 
     static UiAssets& Assets();
+
+    /// The selectable the controller's focus is on, or nullptr.
+    static Selectable* Focused();
+    /// Puts the focus on a selectable (nullptr: none).
+    static void SetFocus(Selectable* selectable);
 
     /// Hit-tests and delivers this frame's pointer input; the frame hook calls it.
     static void ProcessInput();

@@ -1,10 +1,29 @@
 #include "game/audio/sound_manager.h"
 
+#include <algorithm>
+
 #include "game/core/game_manager.h"
 
 namespace game {
 
-void SoundManager::OnCreate() { GameManager::SFX = this; }
+void SoundManager::OnCreate() {
+    GameManager::SFX = this;
+    ApplySoundSwitch();
+}
+
+bool SoundManager::IsMusic(const std::string& name) const {
+    return std::find(music.begin(), music.end(), name) != music.end();
+}
+
+void SoundManager::ApplySoundSwitch() {
+    const bool soundOn = GameManager::Instance().isSound;
+    for (const auto& source : sounds)
+        if (source && !IsMusic(source->Owner().name)) source->mute = !soundOn;
+}
+
+void PlaySfx(const std::string& name) {
+    if (SoundManager* sfx = GameManager::SFX.Get()) sfx->Play(name, false);
+}
 
 engine::AudioSource* SoundManager::GetSound(const std::string& name) const {
     for (const auto& source : sounds)
@@ -34,6 +53,6 @@ void SoundManager::StopAll() {
         if (source) source->Stop();
 }
 
-ENGINE_REGISTER(SoundManager, engine::Behaviour) { r.Field("sounds", &SoundManager::sounds); }
+ENGINE_REGISTER(SoundManager, engine::Behaviour) { r.Field("sounds", &SoundManager::sounds).Field("music", &SoundManager::music); }
 
 }  // namespace game

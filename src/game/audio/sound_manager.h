@@ -1,5 +1,7 @@
 #pragma once
 // The scene's named-sound player: finds an audio source by the name of its object.
+// The game's sound switch (GameManager::isSound) mutes every source but the music:
+// a new player applies it in its creation step, the settings panel on each press.
 
 #include <string>
 #include <vector>
@@ -12,6 +14,8 @@ class SoundManager : public engine::Behaviour {
 public:
     /// The scene's sources; lookups take the first whose object has the name.
     std::vector<engine::Ref<engine::AudioSource>> sounds;
+    /// Names of the sources that are music, which the sound switch leaves alone.
+    std::vector<std::string> music{"GamePlay"};
 
     /// Plays the named source from the beginning (restarting it); turns its loop
     /// setting on only when `loop`, never off.
@@ -20,6 +24,10 @@ public:
     void StopAll();
     /// The named source, or nullptr.
     engine::AudioSource* GetSound(const std::string& name) const;
+    /// Mutes the sound effects while the game's sound switch is off, unmutes them
+    /// when it is on; music keeps playing either way.
+    void ApplySoundSwitch();
+    bool IsMusic(const std::string& name) const;
 
 protected:
     void OnCreate() override;
@@ -27,5 +35,8 @@ protected:
 private:
     engine::AudioSource* Find(const std::string& name, const char* action) const;
 };
+
+/// Plays a sound once through the scene's sound player, if the scene has one.
+void PlaySfx(const std::string& name);
 
 }  // namespace game

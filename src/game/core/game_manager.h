@@ -22,6 +22,11 @@ public:
     int initGun = 1;
     int mode = 1;
     int gameScene = 1;
+    /// The mission level chosen on the level list for the next game scene; 0 on the
+    /// career and free-ride roads (the main menu clears it).
+    int missionLevel = 0;
+    /// Points scored in the level being played; cleared when a game scene is created.
+    int levelScore = 0;
 
     // Overwritten by each loaded scene's components in their creation steps; a
     // reference to a component of an unloaded scene reads empty.

@@ -3,6 +3,7 @@
 #include "game/core/app_constants.h"
 #include "game/core/game_controller.h"
 #include "game/core/game_manager.h"
+#include "game/core/game_rules.h"
 #include "game/core/stored_values.h"
 #include "game/core/timer.h"
 
@@ -25,6 +26,10 @@ std::vector<engine::Ref<engine::SceneObject>> FindTagged(const char* tag) {
 void GameScene::OnCreate() {
     GameManager& state = GameManager::Instance();
     state.currentLevel = engine::Preferences::GetInt(NumberedKey(AppConstants::LEVEL, state.gameScene));
+    // A mission chosen on the level list sizes the level instead of the career level.
+    if (state.missionLevel > 0) state.currentLevel = state.missionLevel;
+    state.levelScore = 0;
+    levelStartTime = engine::Time::GameTime();
     playerSpawningPoints = FindTagged(kPlayerSpawnTag);
     EnemySpawnPoints = FindTagged(kEnemySpawnTag);
     TotalEnemies = state.currentLevel * kEnemiesPerLevel;
@@ -45,6 +50,8 @@ void GameScene::OnStart() {
 
 void GameScene::SetRemainingEnemies(int value) {
     if (TotalEnemies > kEnemiesAtStart && spawnedEnemies < TotalEnemies) SpawnEnemy();
+    // Every lowering of the count is a soldier's death reported.
+    for (int kill = value; kill < _remainingEnemies; ++kill) rules::AwardKill(false);
     _remainingEnemies = value;
     if (_remainingEnemies > 0) return;
     if (GameController* controller = GameManager::CONTROLLER.Get()) {

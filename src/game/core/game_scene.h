@@ -1,7 +1,7 @@
 #pragma once
 // Runs a game scene's level: sizes it from the stored career level, spawns enemy
 // soldiers at the tagged points in turn, tops them up per kill and completes the
-// level when the kills needed reach zero.
+// level when the kills needed reach zero. Each kill scores (game_rules.h).
 
 #include <vector>
 
@@ -25,6 +25,8 @@ public:
     float timeLimit = 0.0f;
     /// The countdown to start; the first Timer of the scene when not set.
     engine::Ref<Timer> timer;
+    /// Game time when the level began (its creation step), for the mission stars.
+    double levelStartTime = 0.0;
 
     int RemainingEnemies() const { return _remainingEnemies; }
     /// Tops up one soldier while fewer than the total were spawned (on every

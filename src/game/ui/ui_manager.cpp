@@ -33,6 +33,10 @@ void UIManager::Show(SCREEN_NAME sName) {
     target->Owner().SetActive(true);
 }
 
+void ShowScreen(SCREEN_NAME name) {
+    if (UIManager* ui = GameManager::UI.Get()) ui->Show(name);
+}
+
 ENGINE_REGISTER(UIManager, engine::Behaviour) {
     r.Field("UI_LIST", &UIManager::UI_LIST);
     r.Operation("Show", &UIManager::ShowNumber);

@@ -27,4 +27,8 @@ protected:
     void OnStart() override;
 };
 
+/// Shows a screen through the loaded scene's screen manager (GameManager::UI); does
+/// nothing when the scene has none.
+void ShowScreen(SCREEN_NAME name);
+
 }  // namespace game

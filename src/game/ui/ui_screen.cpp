@@ -5,14 +5,6 @@
 #include "game/ui/ui_manager.h"
 
 namespace game {
-namespace {
-
-void PlayClick() {
-    if (SoundManager* sfx = GameManager::SFX.Get()) sfx->Play("Click", false);
-}
-
-}  // namespace
-
 IScreenTransition* UIScreen::Transition() const { return dynamic_cast<IScreenTransition*>(tweenBehaviour.Get()); }
 
 void UIScreen::OnCreate() {
@@ -42,20 +34,20 @@ void UIScreen::HideScreen() {
 
 void UIScreen::OnMenuButton() {
     engine::Time::SetTimeScale(1.0f);
-    PlayClick();
+    PlaySfx("Click");
     GameManager::Instance().gameStatus = GAME_STATUS::BEGIN;
     engine::SceneManager::LoadScene(0);
 }
 
 void UIScreen::OnRestartButton() {
     engine::Time::SetTimeScale(1.0f);
-    PlayClick();
+    PlaySfx("Click");
     GameManager::Instance().gameStatus = GAME_STATUS::GAME_PLAY;
     engine::SceneManager::LoadScene(engine::SceneManager::ActiveSceneIndex());
 }
 
 void UIScreen::OnResumeButton() {
-    PlayClick();
+    PlaySfx("Click");
     GameManager::Instance().gameStatus = GAME_STATUS::GAME_PLAY;
     engine::Time::SetTimeScale(1.0f);
     if (UIManager* ui = GameManager::UI.Get()) ui->Show(SCREEN_NAME::GAME_PLAY);

@@ -47,11 +47,11 @@ void HoldFire(bool held) { engine::Input::MouseButtonEvent(engine::MouseButton::
 
 TEST(WeaponSceneTest, FiringAtTheDummyKillsItThenEmptiesAndReloadsFromTheBackpack) {
     test::Stage stage(test::KitStage());
-    game::GameManager::Instance().initGun = 1;
+    game::GameManager::Instance().initGun = 2;  // the rifle
     // Dummy-1 stands at (-5, 0, 15); its torso's centre is 1.1 m up, the eyes 1.6 m.
     InScene scene = EnterGameScene(stage, {-5.0f, 0.0f, 10.0f}, 5.7f);
     ASSERT_NE(scene.manager, nullptr);
-    ASSERT_EQ(scene.manager->CurrentSlot(), 0);
+    ASSERT_EQ(scene.manager->CurrentSlot(), 1);
     game::Firearms* rifle = scene.Gun();
     ASSERT_NE(rifle, nullptr);
     EXPECT_EQ(scene.Readout("Magazine"), "30");
@@ -91,7 +91,7 @@ TEST(WeaponSceneTest, StartsOnTheChosenGunAndChangesGunsThroughTheSway) {
     EXPECT_EQ(scene.manager->CurrentSlot(), 0);
     EXPECT_EQ(game::GameManager::Instance().selectedGun, 1);
     EXPECT_EQ(game::GameManager::Instance().initGun, 3);
-    EXPECT_EQ(scene.Readout("Magazine"), "30");
+    EXPECT_EQ(scene.Readout("Magazine"), "12");
     EXPECT_FALSE(engine::SceneObject::Find("3")) << "the put-away gun is inactive";
 }
 
@@ -101,7 +101,7 @@ TEST(WeaponSceneTest, AnEmptiedGunIsChangedOnlyWhenItsReserveIsEmptyToo) {
         test::Stage stage(test::KitStage());
         game::GameManager::Instance().initGun = 2;
         InScene scene = EnterGameScene(stage, {0.0f, 0.0f, 0.0f}, -30.0f);
-        kit::AmmoBackpack::SetAmount(1, reserve);
+        kit::AmmoBackpack::SetAmount(scene.Gun()->currentSlot().ammoIndex, reserve);
         scene.Gun()->currentSlot().currentAmmo = 1;
         scene.manager->Fire();
         stage.RunFor(1.5);
@@ -136,7 +136,7 @@ TEST(WeaponSceneTest, NoShotsFromADeadPlayerOrAFrozenGame) {
     for (bool dead : {true, false}) {
         SCOPED_TRACE(dead ? "dead" : "frozen");
         test::Stage stage(test::KitStage());
-        game::GameManager::Instance().initGun = 1;
+        game::GameManager::Instance().initGun = 2;
         InScene scene = EnterGameScene(stage, {0.0f, 0.0f, 0.0f}, 0.0f);
         if (dead) {
             kit::DamageInfo lethal;

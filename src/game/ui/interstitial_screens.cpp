@@ -1,0 +1,42 @@
+#include "game/ui/interstitial_screens.h"
+
+#include "game/audio/sound_manager.h"
+#include "game/core/game_manager.h"
+#include "game/ui/interstitial.h"
+
+namespace game {
+namespace {
+
+void StopAllSounds() {
+    if (SoundManager* sfx = GameManager::SFX.Get()) sfx->StopAll();
+}
+
+}  // namespace
+
+engine::Routine ShowAdsAfter(float seconds) {
+    co_await engine::WaitUnscaled(seconds);
+    RequestInterstitial();
+}
+
+void GamePause::OnActivate() {
+    UIScreen::OnActivate();
+    StopAllSounds();
+    StartRoutine(ShowAdsAfter(kAdDelay), "ShowAds");
+}
+
+void GamePause::ShowAds() { RequestInterstitial(); }
+
+void GameOver::OnActivate() {
+    UIScreen::OnActivate();
+    StopAllSounds();
+    PlaySfx("Failure");
+    StartRoutine(ShowAdsAfter(kAdDelay), "ShowAds");
+}
+
+void GameOver::ShowAds() { RequestInterstitial(); }
+
+ENGINE_REGISTER(GamePause, UIScreen) { r.Operation("ShowAds", &GamePause::ShowAds); }
+
+ENGINE_REGISTER(GameOver, UIScreen) { r.Operation("ShowAds", &GameOver::ShowAds); }
+
+}  // namespace game

@@ -1,5 +1,6 @@
-// Writes the menu sounds as 16-bit mono 44.1 kHz WAV files into the directory given
-// on the command line: click.wav, gameplay_loop.wav, success.wav, failure.wav.
+// Writes the game's sounds as 16-bit mono 44.1 kHz WAV files into the directory given
+// on the command line: the menu sounds (click, gameplay_loop, success, failure), the
+// guns' shot, reload, empty-click and switch sounds, and the impact sounds by surface.
 // The output is the same on every run and every machine (no library random numbers,
 // no clock), so a rebuild never changes the assets.
 
@@ -154,6 +155,101 @@ Samples Failure() {
     return out;
 }
 
+// Weapon and impact sounds: filtered noise bursts for the blast and the impacts,
+// short tones for the metal parts.
+
+/// Noise through a one-pole low-pass of `cutoff` Hz under a fast-attack decay, added
+/// into `out` from `start`.
+void AddNoiseBurst(Samples& out, double start, double length, double cutoff, double gain, double decay, uint32_t seed) {
+    Noise noise(seed);
+    const double alpha = 1.0 - std::exp(-kTwoPi * cutoff / kRate);
+    double filtered = 0.0;
+    const int first = SampleCount(start);
+    for (int i = 0; i < SampleCount(length) && first + i < static_cast<int>(out.size()); ++i) {
+        const double t = static_cast<double>(i) / kRate;
+        filtered += alpha * (noise.Next() - filtered);
+        out[static_cast<size_t>(first + i)] += gain * filtered * Envelope(t, length, 0.0015, decay, length * 0.3);
+    }
+}
+
+Samples Shot(double length, double cutoff, double thumpNote, double decay, uint32_t seed) {
+    Samples out(static_cast<size_t>(SampleCount(length)), 0.0);
+    AddNoiseBurst(out, 0.0, length, cutoff, 1.0, decay, seed);
+    AddNote(out, 0.0, length * 0.6, NoteFrequency(static_cast<int>(thumpNote)), 0.6, 0.002, decay * 0.8, 0.02,
+            {1.0, 0.3}, -24.0);
+    Normalize(out, 0.9);
+    return out;
+}
+
+Samples RifleShot() { return Shot(0.35, 3500.0, 40, 0.06, 0xA11F1Eu); }
+Samples PistolShot() { return Shot(0.25, 5000.0, 47, 0.04, 0x9157A1u); }
+Samples ShotgunShot() { return Shot(0.55, 2200.0, 33, 0.12, 0x5B07Cu); }
+
+/// A short metallic tick: a high tone with a noise edge.
+void AddTick(Samples& out, double start, double frequency, double gain, uint32_t seed) {
+    AddNote(out, start, 0.05, frequency, gain, 0.0005, 0.01, 0.01, {1.0, 0.0, 0.4});
+    AddNoiseBurst(out, start, 0.03, 6000.0, gain * 0.8, 0.006, seed);
+}
+
+Samples EmptyClick() {
+    Samples out(static_cast<size_t>(SampleCount(0.08)), 0.0);
+    AddTick(out, 0.0, 3100.0, 0.8, 0xE3u);
+    Normalize(out, 0.6);
+    return out;
+}
+
+Samples Reload() {
+    // Magazine out, magazine in, slide back and forward.
+    Samples out(static_cast<size_t>(SampleCount(0.9)), 0.0);
+    AddTick(out, 0.05, 1800.0, 0.6, 0x71u);
+    AddNoiseBurst(out, 0.1, 0.15, 1500.0, 0.35, 0.05, 0x72u);
+    AddTick(out, 0.45, 2200.0, 0.9, 0x73u);
+    AddTick(out, 0.68, 1600.0, 0.7, 0x74u);
+    AddTick(out, 0.78, 2600.0, 0.8, 0x75u);
+    Normalize(out, 0.7);
+    return out;
+}
+
+Samples WeaponSwitch() {
+    Samples out(static_cast<size_t>(SampleCount(0.25)), 0.0);
+    AddTick(out, 0.0, 2000.0, 0.7, 0x51u);
+    AddTick(out, 0.12, 2500.0, 0.6, 0x52u);
+    Normalize(out, 0.6);
+    return out;
+}
+
+Samples ImpactConcrete() {
+    Samples out(static_cast<size_t>(SampleCount(0.22)), 0.0);
+    AddNoiseBurst(out, 0.0, 0.22, 2500.0, 1.0, 0.03, 0xC0C0u);
+    Normalize(out, 0.7);
+    return out;
+}
+
+Samples ImpactMetal() {
+    Samples out(static_cast<size_t>(SampleCount(0.45)), 0.0);
+    AddNoiseBurst(out, 0.0, 0.05, 7000.0, 0.6, 0.01, 0x3E7Au);
+    AddNote(out, 0.0, 0.45, 1870.0, 0.5, 0.001, 0.12, 0.05, {1.0, 0.0, 0.3, 0.0, 0.2});
+    AddNote(out, 0.0, 0.45, 2730.0, 0.3, 0.001, 0.08, 0.05, {1.0});
+    Normalize(out, 0.7);
+    return out;
+}
+
+Samples ImpactWood() {
+    Samples out(static_cast<size_t>(SampleCount(0.25)), 0.0);
+    AddNoiseBurst(out, 0.0, 0.12, 1800.0, 0.8, 0.02, 0x300Du);
+    AddNote(out, 0.0, 0.25, 310.0, 0.6, 0.001, 0.05, 0.04, {1.0, 0.5, 0.2});
+    Normalize(out, 0.7);
+    return out;
+}
+
+Samples ImpactFlesh() {
+    Samples out(static_cast<size_t>(SampleCount(0.2)), 0.0);
+    AddNoiseBurst(out, 0.0, 0.2, 700.0, 1.0, 0.04, 0xF1E5u);
+    AddNote(out, 0.0, 0.2, 90.0, 0.5, 0.002, 0.05, 0.03, {1.0}, -12.0);
+    Normalize(out, 0.7);
+    return out;
+}
+
 void Put16(std::string& out, uint16_t value) {
     out.push_back(static_cast<char>(value & 0xFF));
     out.push_back(static_cast<char>(value >> 8));
@@ -214,7 +310,11 @@ int main(int argc, char** argv) {
         Samples (*make)();
     };
     const Sound sounds[] = {
-        {"click.wav", Click}, {"gameplay_loop.wav", GameplayLoop}, {"success.wav", Success}, {"failure.wav", Failure}};
+        {"click.wav", Click}, {"gameplay_loop.wav", GameplayLoop}, {"success.wav", Success}, {"failure.wav", Failure},
+        {"rifle_shot.wav", RifleShot}, {"pistol_shot.wav", PistolShot}, {"shotgun_shot.wav", ShotgunShot},
+        {"empty_click.wav", EmptyClick}, {"reload.wav", Reload}, {"weapon_switch.wav", WeaponSwitch},
+        {"impact_concrete.wav", ImpactConcrete}, {"impact_metal.wav", ImpactMetal}, {"impact_wood.wav", ImpactWood},
+        {"impact_flesh.wav", ImpactFlesh}};
     for (const Sound& sound : sounds)
         if (!WriteWav(directory / sound.file, sound.make())) return 1;
     return 0;

@@ -43,6 +43,7 @@
 #include "engine/scene/behaviour.h"
 #include "engine/scene/binding.h"
 #include "engine/scene/destroy.h"
+#include "engine/scene/record_codec.h"
 #include "engine/scene/registration.h"
 #include "engine/scene/routine.h"
 #include "engine/scene/scene.h"

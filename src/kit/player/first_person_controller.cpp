@@ -141,8 +141,9 @@ void FirstPersonController::OnFrame() {
 
     const engine::Vec2 input = m_frozen ? engine::Vec2{0.0f} : KitInput::MoveAxis();
     const bool wasGrounded = capsule->IsGrounded();
+    // Aiming blocks running through runBlocked, which the weapon in hand sets.
     const bool running = !m_frozen && !m_crouched && wasGrounded && input.y > 0.1f && !s.runBlocked &&
-                         !KitInput::Zoom() && KitInput::GetAction(InputAction::Run);
+                         KitInput::GetAction(InputAction::Run);
     const engine::Vec3 wished = WishedVelocity(input, running);
 
     if (wasGrounded) {

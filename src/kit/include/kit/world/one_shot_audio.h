@@ -1,0 +1,16 @@
+#pragma once
+// A clip played once at a point by an object of its own, which goes when the clip ends.
+
+#include "platform/engine.h"
+
+namespace kit {
+
+class OneShotAudio {
+public:
+    /// Makes a sound object at `position` playing `clip` (none: silent) and destroys it
+    /// after `lifetime` seconds, or after the clip's length when `lifetime` is 0 (at the
+    /// end of the frame for no clip). Always returns the new object's transform.
+    static engine::Transform& Play(const engine::AudioClipRef& clip, engine::Vec3 position, float lifetime = 0.0f);
+};
+
+}  // namespace kit

@@ -1,6 +1,10 @@
 #include "offscreen_gl.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
+
+#include "engine/render/screenshot.h"
 
 namespace test {
 namespace {
@@ -9,6 +13,7 @@ struct Context {
     std::unique_ptr<engine::Window> window;
     std::unique_ptr<engine::Renderer> renderer;
     std::string whyNot;
+    int width = 0, height = 0;
 };
 
 Context& Shared() {
@@ -23,6 +28,8 @@ void OffscreenGl::Open(int width, int height) {
     if (c.renderer) return;
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+    c.width = width;
+    c.height = height;
     engine::WindowSettings settings;
     settings.width = width;
     settings.height = height;
@@ -42,6 +49,23 @@ void OffscreenGl::Open(int width, int height) {
         return;
     }
     c.renderer = std::move(renderer.Value());
+}
+
+bool OffscreenGl::Snapshot(const std::filesystem::path& file, std::vector<uint8_t>& pixels) {
+    engine::Renderer* renderer = Renderer();
+    if (!renderer) return false;
+    renderer->Render();
+    int width = 0, height = 0;
+    renderer->ReadPixels(pixels, width, height);
+    if (width != Shared().width || height != Shared().height) {
+        ADD_FAILURE() << "picture of " << width << "x" << height << ", window of " << Shared().width << "x"
+                      << Shared().height;
+        return false;
+    }
+    if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path());
+    const engine::Status saved = engine::WritePng(file, width, height, pixels);
+    if (!saved.Ok()) ADD_FAILURE() << file << ": " << saved.ErrorText();
+    return saved.Ok();
 }
 
 void OffscreenGl::Close() {

@@ -3,8 +3,11 @@
 // offscreen driver on Mesa's software rasteriser, so no screen is needed. Where no
 // GLES context can be made, Renderer() is null and WhyNot() says why.
 
+#include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/render/renderer.h"
 #include "engine/window/window.h"
@@ -18,6 +21,10 @@ public:
     /// Closes it (a test suite's tear-down).
     static void Close();
     static engine::Renderer* Renderer();
+    /// Draws a frame, reads it into `pixels` (RGBA, top row first, the window's size) and
+    /// saves it as the PNG `file`, making its folder. False (with a test failure) when the
+    /// picture has the wrong size or cannot be saved.
+    static bool Snapshot(const std::filesystem::path& file, std::vector<uint8_t>& pixels);
     static const std::string& WhyNot();
 };
 

@@ -11,7 +11,6 @@
 #include <string>
 
 #include "engine/physics/physics.h"
-#include "engine/render/screenshot.h"
 #include "kit/player_rig.h"
 #include "offscreen_gl.h"
 #include "platform/shooter_kit.h"
@@ -50,13 +49,7 @@ protected:
 
     void Picture(const std::string& name) {
         stage.Frames(1);
-        test::OffscreenGl::Renderer()->Render();
-        int width = 0, height = 0;
-        test::OffscreenGl::Renderer()->ReadPixels(m_pixels, width, height);
-        ASSERT_EQ(width, kWidth);
-        ASSERT_EQ(height, kHeight);
-        std::filesystem::create_directories("worlds");
-        ASSERT_TRUE(engine::WritePng("worlds/" + name + ".png", width, height, m_pixels).Ok());
+        ASSERT_TRUE(test::OffscreenGl::Snapshot("worlds/" + name + ".png", m_pixels));
     }
     /// Colour statistics of the rows [top, bottom) counted from the top of the picture,
     /// between the columns [left, right).

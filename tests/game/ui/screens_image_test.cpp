@@ -52,13 +52,7 @@ protected:
     /// Draws the current frame, saves it and keeps its pixels for Pixel().
     void Picture(const std::string& name) {
         stage.Frames(1);
-        test::OffscreenGl::Renderer()->Render();
-        int width = 0, height = 0;
-        test::OffscreenGl::Renderer()->ReadPixels(m_pixels, width, height);
-        ASSERT_EQ(width, kWidth);
-        ASSERT_EQ(height, kHeight);
-        std::filesystem::create_directories("screens");
-        ASSERT_TRUE(engine::WritePng("screens/" + name + ".png", width, height, m_pixels).Ok());
+        ASSERT_TRUE(test::OffscreenGl::Snapshot("screens/" + name + ".png", m_pixels));
     }
     Rgb Pixel(Vec2 at) const {
         const size_t i = (static_cast<size_t>(at.y) * kWidth + static_cast<size_t>(at.x)) * 4u;

@@ -9,7 +9,6 @@
 #include <functional>
 
 #include "engine/core/input_feed.h"
-#include "engine/render/screenshot.h"
 #include "game/core/game_controller.h"
 #include "game/core/game_scene.h"
 #include "game/ui/game_play_ui.h"

@@ -6,6 +6,7 @@
 #include <iostream>
 #include <thread>
 
+#include "app/asset_location.h"
 #include "app/boot.h"
 #include "app/options.h"
 #include "app/run_recorder.h"
@@ -70,6 +71,7 @@ void OpenLogFile(const std::string& commandLine) {
 // neither read (it may have moved on) nor written.
 engine::EngineSettings GameSettings(const app::Options& options, const app::Replayer* replayer) {
     engine::EngineSettings settings;
+    settings.assetDirectory = app::AssetDirectory();
     if (!replayer) settings.preferencesFile = engine::Application::DataDirectory(kGameName) / "prefs.db";
     if (!options.assets.empty()) settings.assetDirectory = options.assets;
     return settings;

@@ -10,11 +10,13 @@
 #include "app/boot.h"
 #include "app/options.h"
 #include "app/run_recorder.h"
+#include "app/screenshot_key.h"
 #include "engine/audio/openal_device.h"
 #include "engine/core/engine.h"
 #include "engine/core/log_file.h"
 #include "engine/prefs/preference_store.h"
 #include "engine/render/renderer.h"
+#include "engine/ui/frame_counter.h"
 #include "engine/window/device_events.h"
 #include "engine/window/frame_limiter.h"
 #include "engine/window/url_opener.h"
@@ -25,6 +27,8 @@
 namespace {
 
 constexpr const char* kGameName = "fps";
+// The stored choice of the frame counter overlay (1: shown).
+constexpr const char* kShowFpsKey = "SHOW_FPS";
 constexpr double kHeadlessFrameTime = 1.0 / 60.0;
 // Screenshots render on a fixed clock, so the same frame count shows the same moment.
 constexpr double kScreenshotFrameTime = 1.0 / 60.0;
@@ -101,7 +105,7 @@ public:
         const uint64_t seed = ChooseSeed(m_options);
         engine::Random::Seed(seed);
         if (m_options.record.empty()) return true;
-        app::RecordingStart start{seed, m_options.scene, m_options.noAds, engine.Prefs().Snapshot()};
+        app::RecordingStart start{seed, m_options.scene, m_options.noAds, m_options.showFps, engine.Prefs().Snapshot()};
         auto writer = app::RecordingWriter::Create(m_options.record, start);
         if (!writer) {
             std::cerr << "fps: --record: " << writer.ErrorText() << "\n";
@@ -112,6 +116,8 @@ public:
     }
     /// The scene to boot: the recorded one when replaying.
     const std::string& Scene() const { return m_replayer ? m_replayer->Start().scene : m_options.scene; }
+    /// --show-fps, or the recording's when replaying.
+    bool ShowFps() const { return m_replayer ? m_replayer->Start().frameCounter : m_options.showFps; }
     /// True when the frames should stop (a replay played to its end).
     bool Over() const { return m_replayer && (m_replayer->Done() || m_replayer->FirstDifference()); }
 
@@ -159,6 +165,7 @@ int BootGame(engine::Engine& engine, FrameHooks& hooks, double frameTime) {
         std::cerr << "fps: cannot start the game: " << status.ErrorText() << "\n";
         return 1;
     }
+    engine::FrameCounter::Create(hooks.ShowFps() || engine.Prefs().GetInt(kShowFpsKey) == 1);
     return 0;
 }
 
@@ -230,6 +237,7 @@ int RunWindowed(const app::Options& options, FrameHooks& hooks) {
     engine::RealClock realClock(kMaxFrameTime);
     engine::FixedClock fixedClock(kScreenshotFrameTime);
     engine::Clock& clock = screenshot ? static_cast<engine::Clock&>(fixedClock) : realClock;
+    app::ScreenshotKey screenshotKey;
 
     long frames = 0;
     while (!engine::Application::QuitRequested() && (!options.frames || frames < *options.frames) && !hooks.Over()) {
@@ -247,6 +255,7 @@ int RunWindowed(const app::Options& options, FrameHooks& hooks) {
         const double frameTime = hooks.Before(clock.NextFrameTime());
         engine.RunFrame(frameTime);
         hooks.After(engine, frameTime);
+        if (!screenshot) screenshotKey.AfterFrame(*renderer.Value());
         ++frames;
         limiter.Wait();
         if (!screenshot && !renderer.Value()->Redraws().DrewLastFrame()) events.WaitAndPoll(kStillWaitMilliseconds);

@@ -156,6 +156,8 @@ ParsedOptions ParseOptions(const std::vector<std::string>& arguments) {
                 return parsed;
             }
             options.replay = *file;
+        } else if (argument == "--show-fps") {
+            options.showFps = true;
         } else if (argument == "--no-ads") {
             options.noAds = true;
         } else if (argument == "--assets") {
@@ -184,8 +186,8 @@ ParsedOptions ParseOptions(const std::vector<std::string>& arguments) {
         parsed.error = "--record and --replay cannot be used together";
         return parsed;
     }
-    if (!options.replay.empty() && (options.seed || !options.scene.empty() || options.noAds)) {
-        parsed.error = "--replay starts the way the recording did; --seed, --scene and --no-ads cannot be added";
+    if (!options.replay.empty() && (options.seed || !options.scene.empty() || options.noAds || options.showFps)) {
+        parsed.error = "--replay starts the way the recording did; --seed, --scene, --no-ads and --show-fps cannot be added";
         return parsed;
     }
     if (options.headless && !windowOnly.empty()) {
@@ -210,6 +212,7 @@ std::string UsageText() {
            "  --max-fps N        at most N frames a second (0: no cap)\n"
            "  --screenshot FILE  render --frames N frames (default 1) on a fixed clock, save the last as PNG, exit\n"
            "  --scene NAME       start in this scene of the build list instead of the menu\n"
+           "  --show-fps         show the frame counter (the preference SHOW_FPS = 1 shows it for good)\n"
            "  --seed N           seed the random generator with N (default: from the clock)\n"
            "  --record FILE      write the seed and every frame's input events to FILE\n"
            "  --replay FILE      play a recording back; exits 1 naming the first frame that differs\n"

@@ -96,6 +96,7 @@ public:
         if (head == "seed") return Seed(words);
         if (head == "scene") return SceneName(words);
         if (head == "ads") return Ads(words);
+        if (head == "framecounter") return FrameCounter(words);
         if (head == "pref") return Preference(words);
         if (head == "screen") return Screen(words);
         if (head == "frame") return Frame(words);
@@ -125,6 +126,11 @@ private:
     std::string Ads(const std::vector<std::string_view>& words) {
         if (words.size() != 2 || (words[1] != "on" && words[1] != "off")) return "'ads' needs on or off";
         m_recording.start.adsOff = words[1] == "off";
+        return {};
+    }
+    std::string FrameCounter(const std::vector<std::string_view>& words) {
+        if (words.size() != 2 || (words[1] != "on" && words[1] != "off")) return "'framecounter' needs on or off";
+        m_recording.start.frameCounter = words[1] == "on";
         return {};
     }
     std::string Preference(const std::vector<std::string_view>& words) {
@@ -255,6 +261,7 @@ engine::Result<std::unique_ptr<RecordingWriter>> RecordingWriter::Create(const s
     out << kMagic << "\nseed " << start.seed << "\n";
     if (!start.scene.empty()) out << "scene " << start.scene << "\n";
     out << "ads " << (start.adsOff ? "off" : "on") << "\n";
+    if (start.frameCounter) out << "framecounter on\n";
     for (const auto& [key, value] : start.preferences) {
         // A key the line format cannot carry cannot be replayed either; none of the
         // game's keys hold a line break.

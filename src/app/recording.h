@@ -10,6 +10,7 @@
 //   seed 12345
 //   scene GameScene-1            (absent: the run started in the menu)
 //   ads off                      (or on)
+//   framecounter on              (absent: off)
 //   pref 3 LEVEL1                (value, then the key to the end of the line)
 //   screen 1280 720              (again whenever the screen size changes)
 //   key 22 1                     (events of the next frame, in order)
@@ -40,6 +41,8 @@ struct RecordingStart {
     uint64_t seed = 0;
     std::string scene;
     bool adsOff = false;
+    /// --show-fps: the frame counter overlay was shown from the start.
+    bool frameCounter = false;
     std::map<std::string, int> preferences;
 };
 

@@ -46,7 +46,7 @@ TEST(OptionsTest, BadCommandLinesAreRefusedWithAClearMessage) {
         {{"--record", "/nonexistent-folder/run.rec"}, "--record: no folder '/nonexistent-folder'"},
         {{"--replay", "/nonexistent-folder/run.rec"}, "--replay: no recording"},
         {{"--record", "a.rec", "--replay", "/dev/null"}, "--replay: no recording"},
-        {{"--replay", FPS_FIXTURE_DIR "/recordings/bad_frame.rec", "--seed", "3"}, "--seed, --scene and --no-ads cannot be added"},
+        {{"--replay", FPS_FIXTURE_DIR "/recordings/bad_frame.rec", "--seed", "3"}, "--seed, --scene, --no-ads and --show-fps cannot be added"},
     };
     for (const Case& c : cases) {
         const app::ParsedOptions parsed = app::ParseOptions(c.arguments);

@@ -39,7 +39,7 @@ void PlayerInput(int frame) {
 }
 
 app::RecordingStart StartOf(engine::Engine& engine) {
-    return {99, "GameScene-1", true, engine.Prefs().Snapshot()};
+    return {99, "GameScene-1", true, false, engine.Prefs().Snapshot()};
 }
 
 void Record() {
@@ -98,7 +98,7 @@ TEST(RunRecorderTest, AReplayMatchesItsRecordingEveryFrameAndNamesTheFrameOfACha
 
 TEST(RunRecorderTest, EventsAndStartSurviveTheFileExactly) {
     const std::filesystem::path kFile = TestFile();
-    const app::RecordingStart start{18446744073709551615ull, "GameScene-2", false, {{"LEVEL1", -3}, {"A KEY", 7}}};
+    const app::RecordingStart start{18446744073709551615ull, "GameScene-2", false, true, {{"LEVEL1", -3}, {"A KEY", 7}}};
     auto writer = app::RecordingWriter::Create(kFile, start);
     ASSERT_TRUE(writer.Ok());
     const std::vector<engine::InputEvent> events = {
@@ -118,6 +118,7 @@ TEST(RunRecorderTest, EventsAndStartSurviveTheFileExactly) {
     ASSERT_TRUE(read.Ok()) << read.ErrorText();
     EXPECT_EQ(read.Value().start.seed, start.seed);
     EXPECT_EQ(read.Value().start.scene, start.scene);
+    EXPECT_TRUE(read.Value().start.frameCounter);
     EXPECT_EQ(read.Value().start.preferences, start.preferences);
     ASSERT_EQ(read.Value().frames.size(), 1u);
     const app::RecordedFrame& frame = read.Value().frames[0];

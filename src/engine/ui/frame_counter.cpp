@@ -27,12 +27,12 @@ FrameCounter& FrameCounter::Create(bool shown) {
     root.AddComponent<Canvas>().sortOrder = kSortOrder;
     SceneObject& label = SceneObject::Create("Reading", &root);
     RectTransform& rect = label.AddComponent<RectTransform>();
-    rect.anchorMin = rect.anchorMax = rect.pivot = Vec2{1.0f, 1.0f};
-    rect.anchoredPosition = Vec2{-12.0f, -8.0f};
-    rect.sizeDelta = Vec2{220.0f, 40.0f};
+    // The top-left corner above the HUD's health bar, free on the menus too.
+    rect.anchorMin = rect.anchorMax = rect.pivot = Vec2{0.0f, 1.0f};
+    rect.anchoredPosition = Vec2{12.0f, -6.0f};
+    rect.sizeDelta = Vec2{220.0f, 30.0f};
     Text& text = label.AddComponent<Text>();
-    text.fontSize = 26.0f;
-    text.alignment = TextAnchor::UpperRight;
+    text.fontSize = 22.0f;
     text.color = Color{1.0f, 1.0f, 0.4f, 1.0f};
     FrameCounter& counter = root.AddComponent<FrameCounter>();
     counter.SetShown(shown);

@@ -1,6 +1,6 @@
 #pragma once
 // The frame counter overlay: frames a second, measured on unscaled time and shown in
-// the top-right corner over everything but full-screen ads. The text changes twice a
+// the top-left corner over everything but full-screen ads. The text changes twice a
 // second at most, so the counter costs no allocation in the frames between.
 
 #include <memory>

@@ -6,12 +6,17 @@
 #include <iostream>
 #include <thread>
 
+#include "app/asset_location.h"
 #include "app/boot.h"
 #include "app/options.h"
+#include "app/run_recorder.h"
+#include "app/screenshot_key.h"
 #include "engine/audio/openal_device.h"
 #include "engine/core/engine.h"
 #include "engine/core/log_file.h"
+#include "engine/prefs/preference_store.h"
 #include "engine/render/renderer.h"
+#include "engine/ui/frame_counter.h"
 #include "engine/window/device_events.h"
 #include "engine/window/frame_limiter.h"
 #include "engine/window/url_opener.h"
@@ -22,6 +27,8 @@
 namespace {
 
 constexpr const char* kGameName = "fps";
+// The stored choice of the frame counter overlay (1: shown).
+constexpr const char* kShowFpsKey = "SHOW_FPS";
 constexpr double kHeadlessFrameTime = 1.0 / 60.0;
 // Screenshots render on a fixed clock, so the same frame count shows the same moment.
 constexpr double kScreenshotFrameTime = 1.0 / 60.0;
@@ -64,39 +71,119 @@ void OpenLogFile(const std::string& commandLine) {
         engine::Log::Warning("Cannot write the log file " + settings.path.string());
 }
 
-engine::EngineSettings GameSettings(const app::Options& options) {
+// A replay starts from the recording's preferences in memory: the player's own store is
+// neither read (it may have moved on) nor written.
+engine::EngineSettings GameSettings(const app::Options& options, const app::Replayer* replayer) {
     engine::EngineSettings settings;
-    settings.preferencesFile = engine::Application::DataDirectory(kGameName) / "prefs.db";
+    settings.assetDirectory = app::AssetDirectory();
+    if (!replayer) settings.preferencesFile = engine::Application::DataDirectory(kGameName) / "prefs.db";
     if (!options.assets.empty()) settings.assetDirectory = options.assets;
     return settings;
 }
 
-void SeedRandom() {
-    engine::Random::Seed(static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+uint64_t ChooseSeed(const app::Options& options) {
+    if (options.seed) return *options.seed;
+    return static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
 }
+
+// What a run records or replays around each frame.
+class FrameHooks {
+public:
+    FrameHooks(const app::Options& options, std::unique_ptr<app::Replayer> replayer)
+        : m_options(options), m_replayer(std::move(replayer)) {}
+
+    app::Replayer* Replaying() const { return m_replayer.get(); }
+
+    /// Seeds the generator and, for a replay, restores the recorded preferences; for a
+    /// recording, opens the file. False (said on standard error) when it cannot be made.
+    bool Begin(engine::Engine& engine) {
+        if (m_replayer) {
+            engine::Random::Seed(m_replayer->Start().seed);
+            for (const auto& [key, value] : m_replayer->Start().preferences) engine.Prefs().SetInt(key, value);
+            return true;
+        }
+        const uint64_t seed = ChooseSeed(m_options);
+        engine::Random::Seed(seed);
+        if (m_options.record.empty()) return true;
+        app::RecordingStart start{seed, m_options.scene, m_options.noAds, m_options.showFps, engine.Prefs().Snapshot()};
+        auto writer = app::RecordingWriter::Create(m_options.record, start);
+        if (!writer) {
+            std::cerr << "fps: --record: " << writer.ErrorText() << "\n";
+            return false;
+        }
+        m_recorder = std::make_unique<app::Recorder>(std::move(writer.Value()));
+        return true;
+    }
+    /// The scene to boot: the recorded one when replaying.
+    const std::string& Scene() const { return m_replayer ? m_replayer->Start().scene : m_options.scene; }
+    /// --show-fps, or the recording's when replaying.
+    bool ShowFps() const { return m_replayer ? m_replayer->Start().frameCounter : m_options.showFps; }
+    /// True when the frames should stop (a replay played to its end).
+    bool Over() const { return m_replayer && (m_replayer->Done() || m_replayer->FirstDifference()); }
+
+    /// Before a frame: the frame time to run (the recorded one when replaying).
+    double Before(double frameTime) {
+        if (m_replayer) frameTime = m_replayer->BeforeFrame();
+        if (m_recorder) m_recorder->BeforeFrame();
+        return frameTime;
+    }
+    void After(const engine::Engine& engine, double frameTime) {
+        if (m_recorder) {
+            const bool wasGood = m_recorder->Good();
+            m_recorder->AfterFrame(engine, frameTime);
+            if (wasGood && !m_recorder->Good()) engine::Log::Error("Cannot write the recording " + m_options.record);
+        }
+        if (m_replayer) m_replayer->AfterFrame(engine);
+    }
+    /// The exit code a replay ends with (0 for other runs), said on standard output.
+    int Finish() const {
+        if (!m_replayer) return 0;
+        if (auto frame = m_replayer->FirstDifference()) {
+            std::cout << "fps: the replay differs from the recording at frame " << *frame << "\n";
+            return 1;
+        }
+        if (!m_replayer->Done()) {
+            std::cout << "fps: the replay ended at frame " << m_replayer->FramesPlayed() << " of "
+                      << m_replayer->FrameCount() << "\n";
+            return 1;
+        }
+        std::cout << "fps: replayed " << m_replayer->FrameCount() << " frames, each as recorded\n";
+        return 0;
+    }
+
+private:
+    const app::Options& m_options;
+    std::unique_ptr<app::Replayer> m_replayer;
+    std::unique_ptr<app::Recorder> m_recorder;
+};
 
 /// Boots the menu (or the --scene) and says why not on failure: 1 for a game that
 /// cannot start, 0 when it started.
-int BootGame(engine::Engine& engine, const app::Options& options, double frameTime) {
-    if (engine::Status status = app::Boot(engine, options.scene, frameTime); !status) {
+int BootGame(engine::Engine& engine, FrameHooks& hooks, double frameTime) {
+    if (!hooks.Begin(engine)) return 2;
+    if (engine::Status status = app::Boot(engine, hooks.Scene(), frameTime); !status) {
         std::cerr << "fps: cannot start the game: " << status.ErrorText() << "\n";
         return 1;
     }
+    engine::FrameCounter::Create(hooks.ShowFps() || engine.Prefs().GetInt(kShowFpsKey) == 1);
     return 0;
 }
 
-int RunHeadless(const app::Options& options) {
-    engine::Engine engine(GameSettings(options));
-    SeedRandom();
-    if (int failed = BootGame(engine, options, kHeadlessFrameTime)) return failed;
+int RunHeadless(const app::Options& options, FrameHooks& hooks) {
+    engine::Engine engine(GameSettings(options, hooks.Replaying()));
+    if (int failed = BootGame(engine, hooks, kHeadlessFrameTime)) return failed;
 
     engine::FixedClock clock(kHeadlessFrameTime);
     long frames = 0;
     auto next = std::chrono::steady_clock::now();
-    while (!engine::Application::QuitRequested() && (!options.frames || frames < *options.frames)) {
-        engine.RunFrame(clock.NextFrameTime());
+    // A replay runs as fast as it can; an open-ended game keeps real-time pace.
+    const bool paced = !options.frames && !hooks.Replaying();
+    while (!engine::Application::QuitRequested() && (!options.frames || frames < *options.frames) && !hooks.Over()) {
+        const double frameTime = hooks.Before(clock.NextFrameTime());
+        engine.RunFrame(frameTime);
+        hooks.After(engine, frameTime);
         ++frames;
-        if (!options.frames) {
+        if (paced) {
             // Without a frame count the headless game keeps real-time pace.
             next += std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                 std::chrono::duration<double>(kHeadlessFrameTime));
@@ -104,10 +191,10 @@ int RunHeadless(const app::Options& options) {
         }
     }
     std::cout << "fps: ran " << frames << " frames\n";
-    return 0;
+    return hooks.Finish();
 }
 
-int RunWindowed(const app::Options& options) {
+int RunWindowed(const app::Options& options, FrameHooks& hooks) {
     const bool screenshot = !options.screenshot.empty();
 
     engine::WindowSettings windowSettings;
@@ -129,9 +216,8 @@ int RunWindowed(const app::Options& options) {
         return 1;
     }
     engine::InstallSdlUrlOpener();
-    engine::Engine engine(GameSettings(options));
+    engine::Engine engine(GameSettings(options, hooks.Replaying()));
     engine::InstallOpenAlDevice();
-    SeedRandom();
 
     auto renderer = engine::Renderer::Create(*window);
     if (!renderer) {
@@ -143,7 +229,7 @@ int RunWindowed(const app::Options& options) {
     // A screenshot is taken whatever the focus: the window may never get it (Xvfb).
     events.pauseOnFocusLoss = !screenshot;
 
-    if (int failed = BootGame(engine, options, kScreenshotFrameTime)) return failed;
+    if (int failed = BootGame(engine, hooks, kScreenshotFrameTime)) return failed;
 
     int frameCap = options.maxFrameRate;
     if (frameCap == 0 && !window->VsyncOn() && !screenshot) frameCap = kFallbackFrameRate;
@@ -151,9 +237,10 @@ int RunWindowed(const app::Options& options) {
     engine::RealClock realClock(kMaxFrameTime);
     engine::FixedClock fixedClock(kScreenshotFrameTime);
     engine::Clock& clock = screenshot ? static_cast<engine::Clock&>(fixedClock) : realClock;
+    app::ScreenshotKey screenshotKey;
 
     long frames = 0;
-    while (!engine::Application::QuitRequested() && (!options.frames || frames < *options.frames)) {
+    while (!engine::Application::QuitRequested() && (!options.frames || frames < *options.frames) && !hooks.Over()) {
         events.Poll();
         if (engine::Application::QuitRequested()) break;
         if (!events.ShouldRunFrames()) {
@@ -165,7 +252,10 @@ int RunWindowed(const app::Options& options) {
         if (screenshot && options.frames && frames + 1 == *options.frames)
             renderer.Value()->RequestScreenshot(options.screenshot);
         if (events.TakeExposed()) renderer.Value()->InvalidateFrame();
-        engine.RunFrame(clock.NextFrameTime());
+        const double frameTime = hooks.Before(clock.NextFrameTime());
+        engine.RunFrame(frameTime);
+        hooks.After(engine, frameTime);
+        if (!screenshot) screenshotKey.AfterFrame(*renderer.Value());
         ++frames;
         limiter.Wait();
         if (!screenshot && !renderer.Value()->Redraws().DrewLastFrame()) events.WaitAndPoll(kStillWaitMilliseconds);
@@ -184,7 +274,7 @@ int RunWindowed(const app::Options& options) {
         return 0;
     }
     std::cout << "fps: ran " << frames << " frames\n";
-    return 0;
+    return hooks.Finish();
 }
 
 }  // namespace
@@ -200,13 +290,29 @@ int main(int argc, char** argv) {
         return 0;
     }
     // A wrong --scene is refused before a window, a sound device or the store is opened.
-    if (engine::Status scene = app::CheckSceneName(GameSettings(parsed.options).assetDirectory, parsed.options.scene);
+    if (engine::Status scene = app::CheckSceneName(GameSettings(parsed.options, nullptr).assetDirectory, parsed.options.scene);
         !scene) {
         std::cerr << "fps: --scene: " << scene.ErrorText() << "\n";
         return 2;
     }
+    std::unique_ptr<app::Replayer> replayer;
+    if (!parsed.options.replay.empty()) {
+        auto recording = app::ReadRecording(parsed.options.replay);
+        if (!recording) {
+            std::cerr << "fps: --replay: " << recording.ErrorText() << "\n";
+            return 2;
+        }
+        if (engine::Status scene = app::CheckSceneName(GameSettings(parsed.options, nullptr).assetDirectory,
+                                                       recording.Value().start.scene);
+            !scene) {
+            std::cerr << "fps: --replay: " << scene.ErrorText() << "\n";
+            return 2;
+        }
+        replayer = std::make_unique<app::Replayer>(std::move(recording.Value()));
+    }
     OpenLogFile(CommandLine(argc, argv));
-    adnet::AdSettings::SetSwitchedOff(parsed.options.noAds);
-    if (!parsed.options.headless) return RunWindowed(parsed.options);
-    return RunHeadless(parsed.options);
+    adnet::AdSettings::SetSwitchedOff(replayer ? replayer->Start().adsOff : parsed.options.noAds);
+    FrameHooks hooks(parsed.options, std::move(replayer));
+    if (!parsed.options.headless) return RunWindowed(parsed.options, hooks);
+    return RunHeadless(parsed.options, hooks);
 }

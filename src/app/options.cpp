@@ -47,6 +47,15 @@ bool EndsWithPng(const std::string& path) {
     return tail == ".png";
 }
 
+// Empty when `file` can be made where it is named, else why not.
+std::string WritableFileFault(const std::string& option, const std::string& file) {
+    const std::filesystem::path folder = std::filesystem::path(file).parent_path();
+    std::error_code error;
+    if (!folder.empty() && !std::filesystem::is_directory(folder, error))
+        return option + ": no folder '" + folder.string() + "' to write '" + file + "' in";
+    return {};
+}
+
 }  // namespace
 
 ParsedOptions ParseOptions(const std::vector<std::string>& arguments) {
@@ -114,14 +123,41 @@ ParsedOptions ParseOptions(const std::vector<std::string>& arguments) {
                 parsed.error = "--screenshot writes PNG: the file must end in .png, not '" + *file + "'";
                 return parsed;
             }
-            std::filesystem::path folder = std::filesystem::path(*file).parent_path();
-            std::error_code error;
-            if (!folder.empty() && !std::filesystem::is_directory(folder, error)) {
-                parsed.error = "--screenshot: no folder '" + folder.string() + "' to write '" + *file + "' in";
+            if (std::string fault = WritableFileFault("--screenshot", *file); !fault.empty()) {
+                parsed.error = fault;
                 return parsed;
             }
             options.screenshot = *file;
             windowOnly.push_back(argument);
+        } else if (argument == "--seed") {
+            const std::string* text = value(i, "a whole number");
+            if (!text) return parsed;
+            uint64_t seed = 0;
+            auto [last, error] = std::from_chars(text->data(), text->data() + text->size(), seed);
+            if (text->empty() || error != std::errc() || last != text->data() + text->size()) {
+                parsed.error = "--seed needs a whole number from 0 to 18446744073709551615, not '" + *text + "'";
+                return parsed;
+            }
+            options.seed = seed;
+        } else if (argument == "--record") {
+            const std::string* file = value(i, "a file to write the recording to");
+            if (!file) return parsed;
+            if (std::string fault = WritableFileFault("--record", *file); !fault.empty()) {
+                parsed.error = fault;
+                return parsed;
+            }
+            options.record = *file;
+        } else if (argument == "--replay") {
+            const std::string* file = value(i, "a recording to play back");
+            if (!file) return parsed;
+            std::error_code error;
+            if (!std::filesystem::is_regular_file(*file, error)) {
+                parsed.error = "--replay: no recording '" + *file + "'";
+                return parsed;
+            }
+            options.replay = *file;
+        } else if (argument == "--show-fps") {
+            options.showFps = true;
         } else if (argument == "--no-ads") {
             options.noAds = true;
         } else if (argument == "--assets") {
@@ -146,6 +182,14 @@ ParsedOptions ParseOptions(const std::vector<std::string>& arguments) {
             return parsed;
         }
     }
+    if (!options.record.empty() && !options.replay.empty()) {
+        parsed.error = "--record and --replay cannot be used together";
+        return parsed;
+    }
+    if (!options.replay.empty() && (options.seed || !options.scene.empty() || options.noAds || options.showFps)) {
+        parsed.error = "--replay starts the way the recording did; --seed, --scene, --no-ads and --show-fps cannot be added";
+        return parsed;
+    }
     if (options.headless && !windowOnly.empty()) {
         parsed.error = windowOnly.front() + " needs a window; it cannot be used with --headless";
         return parsed;
@@ -168,6 +212,10 @@ std::string UsageText() {
            "  --max-fps N        at most N frames a second (0: no cap)\n"
            "  --screenshot FILE  render --frames N frames (default 1) on a fixed clock, save the last as PNG, exit\n"
            "  --scene NAME       start in this scene of the build list instead of the menu\n"
+           "  --show-fps         show the frame counter (the preference SHOW_FPS = 1 shows it for good)\n"
+           "  --seed N           seed the random generator with N (default: from the clock)\n"
+           "  --record FILE      write the seed and every frame's input events to FILE\n"
+           "  --replay FILE      play a recording back; exits 1 naming the first frame that differs\n"
            "  --no-ads           show no ads in this run (the preference NO_ADS = 1 turns them off for good)\n"
            "  --assets DIR       read the build list, scenes and assets from DIR instead of the game's own\n"
            "  --help             show this text\n"

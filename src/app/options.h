@@ -1,6 +1,7 @@
 #pragma once
 // The command line of the fps program.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,6 +29,14 @@ struct Options {
     bool noAds = false;
     /// The folder of the build list, scenes and other assets (empty: the game's own).
     std::string assets;
+    /// Show the frame counter overlay (the preference SHOW_FPS = 1 shows it for good).
+    bool showFps = false;
+    /// The random generator's seed; none: the clock picks one.
+    std::optional<uint64_t> seed;
+    /// Write the seed, the start and every frame's input events here (empty: none).
+    std::string record;
+    /// Play a recording back and check each frame's world digest (empty: none).
+    std::string replay;
 };
 
 struct ParsedOptions {

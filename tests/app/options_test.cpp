@@ -42,6 +42,11 @@ TEST(OptionsTest, BadCommandLinesAreRefusedWithAClearMessage) {
         {{"--scene", ""}, "--scene needs a scene name from the build list, not an empty one"},
         {{"--assets"}, "--assets"},
         {{"--assets", "/nonexistent-folder"}, "--assets: no folder '/nonexistent-folder'"},
+        {{"--seed", "-1"}, "--seed needs a whole number"},
+        {{"--record", "/nonexistent-folder/run.rec"}, "--record: no folder '/nonexistent-folder'"},
+        {{"--replay", "/nonexistent-folder/run.rec"}, "--replay: no recording"},
+        {{"--record", "a.rec", "--replay", "/dev/null"}, "--replay: no recording"},
+        {{"--replay", FPS_FIXTURE_DIR "/recordings/bad_frame.rec", "--seed", "3"}, "--seed, --scene, --no-ads and --show-fps cannot be added"},
     };
     for (const Case& c : cases) {
         const app::ParsedOptions parsed = app::ParseOptions(c.arguments);

@@ -2,6 +2,7 @@
 
 #include <cassert>
 #include <cstdlib>
+#include <fstream>
 #include <utility>
 
 #include "engine/core/log.h"
@@ -123,7 +124,36 @@ std::filesystem::path UserDirectory(const char* variable, const char* homeRelati
     return TempRoot() / game / tempName;
 }
 
+// The value of XDG_PICTURES_DIR in a user-dirs.dirs file: `XDG_PICTURES_DIR="$HOME/x"`
+// or an absolute path in quotes. Anything else (a relative path, other variables, a
+// home that is not "$HOME/") is ignored: the file is the user's, but only those forms
+// are what the directory rules allow.
+std::filesystem::path PicturesFromUserDirs(const std::filesystem::path& file, const std::filesystem::path& home) {
+    std::ifstream in(file);
+    std::string line;
+    constexpr std::string_view kKey = "XDG_PICTURES_DIR=\"";
+    while (std::getline(in, line)) {
+        if (!line.starts_with(kKey) || line.size() < kKey.size() + 1 || line.back() != '"') continue;
+        const std::string value = line.substr(kKey.size(), line.size() - kKey.size() - 1);
+        if (value.find_first_of("\"\\`") != std::string::npos) return {};
+        if (value.starts_with("$HOME/") && !home.empty()) return home / value.substr(6);
+        if (value.starts_with("/") && value.find('$') == std::string::npos) return value;
+        return {};
+    }
+    return {};
+}
+
 }  // namespace
+
+std::filesystem::path Application::PicturesDirectory() {
+    const std::filesystem::path home = AbsoluteFromEnv("HOME");
+    std::filesystem::path config = AbsoluteFromEnv("XDG_CONFIG_HOME");
+    if (config.empty() && !home.empty()) config = home / ".config";
+    if (!config.empty())
+        if (auto pictures = PicturesFromUserDirs(config / "user-dirs.dirs", home); !pictures.empty()) return pictures;
+    if (!home.empty()) return home / "Pictures";
+    return TempRoot();
+}
 
 void Application::Quit() { State().quit = true; }
 bool Application::QuitRequested() { return State().quit; }

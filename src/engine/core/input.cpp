@@ -59,18 +59,8 @@ struct ButtonSet {
     bool AnyDown() const { return std::find(down.begin(), down.end(), true) != down.end(); }
 };
 
-enum class EventType {
-    Key, MouseButton, MouseMove, MouseMotion, Scroll, GamepadButton, GamepadAxis, Touch
-};
-
-struct Event {
-    EventType type;
-    int code = 0;
-    bool down = false;
-    Vec2 vector{0.0f};
-    float amount = 0.0f;
-    TouchPhase phase = TouchPhase::Began;
-};
+using EventType = InputEventType;
+using Event = InputEvent;
 
 struct TouchState {
     Touch touch;
@@ -300,6 +290,21 @@ void InputFeed::GamepadAxisEvent(GamepadAxis axis, float value) {
 }
 void InputFeed::TouchEvent(int fingerId, Vec2 position, TouchPhase phase) {
     Queue({EventType::Touch, fingerId, false, position, 0.0f, phase});
+}
+
+std::vector<InputEvent> InputFeed::TakeQueuedEvents() {
+    std::vector<InputEvent> events;
+    events.swap(State().queue);
+    return events;
+}
+
+void InputFeed::QueueEvent(const InputEvent& event) {
+    Event e = event;
+    if (e.type == EventType::GamepadAxis)
+        e.amount = e.code >= 0 && e.code < kGamepadAxisCount ? SanitizeAxis(static_cast<GamepadAxis>(e.code), e.amount) : 0.0f;
+    if (!std::isfinite(e.vector.x) || !std::isfinite(e.vector.y)) e.vector = Vec2{0.0f};
+    if (!std::isfinite(e.amount)) e.amount = 0.0f;
+    Queue(e);
 }
 
 void InputFeed::BeginFrame() {

@@ -40,6 +40,7 @@ struct RandomState {
     RandomState() { generator.Seed(kDefaultSeed, kStream); }
     Pcg32 generator;
     std::function<uint32_t()> source;
+    uint64_t draws = 0;
 };
 
 RandomState& State() {
@@ -51,12 +52,18 @@ constexpr float kTwoPi = 2.0f * std::numbers::pi_v<float>;
 
 }  // namespace
 
-void Random::Seed(uint64_t seed) { State().generator.Seed(seed, kStream); }
+void Random::Seed(uint64_t seed) {
+    State().generator.Seed(seed, kStream);
+    State().draws = 0;
+}
+
+uint64_t Random::DrawCount() { return State().draws; }
 
 void Random::SetSource(std::function<uint32_t()> source) { State().source = std::move(source); }
 
 uint32_t Random::NextUInt() {
     RandomState& state = State();
+    ++state.draws;
     return state.source ? state.source() : state.generator.Next();
 }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/core/log.h"
+#include "engine/core/state_hash.h"
 #include "engine/math/vector.h"
 #include "engine/physics/physics_world.h"
 #include "engine/scene/registration.h"
@@ -101,6 +102,11 @@ ENGINE_REGISTER(RigidBody, Component) {
     r.Field("angularDrag", &RigidBody::angularDrag);
     r.Field("isKinematic", &RigidBody::isKinematic);
     r.Field("useGravity", &RigidBody::useGravity);
+}
+
+void RigidBody::HashState(StateHash& hash) const {
+    hash.Add(Velocity());
+    hash.Add(AngularVelocity());
 }
 
 }  // namespace engine

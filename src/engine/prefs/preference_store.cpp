@@ -599,4 +599,8 @@ bool PreferenceStore::InMemoryOnly() const { return !m_connection; }
 
 const fs::path& PreferenceStore::Path() const { return m_path; }
 
+std::map<std::string, int> PreferenceStore::Snapshot() const {
+    return std::map<std::string, int>(m_values.begin(), m_values.end());
+}
+
 }  // namespace engine

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -45,6 +46,9 @@ public:
     /// values stay readable and the save is retried on the next frame that writes, and at
     /// close.
     void Commit();
+
+    /// Every key and value, sorted by key (a recorded run starts its replay from these).
+    std::map<std::string, int> Snapshot() const;
 
     /// True when nothing is kept beyond the store's life (InMemory(), or no usable file).
     bool InMemoryOnly() const;

@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "engine/core/log.h"
+#include "engine/core/state_hash.h"
 
 namespace engine {
 namespace {
@@ -87,6 +88,12 @@ void ClassInfo::VisitRefs(Component& component, const RefVisitor& visit) const {
     for (const ClassInfo* c = this; c; c = c->Base())
         for (const FieldInfo& info : c->fields)
             if (info.visitRefs) info.visitRefs(component, visit);
+}
+
+void ClassInfo::HashFields(const Component& component, StateHash& hash) const {
+    for (const ClassInfo* c = this; c; c = c->Base())
+        for (const FieldInfo& info : c->fields)
+            if (info.hash) info.hash(component, hash);
 }
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <utility>
@@ -169,6 +170,34 @@ TEST(ApplicationDirectoryTest, FollowTheUserDirectoryRules) {
         }
         EXPECT_FALSE(std::filesystem::exists(data)) << "must not be created";
     }
+}
+
+TEST(ApplicationDirectoryTest, PicturesFollowTheUserDirsFileOnlyInItsSafeForms) {
+    const std::filesystem::path config = std::filesystem::temp_directory_path() / "fps_pictures_test";
+    std::filesystem::create_directories(config);
+    struct Case {
+        const char* line;  // of user-dirs.dirs; nullptr: no file
+        std::string pictures;
+    };
+    const Case cases[] = {
+        {nullptr, "/home/p/Pictures"},
+        {"XDG_PICTURES_DIR=\"$HOME/Bilder\"", "/home/p/Bilder"},
+        {"XDG_PICTURES_DIR=\"/srv/shots\"", "/srv/shots"},
+        {"XDG_PICTURES_DIR=\"relative/shots\"", "/home/p/Pictures"},
+        {"XDG_PICTURES_DIR=\"$(rm -rf ~)/x\"", "/home/p/Pictures"},
+        {"XDG_PICTURES_DIR=\"/a/$OTHER\"", "/home/p/Pictures"},
+        {"XDG_MUSIC_DIR=\"$HOME/Music\"", "/home/p/Pictures"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line ? c.line : "no file");
+        std::filesystem::remove(config / "user-dirs.dirs");
+        if (c.line) std::ofstream(config / "user-dirs.dirs") << "# written by a test\n" << c.line << "\n";
+        ScopedEnv env;
+        env.Set("HOME", "/home/p");
+        env.Set("XDG_CONFIG_HOME", config.string());
+        EXPECT_EQ(Application::PicturesDirectory(), std::filesystem::path(c.pictures));
+    }
+    std::filesystem::remove_all(config);
 }
 
 }  // namespace

@@ -30,6 +30,10 @@ public:
     static std::filesystem::path DataDirectory(std::string_view game);
     /// $XDG_STATE_HOME/<game>, else $HOME/.local/state/<game>; not created.
     static std::filesystem::path StateDirectory(std::string_view game);
+    /// The user's pictures folder: XDG_PICTURES_DIR from $XDG_CONFIG_HOME/user-dirs.dirs
+    /// (else ~/.config/user-dirs.dirs) when it is "$HOME/..." or an absolute path, else
+    /// $HOME/Pictures; the temporary folder when there is no home. Not created.
+    static std::filesystem::path PicturesDirectory();
 };
 
 }  // namespace engine

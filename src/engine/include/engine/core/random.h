@@ -18,6 +18,9 @@ public:
     /// generator (which keeps its own state meanwhile).
     static void SetSource(std::function<uint32_t()> source);
 
+    /// Values drawn since the last Seed(): two runs that drew differently part here first.
+    static uint64_t DrawCount();
+
     /// Next 32 raw bits.
     static uint32_t NextUInt();
     /// Integer in [min, max); `min` when max <= min. Maps the 32 bits by

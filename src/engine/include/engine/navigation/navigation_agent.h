@@ -8,6 +8,7 @@
 // The agent's position is a point on the mesh; the object stands `baseOffset` above it.
 // Moving the object from outside (game code setting the transform) counts as a Warp.
 
+#include "engine/core/state_hash.h"
 #include <cstdint>
 #include <vector>
 
@@ -79,6 +80,14 @@ public:
 protected:
     void OnStart() override;
     void OnFrame() override;
+
+public:
+    void HashState(StateHash& hash) const override {
+        hash.Add(m_destination);
+        hash.Add(m_velocity);
+        hash.Add(m_nextCorner);
+        hash.Add(m_hasPath);
+    }
 
 private:
     const NavMesh* Attach();

@@ -30,6 +30,8 @@ public:
 
     Vec3 Velocity() const;
     void SetVelocity(Vec3 velocity);
+    /// The velocities, which no field shows.
+    void HashState(StateHash& hash) const override;
     /// Degrees per second about the vector's axis.
     Vec3 AngularVelocity() const;
     void SetAngularVelocity(Vec3 degreesPerSecond);

@@ -20,6 +20,7 @@ class Component;
 class Routine;
 class FieldReadContext;
 class FieldValue;
+class StateHash;
 
 /// Where in a field's value a read went wrong (a JSON pointer relative to the field).
 struct FieldError {
@@ -34,6 +35,8 @@ struct FieldInfo {
     std::function<FieldStatus(Component&, const FieldValue&, FieldReadContext&)> read;
     /// Visits every weak reference held by the field (template copies remap them).
     std::function<void(Component&, const RefVisitor&)> visitRefs;
+    /// Feeds the field's value to a state digest; empty for configuration-only types.
+    std::function<void(const Component&, StateHash&)> hash;
 };
 
 struct OperationInfo {
@@ -66,6 +69,8 @@ public:
     bool IsA(const ClassInfo& other) const;
     /// Visits the references of every registered field, bases included.
     void VisitRefs(Component& component, const RefVisitor& visit) const;
+    /// Feeds every registered field that has a digest, its own class's first, then its bases', to `hash`.
+    void HashFields(const Component& component, StateHash& hash) const;
 };
 
 template <typename T>

@@ -12,6 +12,7 @@ class SceneObject;
 class Transform;
 class ClassInfo;
 class ComponentLists;
+class StateHash;
 
 class Component : public EngineObject {
 public:
@@ -36,6 +37,10 @@ public:
 
     template <typename T>
     T* GetComponent() const;
+
+    /// Feeds the run-time state that registered fields do not show (a countdown, a
+    /// private phase) to a world digest; see world_hash.h. Nothing by default.
+    virtual void HashState(StateHash& /*hash*/) const {}
 
     /// Engine side: rises with each component added to the object, so it orders them.
     uint32_t SequenceInObject() const { return m_sequence; }

@@ -17,6 +17,7 @@
 
 #include "engine/scene/class_registry.h"
 #include "engine/scene/field_codec.h"
+#include "engine/scene/field_hash.h"
 #include "engine/scene/routine.h"
 
 namespace engine {
@@ -36,6 +37,11 @@ public:
         if constexpr (HasRefVisitor<F>) {
             field.visitRefs = [member](Component& component, const RefVisitor& visit) {
                 FieldCodec<F>::VisitRefs(static_cast<T&>(component).*member, visit);
+            };
+        }
+        if constexpr (StateHashable<F>) {
+            field.hash = [member](const Component& component, StateHash& hash) {
+                FieldHash<F>::Add(static_cast<const T&>(component).*member, hash);
             };
         }
         m_info.fields.push_back(std::move(field));

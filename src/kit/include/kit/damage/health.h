@@ -5,6 +5,7 @@
 // back. Scene files bind `onDeath` and `onDamage` to operations (the player's death to
 // the level's game over, a soldier's to its death routine).
 
+#include "engine/core/state_hash.h"
 #include "kit/damage/damage_handler.h"
 
 namespace kit {
@@ -56,6 +57,11 @@ public:
     /// Called in code (after the scene's bindings) when a hit lands or the body dies.
     void AddDamageListener(std::function<void(const DamageInfo&)> listener);
     void AddDeathListener(std::function<void()> listener);
+
+    void HashState(engine::StateHash& hash) const override {
+        hash.Add(m_current);
+        hash.Add(m_alive);
+    }
 
 protected:
     void OnCreate() override;

@@ -6,6 +6,7 @@
 // player camera is a child of the body. In its start step it asks the game to place
 // the player, through the placement hook.
 
+#include "engine/core/state_hash.h"
 #include <functional>
 
 #include "platform/engine.h"
@@ -71,6 +72,14 @@ protected:
     void OnDestroy() override;
     void OnStart() override;
     void OnFrame() override;
+
+public:
+    void HashState(engine::StateHash& hash) const override {
+        hash.Add(m_velocity);
+        hash.Add(m_eyeHeight);
+        hash.Add(m_frozen);
+        hash.Add(m_crouched);
+    }
 
 private:
     void UpdateCrouch();

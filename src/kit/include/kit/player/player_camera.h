@@ -7,6 +7,7 @@
 // it with its own field of view. Others narrow the fields of view to aim and ask what
 // lies under the crosshair through the aim ray.
 
+#include "engine/core/state_hash.h"
 #include "kit/damage/damage_handler.h"
 
 namespace kit {
@@ -76,6 +77,13 @@ protected:
     void OnDisable() override;
     void OnStart() override;
     void OnFrame() override;
+
+public:
+    void HashState(engine::StateHash& hash) const override {
+        hash.Add(m_yaw);
+        hash.Add(m_pitch);
+        hash.Add(m_pointerFreed);
+    }
 
 private:
     engine::Transform* Body() const;

@@ -11,6 +11,10 @@ namespace {
 constexpr int kMinWindowSide = 64;
 constexpr int kMaxWindowSide = 16384;
 constexpr int kMaxFrameRateCap = 1000;
+// Vsync was asked for but the driver refused it, and no cap was given: the loop is held
+// to this instead of spinning.
+constexpr int kVsyncFallbackFrameRate = 60;
+constexpr const char* kDefaultDemoScene = "GameScene-1";
 
 std::optional<long> ParseCount(const std::string& text) {
     long value = 0;
@@ -122,6 +126,8 @@ ParsedOptions ParseOptions(const std::vector<std::string>& arguments) {
             }
             options.screenshot = *file;
             windowOnly.push_back(argument);
+        } else if (argument == "--timedemo") {
+            options.timedemo = true;
         } else if (argument == "--no-ads") {
             options.noAds = true;
         } else if (argument == "--assets") {
@@ -150,12 +156,20 @@ ParsedOptions ParseOptions(const std::vector<std::string>& arguments) {
         parsed.error = windowOnly.front() + " needs a window; it cannot be used with --headless";
         return parsed;
     }
+    if (options.timedemo && options.scene.empty()) options.scene = kDefaultDemoScene;
     if (!options.screenshot.empty() && !options.frames) options.frames = 1;
     if (!options.screenshot.empty() && *options.frames == 0) {
         parsed.error = "--screenshot needs at least one frame to save (--frames 1 or more)";
         return parsed;
     }
     return parsed;
+}
+
+int FrameRateCap(const Options& options, bool vsyncOn) {
+    // Screenshots and timed demos draw every frame as soon as it is ready.
+    if (options.timedemo || !options.screenshot.empty()) return 0;
+    if (options.maxFrameRate) return *options.maxFrameRate;
+    return options.vsync && !vsyncOn ? kVsyncFallbackFrameRate : 0;
 }
 
 std::string UsageText() {
@@ -165,9 +179,11 @@ std::string UsageText() {
            "  --window WxH       window size in pixels (default 1280x720)\n"
            "  --fullscreen       fullscreen at the desktop's resolution\n"
            "  --no-vsync         do not wait for the display's refresh\n"
-           "  --max-fps N        at most N frames a second (0: no cap)\n"
+           "  --max-fps N        at most N frames a second (0: no cap; default: none, or 60 when vsync is refused)\n"
            "  --screenshot FILE  render --frames N frames (default 1) on a fixed clock, save the last as PNG, exit\n"
            "  --scene NAME       start in this scene of the build list instead of the menu\n"
+           "  --timedemo         fly the scene's camera path (default GameScene-1) as fast as it draws, print the\n"
+           "                     frame count, seconds, average fps and the 50%, 99% and worst frame times, exit\n"
            "  --no-ads           show no ads in this run (the preference NO_ADS = 1 turns them off for good)\n"
            "  --assets DIR       read the build list, scenes and assets from DIR instead of the game's own\n"
            "  --help             show this text\n"

@@ -49,4 +49,40 @@ TEST(OptionsTest, BadCommandLinesAreRefusedWithAClearMessage) {
     }
 }
 
+TEST(OptionsTest, TimedDemoRunsTheFirstGameSceneUnlessOneIsNamed) {
+    app::ParsedOptions parsed = app::ParseOptions({"--timedemo"});
+    ASSERT_EQ(parsed.error, "");
+    EXPECT_TRUE(parsed.options.timedemo);
+    EXPECT_EQ(parsed.options.scene, "GameScene-1");
+    parsed = app::ParseOptions({"--timedemo", "--scene", "GameScene-2", "--headless"});
+    ASSERT_EQ(parsed.error, "");
+    EXPECT_EQ(parsed.options.scene, "GameScene-2");
+}
+
+// Regression: --no-vsync and --max-fps 0 were still held to 60 frames a second.
+TEST(OptionsTest, FrameRateCapFollowsWhatWasAskedFor) {
+    struct Case {
+        std::vector<std::string> arguments;
+        bool vsyncOn;
+        int cap;
+    };
+    const Case cases[] = {
+        {{}, true, 0},                                // vsync paces the frames
+        {{}, false, 60},                              // vsync asked for but refused
+        {{"--no-vsync"}, false, 0},                   // no vsync asked for: uncapped
+        {{"--max-fps", "0"}, false, 0},               // an explicit 0 is no cap
+        {{"--no-vsync", "--max-fps", "0"}, false, 0},
+        {{"--max-fps", "144"}, false, 144},
+        {{"--max-fps", "30"}, true, 30},
+        {{"--timedemo", "--max-fps", "30"}, false, 0},  // a timed demo is never held back
+        {{"--screenshot", "a.png"}, false, 0},
+    };
+    for (const Case& c : cases) {
+        const app::ParsedOptions parsed = app::ParseOptions(c.arguments);
+        ASSERT_EQ(parsed.error, "");
+        SCOPED_TRACE(testing::PrintToString(c.arguments) + (c.vsyncOn ? " vsync on" : " vsync off"));
+        EXPECT_EQ(app::FrameRateCap(parsed.options, c.vsyncOn), c.cap);
+    }
+}
+
 }  // namespace

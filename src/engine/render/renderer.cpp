@@ -84,37 +84,16 @@ Status Renderer::Build() {
         out = std::move(program.Value());
         return {};
     };
-    if (Status s = build("mesh", shaders::kMeshVertex, shaders::kMeshFragment, m_meshProgram); !s) return s;
+    // The variant with every feature proves the mesh shader builds; the others follow
+    // on first use.
+    constexpr unsigned kAllFeatures = shaders::kMeshVariantCount - 1;
+    if (!MeshVariantFor(kAllFeatures & ~shaders::kMeshTextured))
+        return Error{"the mesh shader does not build (see the log)"};
     if (Status s = build("sky", shaders::kSkyVertex, shaders::kSkyFragment, m_skyProgram); !s) return s;
     if (Status s = build("particle", shaders::kParticleVertex, shaders::kParticleFragment, m_particleProgram); !s)
         return s;
     if (Status s = build("ui", shaders::kUiVertex, shaders::kUiFragment, m_uiProgram); !s) return s;
 
-    const ShaderProgram& mesh = *m_meshProgram;
-    m_meshUniforms = {mesh.Uniform("uModel"),
-                      mesh.Uniform("uNormalMatrix"),
-                      mesh.Uniform("uViewProjection"),
-                      mesh.Uniform("uTextureTransform"),
-                      mesh.Uniform("uWorldTile"),
-                      mesh.Uniform("uColor"),
-                      mesh.Uniform("uMainTexture"),
-                      mesh.Uniform("uTextured"),
-                      mesh.Uniform("uDetailTexture"),
-                      mesh.Uniform("uDetailScale"),
-                      mesh.Uniform("uSplat"),
-                      {mesh.Uniform("uLayer0"), mesh.Uniform("uLayer1"), mesh.Uniform("uLayer2")},
-                      mesh.Uniform("uLit"),
-                      mesh.Uniform("uAmbient"),
-                      mesh.Uniform("uLightDirection"),
-                      mesh.Uniform("uLightColor"),
-                      mesh.Uniform("uPointCount"),
-                      mesh.Uniform("uPointPositionRange"),
-                      mesh.Uniform("uPointColor"),
-                      mesh.Uniform("uSpotDirection"),
-                      mesh.Uniform("uSpotCone"),
-                      mesh.Uniform("uCameraPosition"),
-                      mesh.Uniform("uFog"),
-                      mesh.Uniform("uFogColor")};
     const ShaderProgram& sky = *m_skyProgram;
     m_skyUniforms = {sky.Uniform("uInverseViewProjection"), sky.Uniform("uCameraPosition"), sky.Uniform("uTop"),
                      sky.Uniform("uHorizon"), sky.Uniform("uBottom"),
@@ -173,6 +152,77 @@ Renderer::~Renderer() {
     glDeleteBuffers(1, &m_uiBuffer);
     glDeleteBuffers(1, &m_quadIndices);
     m_gpu.reset();
+}
+
+Renderer::MeshVariant* Renderer::MeshVariantFor(unsigned variant) {
+    MeshVariant& slot = m_meshVariants[variant];
+    if (slot.program) return &slot;
+    if (slot.failed) return nullptr;
+    const std::string fragment = shaders::MeshVariantDefines(variant) + shaders::kMeshFragment;
+    auto program = ShaderProgram::Build("mesh variant " + std::to_string(variant), shaders::kMeshVertex, fragment.c_str());
+    if (!program) {
+        Log::Error("Renderer: " + program.ErrorText());
+        slot.failed = true;
+        return nullptr;
+    }
+    slot.program = std::move(program.Value());
+    const ShaderProgram& mesh = *slot.program;
+    slot.uniforms = {mesh.Uniform("uModel"),
+                     mesh.Uniform("uNormalMatrix"),
+                     mesh.Uniform("uViewProjection"),
+                     mesh.Uniform("uTextureTransform"),
+                     mesh.Uniform("uWorldTile"),
+                     mesh.Uniform("uColor"),
+                     mesh.Uniform("uDetailScale"),
+                     mesh.Uniform("uAmbient"),
+                     mesh.Uniform("uLightDirection"),
+                     mesh.Uniform("uLightColor"),
+                     mesh.Uniform("uPointCount"),
+                     mesh.Uniform("uPointPositionRange"),
+                     mesh.Uniform("uPointColor"),
+                     mesh.Uniform("uSpotDirection"),
+                     mesh.Uniform("uSpotCone"),
+                     mesh.Uniform("uCameraPosition"),
+                     mesh.Uniform("uFog"),
+                     mesh.Uniform("uFogColor")};
+    // Texture units never change: main 0, detail 1, splat layers 2 to 4.
+    mesh.Use();
+    const char* const samplers[] = {"uMainTexture", "uDetailTexture", "uLayer0", "uLayer1", "uLayer2"};
+    for (int unit = 0; unit < 5; ++unit) glUniform1i(mesh.Uniform(samplers[unit]), unit);
+    return &slot;
+}
+
+unsigned Renderer::VariantOf(const Material& material, bool pointLights, const RenderSettings& settings) const {
+    unsigned variant = 0;
+    if (material.IsSplatted()) variant |= shaders::kMeshSplat;
+    else if (material.mainTexture) variant |= shaders::kMeshTextured;
+    if (material.detailTexture) variant |= shaders::kMeshDetail;
+    if (!material.unlit) variant |= shaders::kMeshLit | (pointLights ? shaders::kMeshPointLights : 0u);
+    if (settings.fog) variant |= shaders::kMeshFog;
+    return variant;
+}
+
+void Renderer::UseMeshVariant(MeshVariant& variant, const MeshPass& pass) {
+    variant.program->Use();
+    if (variant.pass == m_pass) return;
+    variant.pass = m_pass;
+    variant.uploadedLights.clear();
+    UploadLights(variant.uniforms, variant.uploadedLights);
+    const MeshUniforms& u = variant.uniforms;
+    const RenderSettings& settings = *pass.settings;
+    glUniformMatrix4fv(u.viewProjection, 1, GL_FALSE, glm::value_ptr(pass.viewProjection));
+    glUniform3fv(u.cameraPosition, 1, glm::value_ptr(pass.eye));
+    glUniform3f(u.ambient, settings.ambientColor.r, settings.ambientColor.g, settings.ambientColor.b);
+    SetFog(u.fog, u.fogColor, settings);
+    if (const Light* sun = m_picture.Scene().DirectionalLight()) {
+        const Vec3 direction = glm::normalize(sun->Direction());
+        const Vec3 color = Vec3(sun->color) * sun->intensity;
+        glUniform3fv(u.lightDirection, 1, glm::value_ptr(direction));
+        glUniform3fv(u.lightColor, 1, glm::value_ptr(color));
+    } else {
+        glUniform3f(u.lightDirection, 0.0f, -1.0f, 0.0f);
+        glUniform3f(u.lightColor, 0.0f, 0.0f, 0.0f);
+    }
 }
 
 void Renderer::EnsureQuadIndices(size_t quads) {
@@ -310,53 +360,39 @@ void Renderer::DrawSky(const Mat4& viewProjection, const Vec3& eye, const Render
 void Renderer::DrawMeshes(const Camera& camera, const Mat4& viewProjection, const Vec3& eye,
                           const RenderSettings& settings, bool gradientSky) {
     const Frustum frustum(viewProjection);
+    const RenderScene& scene = m_picture.Scene();
     m_opaque.clear();
     m_blended.clear();
-    for (const MeshDraw& draw : m_picture.Scene().Meshes()) {
+    for (const MeshDraw& draw : scene.Meshes()) {
         if (!camera.SeesLayer(draw.layer) || !frustum.Touches(draw.center, draw.radius)) continue;
         const Vec3 offset = draw.center - eye;
         const float distance = glm::dot(offset, offset);
         if (const float reach = draw.material->drawDistance + draw.radius;
             draw.material->drawDistance > 0.0f && distance > reach * reach)
             continue;
+        const unsigned variant = VariantOf(*draw.material, scene.AnyLightReaches(draw.center, draw.radius), settings);
         if (draw.material->IsTransparent()) {
-            m_blended.push_back({&draw, distance, 0});
+            m_blended.push_back({&draw, distance, 0, variant});
         } else {
             const Texture* texture = draw.material->mainTexture.Get();
-            const uint64_t order = ((texture ? texture->Id() : 0) << 32) ^ draw.filter->SharedMesh()->Id();
-            m_opaque.push_back({&draw, distance, order});
+            const uint64_t textureId = texture ? texture->Id() & 0x3ffffffu : 0u;
+            const uint64_t order = (uint64_t{variant} << 58) | (textureId << 32) | (draw.filter->SharedMesh()->Id() & 0xffffffffu);
+            m_opaque.push_back({&draw, distance, order, variant});
         }
     }
     if (m_opaque.empty() && m_blended.empty()) {
         if (gradientSky) DrawSky(viewProjection, eye, settings);
         return;
     }
-    // Opaque: grouped by texture and mesh, nearest first within a group so the depth
-    // test rejects hidden pixels before they are shaded.
+    // Opaque: grouped by shader variant, texture and mesh, nearest first within a group so
+    // the depth test rejects hidden pixels before they are shaded.
     std::sort(m_opaque.begin(), m_opaque.end(), [](const QueuedMesh& a, const QueuedMesh& b) {
         return a.order < b.order || (a.order == b.order && a.key < b.key);
     });
     std::sort(m_blended.begin(), m_blended.end(), [](const QueuedMesh& a, const QueuedMesh& b) { return a.key > b.key; });
 
-    m_meshProgram->Use();
-    const MeshUniforms& u = m_meshUniforms;
-    glUniformMatrix4fv(u.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
-    glUniform3fv(u.cameraPosition, 1, glm::value_ptr(eye));
-    glUniform3f(u.ambient, settings.ambientColor.r, settings.ambientColor.g, settings.ambientColor.b);
-    glUniform1i(u.mainTexture, 0);
-    glUniform1i(u.detailTexture, 1);
-    for (int layer = 0; layer < 3; ++layer) glUniform1i(u.layers[layer], 2 + layer);
-    SetFog(u.fog, u.fogColor, settings);
-
-    if (const Light* sun = m_picture.Scene().DirectionalLight()) {
-        const Vec3 direction = glm::normalize(sun->Direction());
-        const Vec3 color = Vec3(sun->color) * sun->intensity;
-        glUniform3fv(u.lightDirection, 1, glm::value_ptr(direction));
-        glUniform3fv(u.lightColor, 1, glm::value_ptr(color));
-    } else {
-        glUniform3f(u.lightDirection, 0.0f, -1.0f, 0.0f);
-        glUniform3f(u.lightColor, 0.0f, 0.0f, 0.0f);
-    }
+    ++m_pass;
+    const MeshPass pass{viewProjection, eye, &settings};
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glEnable(GL_CULL_FACE);
@@ -368,24 +404,35 @@ void Renderer::DrawMeshes(const Camera& camera, const Mat4& viewProjection, cons
     unsigned int boundTexture = ~0u;
     unsigned int boundDetail = ~0u;
     unsigned int boundVao = ~0u;
-    bool lightsUploaded = false;
-    auto draw = [&](const MeshDraw& item) {
-        // Only the lights that reach the object: small objects loop over few.
-        m_picture.Scene().LightsReaching(item.center, item.radius, m_lights);
-        if (!lightsUploaded || m_lights != m_uploadedLights) {
-            UploadLights(m_lights);
-            m_uploadedLights = m_lights;
-            lightsUploaded = true;
+    MeshVariant* bound = nullptr;
+    auto draw = [&](const QueuedMesh& queued) {
+        const MeshDraw& item = *queued.draw;
+        MeshVariant* variant = MeshVariantFor(queued.variant);
+        if (!variant) return;
+        if (variant != bound) {
+            UseMeshVariant(*variant, pass);
+            bound = variant;
+        }
+        const MeshUniforms& u = variant->uniforms;
+        if (queued.variant & shaders::kMeshPointLights) {
+            // Only the lights that reach the object: small objects loop over few.
+            scene.LightsReaching(item.center, item.radius, m_lights);
+            if (m_lights != variant->uploadedLights) {
+                UploadLights(u, m_lights);
+                variant->uploadedLights = m_lights;
+            }
         }
         const GpuResources::MeshBuffers& buffers = m_gpu->MeshOf(item.filter->SharedMesh());
         const Material& material = *item.material;
-        const unsigned int texture = m_gpu->TextureOf(material.mainTexture.Shared());
-        if (texture != boundTexture) {
-            glBindTexture(GL_TEXTURE_2D, texture);
-            boundTexture = texture;
+        if (queued.variant & shaders::kMeshTextured) {
+            const unsigned int texture = m_gpu->TextureOf(material.mainTexture.Shared());
+            if (texture != boundTexture) {
+                glBindTexture(GL_TEXTURE_2D, texture);
+                boundTexture = texture;
+            }
         }
-        if (material.IsSplatted()) BindLayers(material);
-        if (material.detailTexture) {
+        if (queued.variant & shaders::kMeshSplat) BindLayers(material);
+        if (queued.variant & shaders::kMeshDetail) {
             const unsigned int detail = m_gpu->TextureOf(material.detailTexture.Shared());
             if (detail != boundDetail) {
                 glActiveTexture(GL_TEXTURE1);
@@ -402,13 +449,10 @@ void Renderer::DrawMeshes(const Camera& camera, const Mat4& viewProjection, cons
         glUniformMatrix4fv(u.model, 1, GL_FALSE, glm::value_ptr(item.model));
         glUniformMatrix3fv(u.normalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
         glUniform4fv(u.color, 1, glm::value_ptr(material.color));
-        glUniform1f(u.lit, material.unlit ? 0.0f : 1.0f);
-        glUniform1f(u.textured, material.mainTexture ? 1.0f : 0.0f);
         glUniform4f(u.textureTransform, material.textureScale.x, material.textureScale.y, material.textureOffset.x,
                     material.textureOffset.y);
         glUniform1f(u.worldTile, material.worldTileSize);
-        glUniform1f(u.splat, material.IsSplatted() ? 1.0f : 0.0f);
-        glUniform1f(u.detailScale, material.detailTexture ? material.detailScale : 0.0f);
+        glUniform1f(u.detailScale, material.detailScale);
         glDrawElements(GL_TRIANGLES, buffers.indexCount, GL_UNSIGNED_INT, nullptr);
         ++m_stats.drawCalls;
         ++m_stats.meshesDrawn;
@@ -416,19 +460,19 @@ void Renderer::DrawMeshes(const Camera& camera, const Mat4& viewProjection, cons
 
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
-    for (const QueuedMesh& queued : m_opaque) draw(*queued.draw);
+    for (const QueuedMesh& queued : m_opaque) draw(queued);
     if (gradientSky) {
         DrawSky(viewProjection, eye, settings);
         // The sky took the program and the vertex array.
-        m_meshProgram->Use();
         glEnable(GL_CULL_FACE);
+        bound = nullptr;
         boundVao = ~0u;
     }
     if (!m_blended.empty()) {
         glEnable(GL_BLEND);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
-        for (const QueuedMesh& queued : m_blended) draw(*queued.draw);
+        for (const QueuedMesh& queued : m_blended) draw(queued);
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
     }
@@ -442,7 +486,7 @@ void Renderer::BindLayers(const Material& material) {
     glActiveTexture(GL_TEXTURE0);
 }
 
-void Renderer::UploadLights(const std::vector<const Light*>& lights) {
+void Renderer::UploadLights(const MeshUniforms& u, const std::vector<const Light*>& lights) {
     std::array<Vec4, RenderScene::kMaxPointLights> positionRange{};
     std::array<Vec3, RenderScene::kMaxPointLights> colors{};
     std::array<Vec4, RenderScene::kMaxPointLights> spotDirection{};
@@ -459,7 +503,6 @@ void Renderer::UploadLights(const std::vector<const Light*>& lights) {
             spotCone[i] = Vec2(std::cos(half), std::cos(half * 0.8f));
         }
     }
-    const MeshUniforms& u = m_meshUniforms;
     glUniform1i(u.pointCount, static_cast<int>(count));
     if (count == 0) return;
     const auto n = static_cast<GLsizei>(count);

@@ -15,6 +15,7 @@
 // Headless runs make no renderer. Shaders compile once at creation; GPU copies of
 // meshes and textures are made on first use; a steady frame allocates nothing.
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -26,6 +27,7 @@
 #include "engine/render/frame_picture.h"
 #include "engine/render/render_scene.h"
 #include "engine/render/render_settings.h"
+#include "engine/render/shaders.h"
 #include "engine/ui/ui_draw_list.h"
 
 namespace engine {
@@ -95,7 +97,6 @@ private:
     /// Opaque meshes, the gradient sky when asked, then blended meshes.
     void DrawMeshes(const Camera& camera, const Mat4& viewProjection, const Vec3& eye, const RenderSettings& settings,
                     bool gradientSky);
-    void UploadLights(const std::vector<const Light*>& lights);
     /// Binds a splatted material's three layer textures to units 2 to 4.
     void BindLayers(const Material& material);
     void DrawParticles(const Camera& camera, const Mat4& view, const Mat4& viewProjection, const Vec3& eye,
@@ -106,11 +107,30 @@ private:
     void EnsureQuadIndices(size_t quads);
 
     struct MeshUniforms {
-        int model, normalMatrix, viewProjection, textureTransform, worldTile, color, mainTexture, textured, detailTexture,
-            detailScale, splat, layers[3], lit, ambient;
+        int model, normalMatrix, viewProjection, textureTransform, worldTile, color, detailScale, ambient;
         int lightDirection, lightColor, pointCount, pointPositionRange, pointColor, spotDirection, spotCone;
         int cameraPosition, fog, fogColor;
     };
+    /// One compiled variant of the mesh shader, built on first use.
+    struct MeshVariant {
+        std::unique_ptr<ShaderProgram> program;
+        MeshUniforms uniforms{};
+        bool failed = false;  // did not build: its surfaces are not drawn
+        uint64_t pass = 0;    // the camera pass whose uniforms it holds
+        std::vector<const Light*> uploadedLights;
+    };
+    /// What every mesh of one camera pass shares.
+    struct MeshPass {
+        Mat4 viewProjection;
+        Vec3 eye;
+        const RenderSettings* settings;
+    };
+    /// The variant's program, built if need be; nullptr when it does not build.
+    MeshVariant* MeshVariantFor(unsigned variant);
+    unsigned VariantOf(const Material& material, bool pointLights, const RenderSettings& settings) const;
+    /// Makes the variant current with this pass's shared uniforms.
+    void UseMeshVariant(MeshVariant& variant, const MeshPass& pass);
+    void UploadLights(const MeshUniforms& u, const std::vector<const Light*>& lights);
     struct SkyUniforms {
         int inverseViewProjection, cameraPosition, top, horizon, bottom, sunDirection, sunColor, sunSize, haze;
     };
@@ -123,7 +143,8 @@ private:
     struct QueuedMesh {
         const MeshDraw* draw;
         float key;  // distance for blended meshes
-        uint64_t order;  // texture and mesh for opaque ones, to spare state changes
+        uint64_t order;  // shader variant, texture and mesh for opaque ones, to spare state changes
+        unsigned variant;
     };
     struct ColorVertex {
         Vec3 position;
@@ -146,8 +167,9 @@ private:
     Engine* m_engine = nullptr;
     int m_handler = 0;
     std::unique_ptr<GpuResources> m_gpu;
-    std::unique_ptr<ShaderProgram> m_meshProgram, m_skyProgram, m_particleProgram, m_uiProgram;
-    MeshUniforms m_meshUniforms{};
+    std::unique_ptr<ShaderProgram> m_skyProgram, m_particleProgram, m_uiProgram;
+    std::array<MeshVariant, shaders::kMeshVariantCount> m_meshVariants;
+    uint64_t m_pass = 0;
     SkyUniforms m_skyUniforms{};
     ParticleUniforms m_particleUniforms{};
     UiUniforms m_uiUniforms{};

@@ -212,6 +212,7 @@ int RunWindowed(const app::Options& options) {
         std::cerr << "fps: cannot start the renderer: " << renderer.ErrorText() << "\n";
         return 1;
     }
+    renderer.Value()->SetRenderScale(options.renderScale);
     renderer.Value()->Attach(engine);
     engine::DeviceEvents events(window.get());
     // A screenshot or a demo runs whatever the focus: the window may never get it (Xvfb).

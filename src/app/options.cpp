@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cmath>
 #include <filesystem>
 
 namespace app {
@@ -14,6 +15,7 @@ constexpr int kMaxFrameRateCap = 1000;
 // Vsync was asked for but the driver refused it, and no cap was given: the loop is held
 // to this instead of spinning.
 constexpr int kVsyncFallbackFrameRate = 60;
+constexpr float kMinRenderScale = 0.25f;
 constexpr const char* kDefaultDemoScene = "GameScene-1";
 
 std::optional<long> ParseCount(const std::string& text) {
@@ -29,6 +31,15 @@ std::optional<int> ParseInt(std::string_view text) {
     const char* end = text.data() + text.size();
     auto [last, error] = std::from_chars(text.data(), end, value);
     if (text.empty() || error != std::errc() || last != end) return std::nullopt;
+    return value;
+}
+
+// "0.75": a plain decimal number.
+std::optional<float> ParseFraction(const std::string& text) {
+    float value = 0.0f;
+    const char* end = text.data() + text.size();
+    auto [last, error] = std::from_chars(text.data(), end, value);
+    if (text.empty() || error != std::errc() || last != end || !std::isfinite(value)) return std::nullopt;
     return value;
 }
 
@@ -126,6 +137,16 @@ ParsedOptions ParseOptions(const std::vector<std::string>& arguments) {
             }
             options.screenshot = *file;
             windowOnly.push_back(argument);
+        } else if (argument == "--render-scale") {
+            const std::string* scale = value(i, "a fraction of the window from 0.25 to 1");
+            if (!scale) return parsed;
+            const auto fraction = ParseFraction(*scale);
+            if (!fraction || *fraction < kMinRenderScale || *fraction > 1.0f) {
+                parsed.error = "--render-scale needs a fraction of the window from 0.25 to 1, not '" + *scale + "'";
+                return parsed;
+            }
+            options.renderScale = *fraction;
+            windowOnly.push_back(argument);
         } else if (argument == "--timedemo") {
             options.timedemo = true;
         } else if (argument == "--no-ads") {
@@ -182,6 +203,7 @@ std::string UsageText() {
            "  --max-fps N        at most N frames a second (0: no cap; default: none, or 60 when vsync is refused)\n"
            "  --screenshot FILE  render --frames N frames (default 1) on a fixed clock, save the last as PNG, exit\n"
            "  --scene NAME       start in this scene of the build list instead of the menu\n"
+           "  --render-scale F   draw the world at F (0.25 to 1) of the window's size, the HUD at full size\n"
            "  --timedemo         fly the scene's camera path (default GameScene-1) as fast as it draws, print the\n"
            "                     frame count, seconds, average fps and the 50%, 99% and worst frame times, exit\n"
            "  --no-ads           show no ads in this run (the preference NO_ADS = 1 turns them off for good)\n"

@@ -21,6 +21,9 @@ struct Options {
     /// Frames a second at most, 0 for none; not given: 60 when vsync was asked for and
     /// the driver refused it, else none.
     std::optional<int> maxFrameRate;
+    /// The world is drawn at this fraction of the window's size and stretched over it
+    /// (the HUD and menus stay sharp): 0.25 to 1.
+    float renderScale = 1.0f;
     /// Save the last frame as PNG here, rendering on a fixed clock (empty: none).
     std::string screenshot;
     /// A scene of the build list to enter as the loading screen would (empty: the menu).

@@ -18,8 +18,9 @@ TEST(OptionsTest, ValidCommandLines) {
     ASSERT_EQ(parsed.error, "");
     EXPECT_TRUE(parsed.options.noAds);
 
-    parsed = app::ParseOptions({"--window", "800x600", "--max-fps", "30"});
+    parsed = app::ParseOptions({"--window", "800x600", "--max-fps", "30", "--render-scale", "0.75"});
     ASSERT_EQ(parsed.error, "");
+    EXPECT_FLOAT_EQ(parsed.options.renderScale, 0.75f);
     EXPECT_EQ(parsed.options.windowWidth, 800);
     EXPECT_EQ(parsed.options.windowHeight, 600);
 }
@@ -42,6 +43,11 @@ TEST(OptionsTest, BadCommandLinesAreRefusedWithAClearMessage) {
         {{"--scene", ""}, "--scene needs a scene name from the build list, not an empty one"},
         {{"--assets"}, "--assets"},
         {{"--assets", "/nonexistent-folder"}, "--assets: no folder '/nonexistent-folder'"},
+        {{"--render-scale", "0.1"}, "--render-scale needs a fraction of the window from 0.25 to 1, not '0.1'"},
+        {{"--render-scale", "1.5"}, "not '1.5'"},
+        {{"--render-scale", "nan"}, "not 'nan'"},
+        {{"--render-scale", "0.5x"}, "not '0.5x'"},
+        {{"--headless", "--render-scale", "0.5"}, "--render-scale needs a window"},
     };
     for (const Case& c : cases) {
         const app::ParsedOptions parsed = app::ParseOptions(c.arguments);

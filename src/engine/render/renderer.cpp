@@ -151,6 +151,7 @@ Renderer::~Renderer() {
     glDeleteBuffers(1, &m_streamBuffer);
     glDeleteBuffers(1, &m_uiBuffer);
     glDeleteBuffers(1, &m_quadIndices);
+    ReleaseWorldTarget();
     m_gpu.reset();
 }
 
@@ -292,7 +293,10 @@ void Renderer::DrawFrame() {
     const RenderScene& scene = m_picture.Scene();
     const RenderSettings& settings = scene.Settings() ? *scene.Settings() : m_defaults;
 
-    glViewport(0, 0, width, height);
+    const int worldWidth = std::max(1, static_cast<int>(std::lround(width * m_renderScale)));
+    const int worldHeight = std::max(1, static_cast<int>(std::lround(height * m_renderScale)));
+    const bool scaled = (worldWidth < width || worldHeight < height) && BindWorldTarget(worldWidth, worldHeight);
+    if (!scaled) glViewport(0, 0, width, height);
     glDisable(GL_SCISSOR_TEST);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glDepthMask(GL_TRUE);
@@ -303,11 +307,63 @@ void Renderer::DrawFrame() {
         RenderCamera(*camera, settings, aspect);
         ++m_stats.cameras;
     }
+    if (scaled) {
+        // Stretched over the window, smoothly; the UI then goes on top at full size.
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, m_worldFramebuffer);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, worldWidth, worldHeight, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, width, height);
+    }
     DrawUi(m_picture.Ui(), width, height);
 
     glBindVertexArray(0);
     if (++m_frame % kSweepInterval == 0) m_gpu->Sweep();
     CheckGlErrors("the frame");
+}
+
+void Renderer::SetRenderScale(float scale) {
+    m_renderScale = std::isfinite(scale) ? std::clamp(scale, kMinRenderScale, 1.0f) : 1.0f;
+}
+
+bool Renderer::BindWorldTarget(int width, int height) {
+    if (m_worldTargetFailed) return false;
+    if (m_worldFramebuffer && width == m_worldWidth && height == m_worldHeight) {
+        glBindFramebuffer(GL_FRAMEBUFFER, m_worldFramebuffer);
+        glViewport(0, 0, width, height);
+        return true;
+    }
+    ReleaseWorldTarget();
+    glGenFramebuffers(1, &m_worldFramebuffer);
+    glGenRenderbuffers(1, &m_worldColor);
+    glGenRenderbuffers(1, &m_worldDepth);
+    glBindRenderbuffer(GL_RENDERBUFFER, m_worldColor);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    glBindRenderbuffer(GL_RENDERBUFFER, m_worldDepth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+    glBindFramebuffer(GL_FRAMEBUFFER, m_worldFramebuffer);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_worldColor);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, m_worldDepth);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        Log::Warning("Renderer: no offscreen target for a scaled world; drawing it at full size");
+        ReleaseWorldTarget();
+        m_worldTargetFailed = true;
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        return false;
+    }
+    m_worldWidth = width;
+    m_worldHeight = height;
+    glViewport(0, 0, width, height);
+    return true;
+}
+
+void Renderer::ReleaseWorldTarget() {
+    if (!m_worldFramebuffer) return;
+    glDeleteFramebuffers(1, &m_worldFramebuffer);
+    glDeleteRenderbuffers(1, &m_worldColor);
+    glDeleteRenderbuffers(1, &m_worldDepth);
+    m_worldFramebuffer = m_worldColor = m_worldDepth = 0;
+    m_worldWidth = m_worldHeight = 0;
 }
 
 void Renderer::RenderCamera(const Camera& camera, const RenderSettings& settings, float aspect) {

@@ -57,6 +57,13 @@ public:
     /// Draws one frame of the current engine's scenes into the back buffer.
     void Render();
 
+    /// The world is drawn at this fraction of the window's width and height and stretched
+    /// over it, the UI at full size: fewer pixels shaded where shading is the cost.
+    /// Clamped to kMinRenderScale..1; 1 (the default) draws straight into the window.
+    void SetRenderScale(float scale);
+    float RenderScale() const { return m_renderScale; }
+    static constexpr float kMinRenderScale = 0.25f;
+
     /// Hooks into the engine's render step: a frame whose picture differs from the
     /// last one drawn (or that is asked for: a screenshot, InvalidateFrame) is drawn,
     /// saved when a screenshot is pending, and presented; a frame that would draw the
@@ -104,6 +111,10 @@ private:
     /// Draws the gathered picture into the back buffer.
     void DrawFrame();
     void DrawUi(const UiDrawList* list, int width, int height);
+    /// Binds the offscreen target of the scaled world, (re)made at this size; false (and
+    /// the window bound) when the driver cannot make it.
+    bool BindWorldTarget(int width, int height);
+    void ReleaseWorldTarget();
     void EnsureQuadIndices(size_t quads);
 
     struct MeshUniforms {
@@ -177,6 +188,10 @@ private:
     unsigned int m_streamVao = 0, m_streamBuffer = 0;
     unsigned int m_uiVao = 0, m_uiBuffer = 0;
     unsigned int m_quadIndices = 0;
+    float m_renderScale = 1.0f;
+    unsigned int m_worldFramebuffer = 0, m_worldColor = 0, m_worldDepth = 0;
+    int m_worldWidth = 0, m_worldHeight = 0;
+    bool m_worldTargetFailed = false;
     size_t m_quadIndexCapacity = 0;
 
     FramePicture m_picture;

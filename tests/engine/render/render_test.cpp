@@ -925,3 +925,33 @@ TEST_F(RenderImage, ASurfaceBeyondItsDrawDistanceIsNotDrawn) {
         EXPECT_EQ(IsRed(Centre()), drawn);
     }
 }
+
+namespace {
+
+TEST_F(RenderImage, AScaledWorldFillsTheWindowUnderAFullSizeUi) {
+    MakeCamera("Eye");
+    MakeMesh("Box", "Box", {0, 0, 3}, {1, 0, 0, 1});
+    engine::UiDrawList list;
+    list.width = kWidth;
+    list.height = kHeight;
+    engine::UiQuad green;
+    green.corners[0] = {0, 0};
+    green.corners[1] = {15, 0};
+    green.corners[2] = {15, 12};
+    green.corners[3] = {0, 12};
+    green.color = {0, 1, 0, 1};
+    list.quads.push_back(green);
+    engine::Renderer::SetUiSource([&](int, int) { return &list; });
+    s_renderer->SetRenderScale(0.5f);
+    Draw();
+    s_renderer->SetRenderScale(1.0f);
+    EXPECT_TRUE(IsRed(Centre()));
+    for (auto [x, y] : {std::pair{kWidth - 1, 0}, {0, kHeight - 1}, {kWidth - 1, kHeight - 1}})
+        EXPECT_TRUE(IsSky(Pixel(x, y))) << x << "," << y;
+    // The UI's edge falls between two window pixels, not between two world pixels.
+    const Rgb inside = Pixel(14, 2), outside = Pixel(15, 2);
+    EXPECT_TRUE(inside.g > 240 && inside.r < 15 && inside.b < 15) << inside.g;
+    EXPECT_TRUE(IsSky(outside)) << outside.r << "," << outside.g << "," << outside.b;
+}
+
+}  // namespace

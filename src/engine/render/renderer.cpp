@@ -37,25 +37,6 @@ Renderer::UiSource& UiSourceSlot() {
 // GPU copies of dead meshes and textures are released this often (frames).
 constexpr uint64_t kSweepInterval = 120;
 
-struct Frustum {
-    std::array<Vec4, 6> planes;
-
-    explicit Frustum(const Mat4& m) {
-        // Rows of the view-projection matrix (glm is column-major: m[column][row]).
-        auto row = [&m](int r) { return Vec4(m[0][r], m[1][r], m[2][r], m[3][r]); };
-        planes = {row(3) + row(0), row(3) - row(0), row(3) + row(1), row(3) - row(1), row(3) + row(2), row(3) - row(2)};
-        for (Vec4& plane : planes) {
-            const float length = glm::length(Vec3(plane));
-            if (length > 0.0f) plane /= length;
-        }
-    }
-    bool Touches(const Vec3& center, float radius) const {
-        for (const Vec4& plane : planes)
-            if (glm::dot(Vec3(plane), center) + plane.w < -radius) return false;
-        return true;
-    }
-};
-
 void SetFog(int fogLocation, int fogColorLocation, const RenderSettings& settings) {
     glUniform3f(fogLocation, settings.fogStart, settings.fogEnd, settings.fog ? 1.0f : 0.0f);
     glUniform3f(fogColorLocation, settings.fogColor.r, settings.fogColor.g, settings.fogColor.b);
@@ -191,16 +172,6 @@ Renderer::MeshVariant* Renderer::MeshVariantFor(unsigned variant) {
     const char* const samplers[] = {"uMainTexture", "uDetailTexture", "uLayer0", "uLayer1", "uLayer2"};
     for (int unit = 0; unit < 5; ++unit) glUniform1i(mesh.Uniform(samplers[unit]), unit);
     return &slot;
-}
-
-unsigned Renderer::VariantOf(const Material& material, bool pointLights, const RenderSettings& settings) const {
-    unsigned variant = 0;
-    if (material.IsSplatted()) variant |= shaders::kMeshSplat;
-    else if (material.mainTexture) variant |= shaders::kMeshTextured;
-    if (material.detailTexture) variant |= shaders::kMeshDetail;
-    if (!material.unlit) variant |= shaders::kMeshLit | (pointLights ? shaders::kMeshPointLights : 0u);
-    if (settings.fog) variant |= shaders::kMeshFog;
-    return variant;
 }
 
 void Renderer::UseMeshVariant(MeshVariant& variant, const MeshPass& pass) {
@@ -415,37 +386,13 @@ void Renderer::DrawSky(const Mat4& viewProjection, const Vec3& eye, const Render
 
 void Renderer::DrawMeshes(const Camera& camera, const Mat4& viewProjection, const Vec3& eye,
                           const RenderSettings& settings, bool gradientSky) {
-    const Frustum frustum(viewProjection);
     const RenderScene& scene = m_picture.Scene();
-    m_opaque.clear();
-    m_blended.clear();
-    for (const MeshDraw& draw : scene.Meshes()) {
-        if (!camera.SeesLayer(draw.layer) || !frustum.Touches(draw.center, draw.radius)) continue;
-        const Vec3 offset = draw.center - eye;
-        const float distance = glm::dot(offset, offset);
-        if (const float reach = draw.material->drawDistance + draw.radius;
-            draw.material->drawDistance > 0.0f && distance > reach * reach)
-            continue;
-        const unsigned variant = VariantOf(*draw.material, scene.AnyLightReaches(draw.center, draw.radius), settings);
-        if (draw.material->IsTransparent()) {
-            m_blended.push_back({&draw, distance, 0, variant});
-        } else {
-            const Texture* texture = draw.material->mainTexture.Get();
-            const uint64_t textureId = texture ? texture->Id() & 0x3ffffffu : 0u;
-            const uint64_t order = (uint64_t{variant} << 58) | (textureId << 32) | (draw.filter->SharedMesh()->Id() & 0xffffffffu);
-            m_opaque.push_back({&draw, distance, order, variant});
-        }
-    }
-    if (m_opaque.empty() && m_blended.empty()) {
+    m_queue.Cull(scene, camera, viewProjection, eye, settings.fog);
+    if (m_queue.Empty()) {
         if (gradientSky) DrawSky(viewProjection, eye, settings);
         return;
     }
-    // Opaque: grouped by shader variant, texture and mesh, nearest first within a group so
-    // the depth test rejects hidden pixels before they are shaded.
-    std::sort(m_opaque.begin(), m_opaque.end(), [](const QueuedMesh& a, const QueuedMesh& b) {
-        return a.order < b.order || (a.order == b.order && a.key < b.key);
-    });
-    std::sort(m_blended.begin(), m_blended.end(), [](const QueuedMesh& a, const QueuedMesh& b) { return a.key > b.key; });
+    m_queue.Sort();
 
     ++m_pass;
     const MeshPass pass{viewProjection, eye, &settings};
@@ -516,7 +463,7 @@ void Renderer::DrawMeshes(const Camera& camera, const Mat4& viewProjection, cons
 
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
-    for (const QueuedMesh& queued : m_opaque) draw(queued);
+    for (const QueuedMesh& queued : m_queue.Opaque()) draw(queued);
     if (gradientSky) {
         DrawSky(viewProjection, eye, settings);
         // The sky took the program and the vertex array.
@@ -524,11 +471,11 @@ void Renderer::DrawMeshes(const Camera& camera, const Mat4& viewProjection, cons
         bound = nullptr;
         boundVao = ~0u;
     }
-    if (!m_blended.empty()) {
+    if (!m_queue.Blended().empty()) {
         glEnable(GL_BLEND);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
-        for (const QueuedMesh& queued : m_blended) draw(queued);
+        for (const QueuedMesh& queued : m_queue.Blended()) draw(queued);
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
     }

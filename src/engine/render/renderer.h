@@ -24,6 +24,7 @@
 
 #include "engine/core/result.h"
 #include "engine/math/types.h"
+#include "engine/render/draw_queue.h"
 #include "engine/render/frame_picture.h"
 #include "engine/render/render_scene.h"
 #include "engine/render/render_settings.h"
@@ -138,7 +139,6 @@ private:
     };
     /// The variant's program, built if need be; nullptr when it does not build.
     MeshVariant* MeshVariantFor(unsigned variant);
-    unsigned VariantOf(const Material& material, bool pointLights, const RenderSettings& settings) const;
     /// Makes the variant current with this pass's shared uniforms.
     void UseMeshVariant(MeshVariant& variant, const MeshPass& pass);
     void UploadLights(const MeshUniforms& u, const std::vector<const Light*>& lights);
@@ -150,12 +150,6 @@ private:
     };
     struct UiUniforms {
         int screen, texture, alphaOnly;
-    };
-    struct QueuedMesh {
-        const MeshDraw* draw;
-        float key;  // distance for blended meshes
-        uint64_t order;  // shader variant, texture and mesh for opaque ones, to spare state changes
-        unsigned variant;
     };
     struct ColorVertex {
         Vec3 position;
@@ -198,7 +192,7 @@ private:
     RedrawGate m_gate;
     RenderSettings m_defaults;
     std::vector<const Light*> m_lights, m_uploadedLights;
-    std::vector<QueuedMesh> m_opaque, m_blended;
+    DrawQueue m_queue;
     std::vector<ColorVertex> m_particleVertices;
     std::vector<std::pair<float, uint32_t>> m_particleOrder;
     std::vector<UiVertex> m_uiVertices;

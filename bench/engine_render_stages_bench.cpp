@@ -8,6 +8,7 @@
 
 #include <memory>
 
+#include "engine/core/engine.h"
 #include "engine/lights/light.h"
 #include "engine/render/camera.h"
 #include "engine/render/draw_queue.h"

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "engine/core/engine.h"
+
 namespace app {
 
 engine::Result<std::unique_ptr<TimedDemo>> TimedDemo::Load(const std::filesystem::path& assetDirectory,

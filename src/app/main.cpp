@@ -8,9 +8,11 @@
 
 #include "app/asset_location.h"
 #include "app/boot.h"
+#include "app/frame_times.h"
 #include "app/options.h"
 #include "app/run_recorder.h"
 #include "app/screenshot_key.h"
+#include "app/timed_demo.h"
 #include "engine/audio/openal_device.h"
 #include "engine/core/engine.h"
 #include "engine/core/log_file.h"
@@ -34,8 +36,6 @@ constexpr double kHeadlessFrameTime = 1.0 / 60.0;
 constexpr double kScreenshotFrameTime = 1.0 / 60.0;
 // The real clock never hands the game a longer frame than this.
 constexpr double kMaxFrameTime = 1.0 / 3.0;
-// Without vsync (refused by the driver) and without a cap, frames are held to this.
-constexpr int kFallbackFrameRate = 60;
 // While unfocused the loop wakes this often to look for events.
 constexpr int kPausedWaitMilliseconds = 100;
 // While the picture stands still (nothing drawn last frame) the loop waits this long for
@@ -169,7 +169,57 @@ int BootGame(engine::Engine& engine, FrameHooks& hooks, double frameTime) {
     return 0;
 }
 
+/// The scene's camera path for --timedemo, or why there is none (said on standard error).
+std::unique_ptr<app::TimedDemo> LoadDemo(const app::Options& options) {
+    auto demo = app::TimedDemo::Load(GameSettings(options, nullptr).assetDirectory, options.scene, kScreenshotFrameTime);
+    if (!demo) {
+        std::cerr << "fps: --timedemo: " << demo.ErrorText() << "\n";
+        return nullptr;
+    }
+    return std::move(demo.Value());
+}
+
+double SecondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+/// The demo's frames on a fixed clock, each timed from its start to the next one's.
+/// `frame` runs one frame.
+void RunDemoFrames(const app::Options& options, long frames, const std::string& where,
+                   const std::function<void()>& frame) {
+    app::FrameTimes times(static_cast<size_t>(frames));
+    for (long i = 0; i < frames && !engine::Application::QuitRequested(); ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        frame();
+        times.Record(SecondsSince(start));
+    }
+    std::cout << app::FormatSummary("timedemo " + options.scene + " " + where, times.Summarise()) << "\n";
+}
+
+/// The options of a demo run: the generator seeded from the path file.
+app::Options DemoOptions(const app::Options& options, const app::TimedDemo& demo) {
+    app::Options seeded = options;
+    seeded.seed = demo.Seed();
+    return seeded;
+}
+
+int RunHeadlessDemo(const app::Options& options) {
+    std::unique_ptr<app::TimedDemo> demo = LoadDemo(options);
+    if (!demo) return 2;
+    const app::Options seeded = DemoOptions(options, *demo);
+    FrameHooks hooks(seeded, nullptr);
+    engine::Engine engine(GameSettings(seeded, nullptr));
+    if (int failed = BootGame(engine, hooks, kHeadlessFrameTime)) return failed;
+    demo->Attach(engine);
+    engine::FixedClock clock(kScreenshotFrameTime);
+    RunDemoFrames(options, options.frames.value_or(demo->FrameCount()), "headless",
+                  [&] { engine.RunFrame(clock.NextFrameTime()); });
+    demo->Detach();
+    return 0;
+}
+
 int RunHeadless(const app::Options& options, FrameHooks& hooks) {
+    if (options.timedemo) return RunHeadlessDemo(options);
     engine::Engine engine(GameSettings(options, hooks.Replaying()));
     if (int failed = BootGame(engine, hooks, kHeadlessFrameTime)) return failed;
 
@@ -194,16 +244,47 @@ int RunHeadless(const app::Options& options, FrameHooks& hooks) {
     return hooks.Finish();
 }
 
+std::string SizeText(int width, int height) { return std::to_string(width) + "x" + std::to_string(height); }
+
+/// Every frame drawn and presented, on the fixed clock, the camera on the demo's path.
+int RunWindowedDemo(const app::Options& options, engine::Engine& engine, app::TimedDemo& demo,
+                    engine::Renderer& renderer, engine::DeviceEvents& events) {
+    // The demo places the camera before the renderer draws it.
+    renderer.Detach();
+    demo.Attach(engine);
+    renderer.Attach(engine);
+    engine::FixedClock clock(kScreenshotFrameTime);
+    engine::Window& window = *engine::Window::Main();
+    const long frames = options.frames.value_or(demo.FrameCount());
+    long frame = 0;
+    RunDemoFrames(options, frames, SizeText(window.Width(), window.Height()), [&] {
+        events.Poll();
+        // A screenshot shows the demo's last frame: a path is checked by looking at it.
+        if (!options.screenshot.empty() && ++frame == frames) renderer.RequestScreenshot(options.screenshot);
+        renderer.InvalidateFrame();
+        engine.RunFrame(clock.NextFrameTime());
+    });
+    renderer.Detach();
+    demo.Detach();
+    if (!options.screenshot.empty() && !renderer.ScreenshotStatus()) {
+        std::cerr << "fps: " << renderer.ScreenshotStatus().ErrorText() << "\n";
+        return 1;
+    }
+    return 0;
+}
+
 int RunWindowed(const app::Options& options, FrameHooks& hooks) {
     const bool screenshot = !options.screenshot.empty();
+    std::unique_ptr<app::TimedDemo> demo;
+    if (options.timedemo && !(demo = LoadDemo(options))) return 2;
 
     engine::WindowSettings windowSettings;
     windowSettings.title = kGameName;
     windowSettings.width = options.windowWidth;
     windowSettings.height = options.windowHeight;
     windowSettings.fullscreen = options.fullscreen;
-    // A screenshot run has no reason to wait for the display.
-    windowSettings.vsync = options.vsync && !screenshot;
+    // A screenshot run or a timed demo has no reason to wait for the display.
+    windowSettings.vsync = options.vsync && !screenshot && !demo;
     engine::WindowFailure failure;
     std::unique_ptr<engine::Window> window = engine::Window::Open(windowSettings, &failure);
     if (!window) {
@@ -224,16 +305,22 @@ int RunWindowed(const app::Options& options, FrameHooks& hooks) {
         std::cerr << "fps: cannot start the renderer: " << renderer.ErrorText() << "\n";
         return 1;
     }
+    renderer.Value()->SetRenderScale(options.renderScale);
     renderer.Value()->Attach(engine);
     engine::DeviceEvents events(window.get());
-    // A screenshot is taken whatever the focus: the window may never get it (Xvfb).
-    events.pauseOnFocusLoss = !screenshot;
+    // A screenshot or a demo runs whatever the focus: the window may never get it (Xvfb).
+    events.pauseOnFocusLoss = !screenshot && !demo;
 
+    if (demo) {
+        // A demo draws from the path file's seed; its frame hooks record and replay nothing.
+        const app::Options seeded = DemoOptions(options, *demo);
+        FrameHooks demoHooks(seeded, nullptr);
+        if (int failed = BootGame(engine, demoHooks, kScreenshotFrameTime)) return failed;
+        return RunWindowedDemo(options, engine, *demo, *renderer.Value(), events);
+    }
     if (int failed = BootGame(engine, hooks, kScreenshotFrameTime)) return failed;
 
-    int frameCap = options.maxFrameRate;
-    if (frameCap == 0 && !window->VsyncOn() && !screenshot) frameCap = kFallbackFrameRate;
-    engine::FrameLimiter limiter(frameCap);
+    engine::FrameLimiter limiter(app::FrameRateCap(options, window->VsyncOn()));
     engine::RealClock realClock(kMaxFrameTime);
     engine::FixedClock fixedClock(kScreenshotFrameTime);
     engine::Clock& clock = screenshot ? static_cast<engine::Clock&>(fixedClock) : realClock;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cmath>
 #include <filesystem>
 
 namespace app {
@@ -11,6 +12,11 @@ namespace {
 constexpr int kMinWindowSide = 64;
 constexpr int kMaxWindowSide = 16384;
 constexpr int kMaxFrameRateCap = 1000;
+// Vsync was asked for but the driver refused it, and no cap was given: the loop is held
+// to this instead of spinning.
+constexpr int kVsyncFallbackFrameRate = 60;
+constexpr float kMinRenderScale = 0.25f;
+constexpr const char* kDefaultDemoScene = "GameScene-1";
 
 std::optional<long> ParseCount(const std::string& text) {
     long value = 0;
@@ -25,6 +31,15 @@ std::optional<int> ParseInt(std::string_view text) {
     const char* end = text.data() + text.size();
     auto [last, error] = std::from_chars(text.data(), end, value);
     if (text.empty() || error != std::errc() || last != end) return std::nullopt;
+    return value;
+}
+
+// "0.75": a plain decimal number.
+std::optional<float> ParseFraction(const std::string& text) {
+    float value = 0.0f;
+    const char* end = text.data() + text.size();
+    auto [last, error] = std::from_chars(text.data(), end, value);
+    if (text.empty() || error != std::errc() || last != end || !std::isfinite(value)) return std::nullopt;
     return value;
 }
 
@@ -158,6 +173,18 @@ ParsedOptions ParseOptions(const std::vector<std::string>& arguments) {
             options.replay = *file;
         } else if (argument == "--show-fps") {
             options.showFps = true;
+        } else if (argument == "--render-scale") {
+            const std::string* scale = value(i, "a fraction of the window from 0.25 to 1");
+            if (!scale) return parsed;
+            const auto fraction = ParseFraction(*scale);
+            if (!fraction || *fraction < kMinRenderScale || *fraction > 1.0f) {
+                parsed.error = "--render-scale needs a fraction of the window from 0.25 to 1, not '" + *scale + "'";
+                return parsed;
+            }
+            options.renderScale = *fraction;
+            windowOnly.push_back(argument);
+        } else if (argument == "--timedemo") {
+            options.timedemo = true;
         } else if (argument == "--no-ads") {
             options.noAds = true;
         } else if (argument == "--assets") {
@@ -194,12 +221,20 @@ ParsedOptions ParseOptions(const std::vector<std::string>& arguments) {
         parsed.error = windowOnly.front() + " needs a window; it cannot be used with --headless";
         return parsed;
     }
+    if (options.timedemo && options.scene.empty()) options.scene = kDefaultDemoScene;
     if (!options.screenshot.empty() && !options.frames) options.frames = 1;
     if (!options.screenshot.empty() && *options.frames == 0) {
         parsed.error = "--screenshot needs at least one frame to save (--frames 1 or more)";
         return parsed;
     }
     return parsed;
+}
+
+int FrameRateCap(const Options& options, bool vsyncOn) {
+    // Screenshots and timed demos draw every frame as soon as it is ready.
+    if (options.timedemo || !options.screenshot.empty()) return 0;
+    if (options.maxFrameRate) return *options.maxFrameRate;
+    return options.vsync && !vsyncOn ? kVsyncFallbackFrameRate : 0;
 }
 
 std::string UsageText() {
@@ -209,13 +244,16 @@ std::string UsageText() {
            "  --window WxH       window size in pixels (default 1280x720)\n"
            "  --fullscreen       fullscreen at the desktop's resolution\n"
            "  --no-vsync         do not wait for the display's refresh\n"
-           "  --max-fps N        at most N frames a second (0: no cap)\n"
+           "  --max-fps N        at most N frames a second (0: no cap; default: none, or 60 when vsync is refused)\n"
            "  --screenshot FILE  render --frames N frames (default 1) on a fixed clock, save the last as PNG, exit\n"
            "  --scene NAME       start in this scene of the build list instead of the menu\n"
            "  --show-fps         show the frame counter (the preference SHOW_FPS = 1 shows it for good)\n"
            "  --seed N           seed the random generator with N (default: from the clock)\n"
            "  --record FILE      write the seed and every frame's input events to FILE\n"
            "  --replay FILE      play a recording back; exits 1 naming the first frame that differs\n"
+           "  --render-scale F   draw the world at F (0.25 to 1) of the window's size, the HUD at full size\n"
+           "  --timedemo         fly the scene's camera path (default GameScene-1) as fast as it draws, print the\n"
+           "                     frame count, seconds, average fps and the 50%, 99% and worst frame times, exit\n"
            "  --no-ads           show no ads in this run (the preference NO_ADS = 1 turns them off for good)\n"
            "  --assets DIR       read the build list, scenes and assets from DIR instead of the game's own\n"
            "  --help             show this text\n"

@@ -19,12 +19,18 @@ struct Options {
     int windowHeight = 720;
     bool fullscreen = false;
     bool vsync = true;
-    /// Frames a second at most; 0: no cap beyond vsync.
-    int maxFrameRate = 0;
+    /// Frames a second at most, 0 for none; not given: 60 when vsync was asked for and
+    /// the driver refused it, else none.
+    std::optional<int> maxFrameRate;
+    /// The world is drawn at this fraction of the window's size and stretched over it
+    /// (the HUD and menus stay sharp): 0.25 to 1.
+    float renderScale = 1.0f;
     /// Save the last frame as PNG here, rendering on a fixed clock (empty: none).
     std::string screenshot;
     /// A scene of the build list to enter as the loading screen would (empty: the menu).
     std::string scene;
+    /// Fly the scene's camera path as fast as frames can be drawn and print the timings.
+    bool timedemo = false;
     /// Every ad reads as not ready (automation, players who prefer no ads).
     bool noAds = false;
     /// The folder of the build list, scenes and other assets (empty: the game's own).
@@ -45,6 +51,9 @@ struct ParsedOptions {
 };
 
 ParsedOptions ParseOptions(const std::vector<std::string>& arguments);
+/// Frames a second the windowed loop is held to (0: none), once the window knows
+/// whether its swaps wait for the display.
+int FrameRateCap(const Options& options, bool vsyncOn);
 std::string UsageText();
 
 }  // namespace app

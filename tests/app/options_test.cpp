@@ -18,8 +18,9 @@ TEST(OptionsTest, ValidCommandLines) {
     ASSERT_EQ(parsed.error, "");
     EXPECT_TRUE(parsed.options.noAds);
 
-    parsed = app::ParseOptions({"--window", "800x600", "--max-fps", "30"});
+    parsed = app::ParseOptions({"--window", "800x600", "--max-fps", "30", "--render-scale", "0.75"});
     ASSERT_EQ(parsed.error, "");
+    EXPECT_FLOAT_EQ(parsed.options.renderScale, 0.75f);
     EXPECT_EQ(parsed.options.windowWidth, 800);
     EXPECT_EQ(parsed.options.windowHeight, 600);
 }
@@ -47,10 +48,51 @@ TEST(OptionsTest, BadCommandLinesAreRefusedWithAClearMessage) {
         {{"--replay", "/nonexistent-folder/run.rec"}, "--replay: no recording"},
         {{"--record", "a.rec", "--replay", "/dev/null"}, "--replay: no recording"},
         {{"--replay", FPS_FIXTURE_DIR "/recordings/bad_frame.rec", "--seed", "3"}, "--seed, --scene, --no-ads and --show-fps cannot be added"},
+        {{"--render-scale", "0.1"}, "--render-scale needs a fraction of the window from 0.25 to 1, not '0.1'"},
+        {{"--render-scale", "1.5"}, "not '1.5'"},
+        {{"--render-scale", "nan"}, "not 'nan'"},
+        {{"--render-scale", "0.5x"}, "not '0.5x'"},
+        {{"--headless", "--render-scale", "0.5"}, "--render-scale needs a window"},
     };
     for (const Case& c : cases) {
         const app::ParsedOptions parsed = app::ParseOptions(c.arguments);
         EXPECT_NE(parsed.error.find(c.fragment), std::string::npos) << c.arguments.front() << ": " << parsed.error;
+    }
+}
+
+TEST(OptionsTest, TimedDemoRunsTheFirstGameSceneUnlessOneIsNamed) {
+    app::ParsedOptions parsed = app::ParseOptions({"--timedemo"});
+    ASSERT_EQ(parsed.error, "");
+    EXPECT_TRUE(parsed.options.timedemo);
+    EXPECT_EQ(parsed.options.scene, "GameScene-1");
+    parsed = app::ParseOptions({"--timedemo", "--scene", "GameScene-2", "--headless"});
+    ASSERT_EQ(parsed.error, "");
+    EXPECT_EQ(parsed.options.scene, "GameScene-2");
+}
+
+// Regression: --no-vsync and --max-fps 0 were still held to 60 frames a second.
+TEST(OptionsTest, FrameRateCapFollowsWhatWasAskedFor) {
+    struct Case {
+        std::vector<std::string> arguments;
+        bool vsyncOn;
+        int cap;
+    };
+    const Case cases[] = {
+        {{}, true, 0},                                // vsync paces the frames
+        {{}, false, 60},                              // vsync asked for but refused
+        {{"--no-vsync"}, false, 0},                   // no vsync asked for: uncapped
+        {{"--max-fps", "0"}, false, 0},               // an explicit 0 is no cap
+        {{"--no-vsync", "--max-fps", "0"}, false, 0},
+        {{"--max-fps", "144"}, false, 144},
+        {{"--max-fps", "30"}, true, 30},
+        {{"--timedemo", "--max-fps", "30"}, false, 0},  // a timed demo is never held back
+        {{"--screenshot", "a.png"}, false, 0},
+    };
+    for (const Case& c : cases) {
+        const app::ParsedOptions parsed = app::ParseOptions(c.arguments);
+        ASSERT_EQ(parsed.error, "");
+        SCOPED_TRACE(testing::PrintToString(c.arguments) + (c.vsyncOn ? " vsync on" : " vsync off"));
+        EXPECT_EQ(app::FrameRateCap(parsed.options, c.vsyncOn), c.cap);
     }
 }
 

@@ -69,6 +69,15 @@ void RenderScene::Gather() {
             std::swap(m_cameras[j - 1], m_cameras[j]);
 }
 
+bool RenderScene::AnyLightReaches(Vec3 center, float radius) const {
+    for (const LocalLight& local : m_localLights) {
+        const Vec3 offset = local.position - center;
+        const float reach = std::max(local.light->range, 0.0f) + radius;
+        if (glm::dot(offset, offset) < reach * reach) return true;
+    }
+    return false;
+}
+
 void RenderScene::LightsReaching(Vec3 center, float radius, std::vector<const Light*>& out) const {
     out.clear();
     m_byDistance.clear();

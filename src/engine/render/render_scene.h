@@ -67,6 +67,9 @@ public:
     /// most kMaxPointLights, else the kMaxPointLights nearest its centre, nearest first.
     /// Ties keep hierarchy order.
     void LightsReaching(Vec3 center, float radius, std::vector<const Light*>& out) const;
+    /// Whether any local light's range reaches the sphere (surfaces no lamp reaches are
+    /// drawn without the point-light loop).
+    bool AnyLightReaches(Vec3 center, float radius) const;
     /// The first enabled RenderSettings, or nullptr (the defaults apply).
     const RenderSettings* Settings() const { return m_settings; }
 

@@ -37,25 +37,6 @@ Renderer::UiSource& UiSourceSlot() {
 // GPU copies of dead meshes and textures are released this often (frames).
 constexpr uint64_t kSweepInterval = 120;
 
-struct Frustum {
-    std::array<Vec4, 6> planes;
-
-    explicit Frustum(const Mat4& m) {
-        // Rows of the view-projection matrix (glm is column-major: m[column][row]).
-        auto row = [&m](int r) { return Vec4(m[0][r], m[1][r], m[2][r], m[3][r]); };
-        planes = {row(3) + row(0), row(3) - row(0), row(3) + row(1), row(3) - row(1), row(3) + row(2), row(3) - row(2)};
-        for (Vec4& plane : planes) {
-            const float length = glm::length(Vec3(plane));
-            if (length > 0.0f) plane /= length;
-        }
-    }
-    bool Touches(const Vec3& center, float radius) const {
-        for (const Vec4& plane : planes)
-            if (glm::dot(Vec3(plane), center) + plane.w < -radius) return false;
-        return true;
-    }
-};
-
 void SetFog(int fogLocation, int fogColorLocation, const RenderSettings& settings) {
     glUniform3f(fogLocation, settings.fogStart, settings.fogEnd, settings.fog ? 1.0f : 0.0f);
     glUniform3f(fogColorLocation, settings.fogColor.r, settings.fogColor.g, settings.fogColor.b);
@@ -84,37 +65,16 @@ Status Renderer::Build() {
         out = std::move(program.Value());
         return {};
     };
-    if (Status s = build("mesh", shaders::kMeshVertex, shaders::kMeshFragment, m_meshProgram); !s) return s;
+    // The variant with every feature proves the mesh shader builds; the others follow
+    // on first use.
+    constexpr unsigned kAllFeatures = shaders::kMeshVariantCount - 1;
+    if (!MeshVariantFor(kAllFeatures & ~shaders::kMeshTextured))
+        return Error{"the mesh shader does not build (see the log)"};
     if (Status s = build("sky", shaders::kSkyVertex, shaders::kSkyFragment, m_skyProgram); !s) return s;
     if (Status s = build("particle", shaders::kParticleVertex, shaders::kParticleFragment, m_particleProgram); !s)
         return s;
     if (Status s = build("ui", shaders::kUiVertex, shaders::kUiFragment, m_uiProgram); !s) return s;
 
-    const ShaderProgram& mesh = *m_meshProgram;
-    m_meshUniforms = {mesh.Uniform("uModel"),
-                      mesh.Uniform("uNormalMatrix"),
-                      mesh.Uniform("uViewProjection"),
-                      mesh.Uniform("uTextureTransform"),
-                      mesh.Uniform("uWorldTile"),
-                      mesh.Uniform("uColor"),
-                      mesh.Uniform("uMainTexture"),
-                      mesh.Uniform("uTextured"),
-                      mesh.Uniform("uDetailTexture"),
-                      mesh.Uniform("uDetailScale"),
-                      mesh.Uniform("uSplat"),
-                      {mesh.Uniform("uLayer0"), mesh.Uniform("uLayer1"), mesh.Uniform("uLayer2")},
-                      mesh.Uniform("uLit"),
-                      mesh.Uniform("uAmbient"),
-                      mesh.Uniform("uLightDirection"),
-                      mesh.Uniform("uLightColor"),
-                      mesh.Uniform("uPointCount"),
-                      mesh.Uniform("uPointPositionRange"),
-                      mesh.Uniform("uPointColor"),
-                      mesh.Uniform("uSpotDirection"),
-                      mesh.Uniform("uSpotCone"),
-                      mesh.Uniform("uCameraPosition"),
-                      mesh.Uniform("uFog"),
-                      mesh.Uniform("uFogColor")};
     const ShaderProgram& sky = *m_skyProgram;
     m_skyUniforms = {sky.Uniform("uInverseViewProjection"), sky.Uniform("uCameraPosition"), sky.Uniform("uTop"),
                      sky.Uniform("uHorizon"), sky.Uniform("uBottom"),
@@ -172,7 +132,69 @@ Renderer::~Renderer() {
     glDeleteBuffers(1, &m_streamBuffer);
     glDeleteBuffers(1, &m_uiBuffer);
     glDeleteBuffers(1, &m_quadIndices);
+    ReleaseWorldTarget();
     m_gpu.reset();
+}
+
+Renderer::MeshVariant* Renderer::MeshVariantFor(unsigned variant) {
+    MeshVariant& slot = m_meshVariants[variant];
+    if (slot.program) return &slot;
+    if (slot.failed) return nullptr;
+    const std::string fragment = shaders::MeshVariantDefines(variant) + shaders::kMeshFragment;
+    auto program = ShaderProgram::Build("mesh variant " + std::to_string(variant), shaders::kMeshVertex, fragment.c_str());
+    if (!program) {
+        Log::Error("Renderer: " + program.ErrorText());
+        slot.failed = true;
+        return nullptr;
+    }
+    slot.program = std::move(program.Value());
+    const ShaderProgram& mesh = *slot.program;
+    slot.uniforms = {mesh.Uniform("uModel"),
+                     mesh.Uniform("uNormalMatrix"),
+                     mesh.Uniform("uViewProjection"),
+                     mesh.Uniform("uTextureTransform"),
+                     mesh.Uniform("uWorldTile"),
+                     mesh.Uniform("uColor"),
+                     mesh.Uniform("uDetailScale"),
+                     mesh.Uniform("uAmbient"),
+                     mesh.Uniform("uLightDirection"),
+                     mesh.Uniform("uLightColor"),
+                     mesh.Uniform("uPointCount"),
+                     mesh.Uniform("uPointPositionRange"),
+                     mesh.Uniform("uPointColor"),
+                     mesh.Uniform("uSpotDirection"),
+                     mesh.Uniform("uSpotCone"),
+                     mesh.Uniform("uCameraPosition"),
+                     mesh.Uniform("uFog"),
+                     mesh.Uniform("uFogColor")};
+    // Texture units never change: main 0, detail 1, splat layers 2 to 4.
+    mesh.Use();
+    const char* const samplers[] = {"uMainTexture", "uDetailTexture", "uLayer0", "uLayer1", "uLayer2"};
+    for (int unit = 0; unit < 5; ++unit) glUniform1i(mesh.Uniform(samplers[unit]), unit);
+    return &slot;
+}
+
+void Renderer::UseMeshVariant(MeshVariant& variant, const MeshPass& pass) {
+    variant.program->Use();
+    if (variant.pass == m_pass) return;
+    variant.pass = m_pass;
+    variant.uploadedLights.clear();
+    UploadLights(variant.uniforms, variant.uploadedLights);
+    const MeshUniforms& u = variant.uniforms;
+    const RenderSettings& settings = *pass.settings;
+    glUniformMatrix4fv(u.viewProjection, 1, GL_FALSE, glm::value_ptr(pass.viewProjection));
+    glUniform3fv(u.cameraPosition, 1, glm::value_ptr(pass.eye));
+    glUniform3f(u.ambient, settings.ambientColor.r, settings.ambientColor.g, settings.ambientColor.b);
+    SetFog(u.fog, u.fogColor, settings);
+    if (const Light* sun = m_picture.Scene().DirectionalLight()) {
+        const Vec3 direction = glm::normalize(sun->Direction());
+        const Vec3 color = Vec3(sun->color) * sun->intensity;
+        glUniform3fv(u.lightDirection, 1, glm::value_ptr(direction));
+        glUniform3fv(u.lightColor, 1, glm::value_ptr(color));
+    } else {
+        glUniform3f(u.lightDirection, 0.0f, -1.0f, 0.0f);
+        glUniform3f(u.lightColor, 0.0f, 0.0f, 0.0f);
+    }
 }
 
 void Renderer::EnsureQuadIndices(size_t quads) {
@@ -242,7 +264,10 @@ void Renderer::DrawFrame() {
     const RenderScene& scene = m_picture.Scene();
     const RenderSettings& settings = scene.Settings() ? *scene.Settings() : m_defaults;
 
-    glViewport(0, 0, width, height);
+    const int worldWidth = std::max(1, static_cast<int>(std::lround(width * m_renderScale)));
+    const int worldHeight = std::max(1, static_cast<int>(std::lround(height * m_renderScale)));
+    const bool scaled = (worldWidth < width || worldHeight < height) && BindWorldTarget(worldWidth, worldHeight);
+    if (!scaled) glViewport(0, 0, width, height);
     glDisable(GL_SCISSOR_TEST);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glDepthMask(GL_TRUE);
@@ -253,11 +278,63 @@ void Renderer::DrawFrame() {
         RenderCamera(*camera, settings, aspect);
         ++m_stats.cameras;
     }
+    if (scaled) {
+        // Stretched over the window, smoothly; the UI then goes on top at full size.
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, m_worldFramebuffer);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, worldWidth, worldHeight, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, width, height);
+    }
     DrawUi(m_picture.Ui(), width, height);
 
     glBindVertexArray(0);
     if (++m_frame % kSweepInterval == 0) m_gpu->Sweep();
     CheckGlErrors("the frame");
+}
+
+void Renderer::SetRenderScale(float scale) {
+    m_renderScale = std::isfinite(scale) ? std::clamp(scale, kMinRenderScale, 1.0f) : 1.0f;
+}
+
+bool Renderer::BindWorldTarget(int width, int height) {
+    if (m_worldTargetFailed) return false;
+    if (m_worldFramebuffer && width == m_worldWidth && height == m_worldHeight) {
+        glBindFramebuffer(GL_FRAMEBUFFER, m_worldFramebuffer);
+        glViewport(0, 0, width, height);
+        return true;
+    }
+    ReleaseWorldTarget();
+    glGenFramebuffers(1, &m_worldFramebuffer);
+    glGenRenderbuffers(1, &m_worldColor);
+    glGenRenderbuffers(1, &m_worldDepth);
+    glBindRenderbuffer(GL_RENDERBUFFER, m_worldColor);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    glBindRenderbuffer(GL_RENDERBUFFER, m_worldDepth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+    glBindFramebuffer(GL_FRAMEBUFFER, m_worldFramebuffer);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_worldColor);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, m_worldDepth);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        Log::Warning("Renderer: no offscreen target for a scaled world; drawing it at full size");
+        ReleaseWorldTarget();
+        m_worldTargetFailed = true;
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        return false;
+    }
+    m_worldWidth = width;
+    m_worldHeight = height;
+    glViewport(0, 0, width, height);
+    return true;
+}
+
+void Renderer::ReleaseWorldTarget() {
+    if (!m_worldFramebuffer) return;
+    glDeleteFramebuffers(1, &m_worldFramebuffer);
+    glDeleteRenderbuffers(1, &m_worldColor);
+    glDeleteRenderbuffers(1, &m_worldDepth);
+    m_worldFramebuffer = m_worldColor = m_worldDepth = 0;
+    m_worldWidth = m_worldHeight = 0;
 }
 
 void Renderer::RenderCamera(const Camera& camera, const RenderSettings& settings, float aspect) {
@@ -309,54 +386,16 @@ void Renderer::DrawSky(const Mat4& viewProjection, const Vec3& eye, const Render
 
 void Renderer::DrawMeshes(const Camera& camera, const Mat4& viewProjection, const Vec3& eye,
                           const RenderSettings& settings, bool gradientSky) {
-    const Frustum frustum(viewProjection);
-    m_opaque.clear();
-    m_blended.clear();
-    for (const MeshDraw& draw : m_picture.Scene().Meshes()) {
-        if (!camera.SeesLayer(draw.layer) || !frustum.Touches(draw.center, draw.radius)) continue;
-        const Vec3 offset = draw.center - eye;
-        const float distance = glm::dot(offset, offset);
-        if (const float reach = draw.material->drawDistance + draw.radius;
-            draw.material->drawDistance > 0.0f && distance > reach * reach)
-            continue;
-        if (draw.material->IsTransparent()) {
-            m_blended.push_back({&draw, distance, 0});
-        } else {
-            const Texture* texture = draw.material->mainTexture.Get();
-            const uint64_t order = ((texture ? texture->Id() : 0) << 32) ^ draw.filter->SharedMesh()->Id();
-            m_opaque.push_back({&draw, distance, order});
-        }
-    }
-    if (m_opaque.empty() && m_blended.empty()) {
+    const RenderScene& scene = m_picture.Scene();
+    m_queue.Cull(scene, camera, viewProjection, eye, settings.fog);
+    if (m_queue.Empty()) {
         if (gradientSky) DrawSky(viewProjection, eye, settings);
         return;
     }
-    // Opaque: grouped by texture and mesh, nearest first within a group so the depth
-    // test rejects hidden pixels before they are shaded.
-    std::sort(m_opaque.begin(), m_opaque.end(), [](const QueuedMesh& a, const QueuedMesh& b) {
-        return a.order < b.order || (a.order == b.order && a.key < b.key);
-    });
-    std::sort(m_blended.begin(), m_blended.end(), [](const QueuedMesh& a, const QueuedMesh& b) { return a.key > b.key; });
+    m_queue.Sort();
 
-    m_meshProgram->Use();
-    const MeshUniforms& u = m_meshUniforms;
-    glUniformMatrix4fv(u.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
-    glUniform3fv(u.cameraPosition, 1, glm::value_ptr(eye));
-    glUniform3f(u.ambient, settings.ambientColor.r, settings.ambientColor.g, settings.ambientColor.b);
-    glUniform1i(u.mainTexture, 0);
-    glUniform1i(u.detailTexture, 1);
-    for (int layer = 0; layer < 3; ++layer) glUniform1i(u.layers[layer], 2 + layer);
-    SetFog(u.fog, u.fogColor, settings);
-
-    if (const Light* sun = m_picture.Scene().DirectionalLight()) {
-        const Vec3 direction = glm::normalize(sun->Direction());
-        const Vec3 color = Vec3(sun->color) * sun->intensity;
-        glUniform3fv(u.lightDirection, 1, glm::value_ptr(direction));
-        glUniform3fv(u.lightColor, 1, glm::value_ptr(color));
-    } else {
-        glUniform3f(u.lightDirection, 0.0f, -1.0f, 0.0f);
-        glUniform3f(u.lightColor, 0.0f, 0.0f, 0.0f);
-    }
+    ++m_pass;
+    const MeshPass pass{viewProjection, eye, &settings};
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glEnable(GL_CULL_FACE);
@@ -368,24 +407,35 @@ void Renderer::DrawMeshes(const Camera& camera, const Mat4& viewProjection, cons
     unsigned int boundTexture = ~0u;
     unsigned int boundDetail = ~0u;
     unsigned int boundVao = ~0u;
-    bool lightsUploaded = false;
-    auto draw = [&](const MeshDraw& item) {
-        // Only the lights that reach the object: small objects loop over few.
-        m_picture.Scene().LightsReaching(item.center, item.radius, m_lights);
-        if (!lightsUploaded || m_lights != m_uploadedLights) {
-            UploadLights(m_lights);
-            m_uploadedLights = m_lights;
-            lightsUploaded = true;
+    MeshVariant* bound = nullptr;
+    auto draw = [&](const QueuedMesh& queued) {
+        const MeshDraw& item = *queued.draw;
+        MeshVariant* variant = MeshVariantFor(queued.variant);
+        if (!variant) return;
+        if (variant != bound) {
+            UseMeshVariant(*variant, pass);
+            bound = variant;
+        }
+        const MeshUniforms& u = variant->uniforms;
+        if (queued.variant & shaders::kMeshPointLights) {
+            // Only the lights that reach the object: small objects loop over few.
+            scene.LightsReaching(item.center, item.radius, m_lights);
+            if (m_lights != variant->uploadedLights) {
+                UploadLights(u, m_lights);
+                variant->uploadedLights = m_lights;
+            }
         }
         const GpuResources::MeshBuffers& buffers = m_gpu->MeshOf(item.filter->SharedMesh());
         const Material& material = *item.material;
-        const unsigned int texture = m_gpu->TextureOf(material.mainTexture.Shared());
-        if (texture != boundTexture) {
-            glBindTexture(GL_TEXTURE_2D, texture);
-            boundTexture = texture;
+        if (queued.variant & shaders::kMeshTextured) {
+            const unsigned int texture = m_gpu->TextureOf(material.mainTexture.Shared());
+            if (texture != boundTexture) {
+                glBindTexture(GL_TEXTURE_2D, texture);
+                boundTexture = texture;
+            }
         }
-        if (material.IsSplatted()) BindLayers(material);
-        if (material.detailTexture) {
+        if (queued.variant & shaders::kMeshSplat) BindLayers(material);
+        if (queued.variant & shaders::kMeshDetail) {
             const unsigned int detail = m_gpu->TextureOf(material.detailTexture.Shared());
             if (detail != boundDetail) {
                 glActiveTexture(GL_TEXTURE1);
@@ -402,13 +452,10 @@ void Renderer::DrawMeshes(const Camera& camera, const Mat4& viewProjection, cons
         glUniformMatrix4fv(u.model, 1, GL_FALSE, glm::value_ptr(item.model));
         glUniformMatrix3fv(u.normalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
         glUniform4fv(u.color, 1, glm::value_ptr(material.color));
-        glUniform1f(u.lit, material.unlit ? 0.0f : 1.0f);
-        glUniform1f(u.textured, material.mainTexture ? 1.0f : 0.0f);
         glUniform4f(u.textureTransform, material.textureScale.x, material.textureScale.y, material.textureOffset.x,
                     material.textureOffset.y);
         glUniform1f(u.worldTile, material.worldTileSize);
-        glUniform1f(u.splat, material.IsSplatted() ? 1.0f : 0.0f);
-        glUniform1f(u.detailScale, material.detailTexture ? material.detailScale : 0.0f);
+        glUniform1f(u.detailScale, material.detailScale);
         glDrawElements(GL_TRIANGLES, buffers.indexCount, GL_UNSIGNED_INT, nullptr);
         ++m_stats.drawCalls;
         ++m_stats.meshesDrawn;
@@ -416,19 +463,19 @@ void Renderer::DrawMeshes(const Camera& camera, const Mat4& viewProjection, cons
 
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
-    for (const QueuedMesh& queued : m_opaque) draw(*queued.draw);
+    for (const QueuedMesh& queued : m_queue.Opaque()) draw(queued);
     if (gradientSky) {
         DrawSky(viewProjection, eye, settings);
         // The sky took the program and the vertex array.
-        m_meshProgram->Use();
         glEnable(GL_CULL_FACE);
+        bound = nullptr;
         boundVao = ~0u;
     }
-    if (!m_blended.empty()) {
+    if (!m_queue.Blended().empty()) {
         glEnable(GL_BLEND);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
-        for (const QueuedMesh& queued : m_blended) draw(*queued.draw);
+        for (const QueuedMesh& queued : m_queue.Blended()) draw(queued);
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
     }
@@ -442,7 +489,7 @@ void Renderer::BindLayers(const Material& material) {
     glActiveTexture(GL_TEXTURE0);
 }
 
-void Renderer::UploadLights(const std::vector<const Light*>& lights) {
+void Renderer::UploadLights(const MeshUniforms& u, const std::vector<const Light*>& lights) {
     std::array<Vec4, RenderScene::kMaxPointLights> positionRange{};
     std::array<Vec3, RenderScene::kMaxPointLights> colors{};
     std::array<Vec4, RenderScene::kMaxPointLights> spotDirection{};
@@ -459,7 +506,6 @@ void Renderer::UploadLights(const std::vector<const Light*>& lights) {
             spotCone[i] = Vec2(std::cos(half), std::cos(half * 0.8f));
         }
     }
-    const MeshUniforms& u = m_meshUniforms;
     glUniform1i(u.pointCount, static_cast<int>(count));
     if (count == 0) return;
     const auto n = static_cast<GLsizei>(count);

@@ -15,6 +15,7 @@
 // Headless runs make no renderer. Shaders compile once at creation; GPU copies of
 // meshes and textures are made on first use; a steady frame allocates nothing.
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -23,9 +24,11 @@
 
 #include "engine/core/result.h"
 #include "engine/math/types.h"
+#include "engine/render/draw_queue.h"
 #include "engine/render/frame_picture.h"
 #include "engine/render/render_scene.h"
 #include "engine/render/render_settings.h"
+#include "engine/render/shaders.h"
 #include "engine/ui/ui_draw_list.h"
 
 namespace engine {
@@ -54,6 +57,13 @@ public:
 
     /// Draws one frame of the current engine's scenes into the back buffer.
     void Render();
+
+    /// The world is drawn at this fraction of the window's width and height and stretched
+    /// over it, the UI at full size: fewer pixels shaded where shading is the cost.
+    /// Clamped to kMinRenderScale..1; 1 (the default) draws straight into the window.
+    void SetRenderScale(float scale);
+    float RenderScale() const { return m_renderScale; }
+    static constexpr float kMinRenderScale = 0.25f;
 
     /// Hooks into the engine's render step: a frame whose picture differs from the
     /// last one drawn (or that is asked for: a screenshot, InvalidateFrame) is drawn,
@@ -95,7 +105,6 @@ private:
     /// Opaque meshes, the gradient sky when asked, then blended meshes.
     void DrawMeshes(const Camera& camera, const Mat4& viewProjection, const Vec3& eye, const RenderSettings& settings,
                     bool gradientSky);
-    void UploadLights(const std::vector<const Light*>& lights);
     /// Binds a splatted material's three layer textures to units 2 to 4.
     void BindLayers(const Material& material);
     void DrawParticles(const Camera& camera, const Mat4& view, const Mat4& viewProjection, const Vec3& eye,
@@ -103,14 +112,36 @@ private:
     /// Draws the gathered picture into the back buffer.
     void DrawFrame();
     void DrawUi(const UiDrawList* list, int width, int height);
+    /// Binds the offscreen target of the scaled world, (re)made at this size; false (and
+    /// the window bound) when the driver cannot make it.
+    bool BindWorldTarget(int width, int height);
+    void ReleaseWorldTarget();
     void EnsureQuadIndices(size_t quads);
 
     struct MeshUniforms {
-        int model, normalMatrix, viewProjection, textureTransform, worldTile, color, mainTexture, textured, detailTexture,
-            detailScale, splat, layers[3], lit, ambient;
+        int model, normalMatrix, viewProjection, textureTransform, worldTile, color, detailScale, ambient;
         int lightDirection, lightColor, pointCount, pointPositionRange, pointColor, spotDirection, spotCone;
         int cameraPosition, fog, fogColor;
     };
+    /// One compiled variant of the mesh shader, built on first use.
+    struct MeshVariant {
+        std::unique_ptr<ShaderProgram> program;
+        MeshUniforms uniforms{};
+        bool failed = false;  // did not build: its surfaces are not drawn
+        uint64_t pass = 0;    // the camera pass whose uniforms it holds
+        std::vector<const Light*> uploadedLights;
+    };
+    /// What every mesh of one camera pass shares.
+    struct MeshPass {
+        Mat4 viewProjection;
+        Vec3 eye;
+        const RenderSettings* settings;
+    };
+    /// The variant's program, built if need be; nullptr when it does not build.
+    MeshVariant* MeshVariantFor(unsigned variant);
+    /// Makes the variant current with this pass's shared uniforms.
+    void UseMeshVariant(MeshVariant& variant, const MeshPass& pass);
+    void UploadLights(const MeshUniforms& u, const std::vector<const Light*>& lights);
     struct SkyUniforms {
         int inverseViewProjection, cameraPosition, top, horizon, bottom, sunDirection, sunColor, sunSize, haze;
     };
@@ -119,11 +150,6 @@ private:
     };
     struct UiUniforms {
         int screen, texture, alphaOnly;
-    };
-    struct QueuedMesh {
-        const MeshDraw* draw;
-        float key;  // distance for blended meshes
-        uint64_t order;  // texture and mesh for opaque ones, to spare state changes
     };
     struct ColorVertex {
         Vec3 position;
@@ -146,8 +172,9 @@ private:
     Engine* m_engine = nullptr;
     int m_handler = 0;
     std::unique_ptr<GpuResources> m_gpu;
-    std::unique_ptr<ShaderProgram> m_meshProgram, m_skyProgram, m_particleProgram, m_uiProgram;
-    MeshUniforms m_meshUniforms{};
+    std::unique_ptr<ShaderProgram> m_skyProgram, m_particleProgram, m_uiProgram;
+    std::array<MeshVariant, shaders::kMeshVariantCount> m_meshVariants;
+    uint64_t m_pass = 0;
     SkyUniforms m_skyUniforms{};
     ParticleUniforms m_particleUniforms{};
     UiUniforms m_uiUniforms{};
@@ -155,13 +182,17 @@ private:
     unsigned int m_streamVao = 0, m_streamBuffer = 0;
     unsigned int m_uiVao = 0, m_uiBuffer = 0;
     unsigned int m_quadIndices = 0;
+    float m_renderScale = 1.0f;
+    unsigned int m_worldFramebuffer = 0, m_worldColor = 0, m_worldDepth = 0;
+    int m_worldWidth = 0, m_worldHeight = 0;
+    bool m_worldTargetFailed = false;
     size_t m_quadIndexCapacity = 0;
 
     FramePicture m_picture;
     RedrawGate m_gate;
     RenderSettings m_defaults;
     std::vector<const Light*> m_lights, m_uploadedLights;
-    std::vector<QueuedMesh> m_opaque, m_blended;
+    DrawQueue m_queue;
     std::vector<ColorVertex> m_particleVertices;
     std::vector<std::pair<float, uint32_t>> m_particleOrder;
     std::vector<UiVertex> m_uiVertices;

@@ -1,5 +1,7 @@
 #include "engine/render/shaders.h"
 
+#include <utility>
+
 namespace engine::shaders {
 
 const char* const kMeshVertex = R"(#version 300 es
@@ -33,7 +35,10 @@ void main() {
 }
 )";
 
-const char* const kMeshFragment = R"(#version 300 es
+// Compiled once per variant with the features a material uses defined (see
+// MeshVariantDefines): the software renderer pays for every instruction of every pixel,
+// so a surface skips the fetches and loops it does not need.
+const char* const kMeshFragment = R"(
 precision highp float;
 in vec3 vWorldPosition;
 in vec3 vNormal;
@@ -41,14 +46,11 @@ in vec2 vUv;
 in vec4 vColor;
 uniform vec4 uColor;
 uniform sampler2D uMainTexture;
-uniform float uSplat;  // 1: mix the three layers by the vertex colour
 uniform sampler2D uLayer0;
 uniform sampler2D uLayer1;
 uniform sampler2D uLayer2;
-uniform float uTextured;
 uniform sampler2D uDetailTexture;
-uniform float uDetailScale;  // 0: no detail map
-uniform float uLit;
+uniform float uDetailScale;
 uniform vec3 uAmbient;
 uniform vec3 uLightDirection;  // the way the directional light travels
 uniform vec3 uLightColor;      // zero without a directional light
@@ -58,54 +60,69 @@ uniform vec3 uPointColor[8];
 uniform vec4 uSpotDirection[8];  // xyz direction, w: 1 for a spot light
 uniform vec2 uSpotCone[8];       // cosines of the outer and inner half-angles
 uniform vec3 uCameraPosition;
-uniform vec3 uFog;  // start, end, on
+uniform vec3 uFog;  // start, end
 uniform vec3 uFogColor;
 out vec4 fragColor;
 void main() {
-    vec4 base;
-    if (uSplat > 0.5) {
-        vec3 w = vColor.rgb / max(vColor.r + vColor.g + vColor.b, 1e-4);
-        // Most ground is one layer: blocks of pixels that need a layer not at all skip
-        // its fetch. Gradients are taken outside the branches, where they are defined.
-        vec2 dx = dFdx(vUv), dy = dFdy(vUv);
-        vec4 mixed = vec4(0.0);
-        if (w.r > 0.004) mixed += textureGrad(uLayer0, vUv, dx, dy) * w.r;
-        if (w.g > 0.004) mixed += textureGrad(uLayer1, vUv, dx, dy) * w.g;
-        if (w.b > 0.004) mixed += textureGrad(uLayer2, vUv, dx, dy) * w.b;
-        base = uColor * mixed;
-    } else {
-        base = uTextured > 0.5 ? uColor * texture(uMainTexture, vUv) : uColor;
-    }
-    if (uDetailScale > 0.0) base.rgb *= 2.0 * texture(uDetailTexture, vUv * uDetailScale).rgb;
+    vec4 base = uColor;
+#if defined(SPLAT)
+    vec3 w = vColor.rgb / max(vColor.r + vColor.g + vColor.b, 1e-4);
+    // Most ground is one layer: blocks of pixels that need a layer not at all skip
+    // its fetch. Gradients are taken outside the branches, where they are defined.
+    vec2 dx = dFdx(vUv), dy = dFdy(vUv);
+    vec4 mixed = vec4(0.0);
+    if (w.r > 0.004) mixed += textureGrad(uLayer0, vUv, dx, dy) * w.r;
+    if (w.g > 0.004) mixed += textureGrad(uLayer1, vUv, dx, dy) * w.g;
+    if (w.b > 0.004) mixed += textureGrad(uLayer2, vUv, dx, dy) * w.b;
+    base *= mixed;
+#elif defined(TEXTURED)
+    base *= texture(uMainTexture, vUv);
+#endif
+#if defined(DETAIL)
+    base.rgb *= 2.0 * texture(uDetailTexture, vUv * uDetailScale).rgb;
+#endif
     vec3 color = base.rgb;
-    if (uLit > 0.5) {
-        vec3 n = normalize(vNormal);
-        vec3 light = uAmbient + uLightColor * max(dot(n, -uLightDirection), 0.0);
-        for (int i = 0; i < uPointCount; ++i) {
-            vec3 toLight = uPointPositionRange[i].xyz - vWorldPosition;
-            float range = uPointPositionRange[i].w;
-            float squared = dot(toLight, toLight);
-            // Out of reach: whole blocks of pixels skip the rest.
-            if (squared >= range * range) continue;
-            float distance = sqrt(squared);
-            vec3 l = toLight / max(distance, 1e-4);
-            float x = distance / range;
-            float fade = 1.0 - x * x;
-            float cone = 1.0;
-            if (uSpotDirection[i].w > 0.5)
-                cone = smoothstep(uSpotCone[i].x, uSpotCone[i].y, dot(-l, uSpotDirection[i].xyz));
-            light += uPointColor[i] * max(dot(n, l), 0.0) * fade * fade * cone;
-        }
-        color *= light;
+#if defined(LIT)
+    vec3 n = normalize(vNormal);
+    vec3 light = uAmbient + uLightColor * max(dot(n, -uLightDirection), 0.0);
+#if defined(POINT_LIGHTS)
+    for (int i = 0; i < uPointCount; ++i) {
+        vec3 toLight = uPointPositionRange[i].xyz - vWorldPosition;
+        float range = uPointPositionRange[i].w;
+        float squared = dot(toLight, toLight);
+        // Out of reach: whole blocks of pixels skip the rest.
+        if (squared >= range * range) continue;
+        float distance = sqrt(squared);
+        vec3 l = toLight / max(distance, 1e-4);
+        float x = distance / range;
+        float fade = 1.0 - x * x;
+        float cone = 1.0;
+        if (uSpotDirection[i].w > 0.5)
+            cone = smoothstep(uSpotCone[i].x, uSpotCone[i].y, dot(-l, uSpotDirection[i].xyz));
+        light += uPointColor[i] * max(dot(n, l), 0.0) * fade * fade * cone;
     }
-    if (uFog.z > 0.5) {
-        float distance = length(vWorldPosition - uCameraPosition);
-        float clear = clamp((uFog.y - distance) / max(uFog.y - uFog.x, 1e-4), 0.0, 1.0);
-        color = mix(uFogColor, color, clear);
-    }
+#endif
+    color *= light;
+#endif
+#if defined(FOG)
+    float distance = length(vWorldPosition - uCameraPosition);
+    float clear = clamp((uFog.y - distance) / max(uFog.y - uFog.x, 1e-4), 0.0, 1.0);
+    color = mix(uFogColor, color, clear);
+#endif
     fragColor = vec4(color, base.a);
 }
 )";
+
+std::string MeshVariantDefines(unsigned variant) {
+    std::string defines = "#version 300 es\n";
+    const std::pair<unsigned, const char*> features[] = {
+        {kMeshSplat, "SPLAT"}, {kMeshTextured, "TEXTURED"},        {kMeshDetail, "DETAIL"},
+        {kMeshLit, "LIT"},     {kMeshPointLights, "POINT_LIGHTS"}, {kMeshFog, "FOG"},
+    };
+    for (const auto& [bit, name] : features)
+        if (variant & bit) defines += std::string("#define ") + name + "\n";
+    return defines;
+}
 
 const char* const kSkyVertex = R"(#version 300 es
 uniform mat4 uInverseViewProjection;

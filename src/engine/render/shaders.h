@@ -1,12 +1,28 @@
 #pragma once
 // The renderer's GLSL ES 3.00 sources.
 
+#include <string>
+
 namespace engine::shaders {
 
 /// Lit or unlit meshes: colour × texture, one directional light, up to
-/// kMaxPointLights point or spot lights, ambient, linear fog.
+/// kMaxPointLights point or spot lights, ambient, linear fog. The fragment shader has
+/// no version line: it is compiled per variant after MeshVariantDefines.
 extern const char* const kMeshVertex;
 extern const char* const kMeshFragment;
+
+/// The features of a mesh shader variant, one bit each.
+enum MeshFeature : unsigned {
+    kMeshSplat = 1u << 0,        // three layers mixed by vertex colour
+    kMeshTextured = 1u << 1,     // colour × main texture (ignored when splatted)
+    kMeshDetail = 1u << 2,       // a detail map multiplied in
+    kMeshLit = 1u << 3,          // ambient and the directional light
+    kMeshPointLights = 1u << 4,  // point and spot lights too (with kMeshLit)
+    kMeshFog = 1u << 5,
+};
+inline constexpr unsigned kMeshVariantCount = 1u << 6;
+/// The version line and the #defines that select a variant's features.
+std::string MeshVariantDefines(unsigned variant);
 /// The sky gradient: one triangle covering the window at the far plane, drawn after
 /// the opaque meshes so that only the pixels they left empty are shaded.
 extern const char* const kSkyVertex;

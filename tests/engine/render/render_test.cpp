@@ -18,6 +18,8 @@
 #include "engine/physics/collider.h"
 #include "engine/render/blob_shadow.h"
 #include "engine/render/camera.h"
+#include "engine/render/draw_queue.h"
+#include "engine/render/shaders.h"
 #include "engine/render/mesh_file.h"
 #include "engine/render/mesh_filter.h"
 #include "engine/render/png_image.h"
@@ -395,6 +397,43 @@ TEST(RenderScene, GathersCamerasByDepthTheFirstSunAndTheNearestLights) {
     EXPECT_EQ(reaching[0], &shortReach);
     scene.LightsReaching({30, 0, 3}, 1.0f, reaching);
     EXPECT_EQ(std::find(reaching.begin(), reaching.end(), &shortReach), reaching.end());
+}
+
+TEST(DrawQueue, KeepsWhatTheCameraSeesGroupedByVariantNearestFirstAndBlendedFarthestFirst) {
+    test::Stage stage;
+    Camera& camera = MakeCamera("Eye");
+    MakeMesh("Far red", "Box", {0, 0, 9}, {1, 0, 0, 1});
+    MakeMesh("Near red", "Box", {0.5f, 0, 4}, {1, 0, 0, 1});
+    MakeMesh("Lit", "Box", {-0.5f, 0, 6}, {1, 1, 1, 1}, false);
+    MakeMesh("Lit by the lamp", "Box", {3, 0, 20}, {1, 1, 1, 1}, false);
+    MakeMesh("Behind", "Box", {0, 0, -5}, {1, 0, 0, 1});
+    MakeMesh("Near glass", "Box", {0, 1, 5}, {1, 1, 1, 0.5f});
+    MakeMesh("Far glass", "Box", {0, 1, 8}, {1, 1, 1, 0.5f});
+    SceneObject& hidden = MakeMesh("Other layer", "Box", {0, 0, 7}, {1, 0, 0, 1});
+    hidden.layer = 9;
+    camera.cullingMask = ~(1 << 9);
+    SceneObject& far = MakeMesh("Past its draw distance", "Box", {0, 0, 40}, {1, 0, 0, 1});
+    far.GetComponent<MeshRenderer>()->Material().drawDistance = 10;
+    SceneObject& lamp = SceneObject::Create("Lamp");
+    lamp.GetTransform().SetPosition({3, 1, 20});
+    lamp.AddComponent<Light>().range = 2;
+    stage.Frames(1);
+    engine::RenderScene scene;
+    scene.Gather();
+    engine::DrawQueue queue;
+    queue.Cull(scene, camera, camera.ProjectionMatrix(4.0f / 3.0f) * camera.ViewMatrix(), Vec3(0.0f), false);
+    queue.Sort();
+    auto names = [](const std::vector<engine::QueuedMesh>& list) {
+        std::vector<std::string> out;
+        for (const engine::QueuedMesh& queued : list) out.push_back(queued.draw->filter->Owner().name);
+        return out;
+    };
+    EXPECT_EQ(names(queue.Opaque()), (std::vector<std::string>{"Near red", "Far red", "Lit", "Lit by the lamp"}));
+    EXPECT_EQ(names(queue.Blended()), (std::vector<std::string>{"Far glass", "Near glass"}));
+    using namespace engine::shaders;
+    const std::vector<unsigned> variants = {queue.Opaque()[0].variant, queue.Opaque()[2].variant,
+                                            queue.Opaque()[3].variant};
+    EXPECT_EQ(variants, (std::vector<unsigned>{0u, kMeshLit, kMeshLit | kMeshPointLights}));
 }
 
 // ---------------------------------------------------------------------------------
@@ -925,3 +964,33 @@ TEST_F(RenderImage, ASurfaceBeyondItsDrawDistanceIsNotDrawn) {
         EXPECT_EQ(IsRed(Centre()), drawn);
     }
 }
+
+namespace {
+
+TEST_F(RenderImage, AScaledWorldFillsTheWindowUnderAFullSizeUi) {
+    MakeCamera("Eye");
+    MakeMesh("Box", "Box", {0, 0, 3}, {1, 0, 0, 1});
+    engine::UiDrawList list;
+    list.width = kWidth;
+    list.height = kHeight;
+    engine::UiQuad green;
+    green.corners[0] = {0, 0};
+    green.corners[1] = {15, 0};
+    green.corners[2] = {15, 12};
+    green.corners[3] = {0, 12};
+    green.color = {0, 1, 0, 1};
+    list.quads.push_back(green);
+    engine::Renderer::SetUiSource([&](int, int) { return &list; });
+    s_renderer->SetRenderScale(0.5f);
+    Draw();
+    s_renderer->SetRenderScale(1.0f);
+    EXPECT_TRUE(IsRed(Centre()));
+    for (auto [x, y] : {std::pair{kWidth - 1, 0}, {0, kHeight - 1}, {kWidth - 1, kHeight - 1}})
+        EXPECT_TRUE(IsSky(Pixel(x, y))) << x << "," << y;
+    // The UI's edge falls between two window pixels, not between two world pixels.
+    const Rgb inside = Pixel(14, 2), outside = Pixel(15, 2);
+    EXPECT_TRUE(inside.g > 240 && inside.r < 15 && inside.b < 15) << inside.g;
+    EXPECT_TRUE(IsSky(outside)) << outside.r << "," << outside.g << "," << outside.b;
+}
+
+}  // namespace

@@ -5,12 +5,13 @@
 #include <fstream>
 
 #include "app/asset_location.h"
+#include "temp_directory.h"
 
 namespace {
 
 TEST(AssetLocationTest, AnInstalledProgramUsesTheAssetsBesideItsBinFolderAndOthersTheBuildTree) {
-    const std::filesystem::path root = std::filesystem::temp_directory_path() / "fps_asset_location_test";
-    std::filesystem::remove_all(root);
+    const test::TempDirectory temporary("fps-asset-location");
+    const std::filesystem::path& root = temporary.Path();
     std::filesystem::create_directories(root / "usr/share/fps/assets");
     std::filesystem::create_directories(root / "opt/share/fps/assets");  // a folder without a build list
     std::ofstream(root / "usr/share/fps/assets/build.json") << "{\"scenes\": [\"Menu\"]}";
@@ -28,7 +29,6 @@ TEST(AssetLocationTest, AnInstalledProgramUsesTheAssetsBesideItsBinFolderAndOthe
         SCOPED_TRACE(c.program.string());
         EXPECT_EQ(app::AssetDirectoryFor(c.program, tree), c.expected);
     }
-    std::filesystem::remove_all(root);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <fstream>
 
 #include "app/boot.h"
@@ -13,10 +15,12 @@
 namespace {
 
 constexpr int kFrames = 3000;
-// Each test its own file: CTest runs them side by side.
+// Each test and each process its own file: CTest runs tests side by side, and other
+// checkouts of the project may run the same test at the same time.
 std::filesystem::path TestFile() {
     const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    return std::filesystem::temp_directory_path() / (std::string("fps_run_recorder_") + test->name() + ".rec");
+    return std::filesystem::temp_directory_path() /
+           (std::string("fps_run_recorder_") + test->name() + "_" + std::to_string(::getpid()) + ".rec");
 }
 
 // A player's hands over 3,000 frames: walking, strafing, turning and pitching the view,

@@ -1,6 +1,7 @@
 // Where the screenshot key saves its pictures.
 
 #include "app/screenshot_key.h"
+#include "temp_directory.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +10,8 @@
 namespace {
 
 TEST(ScreenshotKeyTest, PicturesAreNamedByDateAndTimeAndNeverOverwriteAnother) {
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "fps_screenshot_key_test";
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
+    const test::TempDirectory temporary("fps-screenshot-key");
+    const std::filesystem::path& folder = temporary.Path();
     std::tm when{};
     when.tm_year = 2026 - 1900;
     when.tm_mon = 11;
@@ -26,7 +26,6 @@ TEST(ScreenshotKeyTest, PicturesAreNamedByDateAndTimeAndNeverOverwriteAnother) {
         EXPECT_EQ(file, folder / name);
         std::ofstream(file) << "taken";
     }
-    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

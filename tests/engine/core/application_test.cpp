@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/log.h"
+#include "temp_directory.h"
 
 namespace engine {
 namespace {
@@ -173,8 +174,8 @@ TEST(ApplicationDirectoryTest, FollowTheUserDirectoryRules) {
 }
 
 TEST(ApplicationDirectoryTest, PicturesFollowTheUserDirsFileOnlyInItsSafeForms) {
-    const std::filesystem::path config = std::filesystem::temp_directory_path() / "fps_pictures_test";
-    std::filesystem::create_directories(config);
+    const test::TempDirectory temporary("fps-pictures");
+    const std::filesystem::path& config = temporary.Path();
     struct Case {
         const char* line;  // of user-dirs.dirs; nullptr: no file
         std::string pictures;
@@ -197,7 +198,6 @@ TEST(ApplicationDirectoryTest, PicturesFollowTheUserDirsFileOnlyInItsSafeForms) 
         env.Set("XDG_CONFIG_HOME", config.string());
         EXPECT_EQ(Application::PicturesDirectory(), std::filesystem::path(c.pictures));
     }
-    std::filesystem::remove_all(config);
 }
 
 }  // namespace

@@ -31,6 +31,10 @@ void Explosion::OnCreate() {
     if (auto* light = Owner().GetComponentInChildren<engine::Light>(true)) light->SetEnabled(false);
 }
 
+void Explosion::OnStart() {
+    if (explodeOnStart) StartExplosion(0.0f);
+}
+
 void Explosion::StartExplosion(float delay) {
     if (m_armed || m_exploded) return;
     m_armed = true;
@@ -118,6 +122,7 @@ ENGINE_REGISTER(Explosion, engine::Behaviour) {
     r.Field("upwards", &Explosion::upwards);
     r.Field("flashTime", &Explosion::flashTime);
     r.Field("sounds", &Explosion::sounds);
+    r.Field("explodeOnStart", &Explosion::explodeOnStart);
     r.Field("respawn", &Explosion::respawn);
     r.Operation("StartExplosion", &Explosion::StartExplosion);
     r.Operation("Explode", &Explosion::Explode);

@@ -19,6 +19,8 @@ public:
     /// Seconds the first light below the object stays on.
     float flashTime = 0.2f;
     std::vector<engine::AudioClipRef> sounds;
+    /// Go off in the start step (a blast object made by something that broke).
+    bool explodeOnStart = false;
     /// Ask for a respawn of this object once the blast has played.
     bool respawn = true;
 
@@ -30,6 +32,7 @@ public:
 
 protected:
     void OnCreate() override;
+    void OnStart() override;
 
 private:
     void HurtAround(engine::Vec3 centre);

@@ -27,11 +27,9 @@ void KeepNearest(std::vector<Victim>& victims, IDamageHandler* handler, float di
 
 }  // namespace
 
-void Explosion::OnCreate() {
-    if (auto* light = Owner().GetComponentInChildren<engine::Light>(true)) light->SetEnabled(false);
-}
-
+// The flash light stays off until the blast.
 void Explosion::OnStart() {
+    if (auto* light = Owner().GetComponentInChildren<engine::Light>(true)) light->SetEnabled(false);
     if (explodeOnStart) StartExplosion(0.0f);
 }
 

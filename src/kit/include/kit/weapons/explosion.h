@@ -31,7 +31,6 @@ public:
     bool HasExploded() const { return m_exploded; }
 
 protected:
-    void OnCreate() override;
     void OnStart() override;
 
 private:

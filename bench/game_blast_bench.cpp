@@ -4,6 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "engine/core/engine.h"
@@ -67,6 +68,13 @@ void BlastAmong200DebrisAtRest(benchmark::State& state) {
     for (int i = 0; i < 1200 && Sleeping() < kPieces; ++i) engine->RunFrame(kFrame);
     for (auto _ : state) engine->RunFrame(kFrame);
     state.counters["sleeping"] = Sleeping();
+    float fastest = 0, spin = 0;
+    for (auto* body : engine::SceneObject::FindAll<engine::RigidBody>()) {
+        fastest = std::max(fastest, glm::length(body->Velocity()));
+        spin = std::max(spin, glm::length(body->AngularVelocity()));
+    }
+    state.counters["fastest m/s"] = fastest;
+    state.counters["spin deg/s"] = spin;
 }
 BENCHMARK(BlastAmong200DebrisAtRest)->Unit(benchmark::kMicrosecond);
 

@@ -292,6 +292,68 @@ bool WriteWav(const std::filesystem::path& path, const Samples& samples) {
 
 }  // namespace
 
+// Blasts and breaking props: a low rumble under a noise burst for the explosions, a
+// crash of splinters, clangs or shards for each material, and knocks for hits.
+
+Samples Explosion(double length, double cutoff, int rumbleNote, uint32_t seed) {
+    Samples out(static_cast<size_t>(SampleCount(length)), 0.0);
+    AddNoiseBurst(out, 0.0, length, cutoff, 1.0, length * 0.35, seed);
+    AddNoiseBurst(out, 0.02, length * 0.5, cutoff * 3.0, 0.4, 0.08, seed + 1);
+    AddNote(out, 0.0, length * 0.8, NoteFrequency(rumbleNote), 0.7, 0.004, length * 0.3, 0.1, {1.0, 0.5, 0.25},
+            -18.0);
+    Normalize(out, 0.95);
+    return out;
+}
+
+Samples ExplosionA() { return Explosion(1.4, 600.0, 28, 0xB0A1u); }
+Samples ExplosionB() { return Explosion(1.7, 450.0, 26, 0xB0B2u); }
+Samples ExplosionC() { return Explosion(1.2, 800.0, 30, 0xB0C3u); }
+
+Samples CrashWood() {
+    Samples out(static_cast<size_t>(SampleCount(0.8)), 0.0);
+    for (int i = 0; i < 6; ++i) {
+        const double at = 0.02 + 0.09 * i + 0.013 * (i % 3);
+        AddNoiseBurst(out, at, 0.14, 1600.0 + 250.0 * i, 0.8 - 0.08 * i, 0.03, 0xC4A0u + i);
+        AddNote(out, at, 0.12, 220.0 + 37.0 * i, 0.4, 0.001, 0.04, 0.03, {1.0, 0.6, 0.2});
+    }
+    Normalize(out, 0.8);
+    return out;
+}
+
+Samples CrashGlass() {
+    Samples out(static_cast<size_t>(SampleCount(0.9)), 0.0);
+    AddNoiseBurst(out, 0.0, 0.25, 9000.0, 0.9, 0.06, 0x61A5u);
+    for (int i = 0; i < 9; ++i)
+        AddNote(out, 0.03 + 0.07 * i, 0.25, 2600.0 + 410.0 * ((i * 5) % 7), 0.35, 0.0005, 0.08, 0.05, {1.0, 0.0, 0.5});
+    Normalize(out, 0.75);
+    return out;
+}
+
+Samples CrashMetal() {
+    Samples out(static_cast<size_t>(SampleCount(1.0)), 0.0);
+    AddNoiseBurst(out, 0.0, 0.3, 4000.0, 0.8, 0.08, 0x3E7Bu);
+    AddNote(out, 0.0, 1.0, 620.0, 0.6, 0.001, 0.35, 0.2, {1.0, 0.0, 0.45, 0.0, 0.3});
+    AddNote(out, 0.18, 0.8, 910.0, 0.4, 0.001, 0.25, 0.15, {1.0, 0.0, 0.3});
+    Normalize(out, 0.8);
+    return out;
+}
+
+Samples Knock(double length, double cutoff, double tone, double ring, uint32_t seed) {
+    Samples out(static_cast<size_t>(SampleCount(length)), 0.0);
+    AddNoiseBurst(out, 0.0, length * 0.4, cutoff, 0.7, 0.015, seed);
+    AddNote(out, 0.0, length, tone, 0.6, 0.001, ring, 0.04, {1.0, 0.4, 0.15});
+    Normalize(out, 0.7);
+    return out;
+}
+
+Samples KnockWoodA() { return Knock(0.22, 1500.0, 260.0, 0.05, 0x4D01u); }
+Samples KnockWoodB() { return Knock(0.2, 2000.0, 340.0, 0.04, 0x4D02u); }
+Samples KnockMetalA() { return Knock(0.5, 6000.0, 1320.0, 0.15, 0x4D11u); }
+Samples KnockMetalB() { return Knock(0.55, 5000.0, 980.0, 0.18, 0x4D12u); }
+Samples KnockGlassA() { return Knock(0.35, 9000.0, 3100.0, 0.08, 0x4D21u); }
+Samples KnockGlassB() { return Knock(0.3, 9500.0, 3700.0, 0.07, 0x4D22u); }
+Samples KnockGlassC() { return Knock(0.32, 8500.0, 2750.0, 0.09, 0x4D23u); }
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: make_sounds OUTPUT_DIRECTORY\n");
@@ -314,7 +376,11 @@ int main(int argc, char** argv) {
         {"rifle_shot.wav", RifleShot}, {"pistol_shot.wav", PistolShot}, {"shotgun_shot.wav", ShotgunShot},
         {"empty_click.wav", EmptyClick}, {"reload.wav", Reload}, {"weapon_switch.wav", WeaponSwitch},
         {"impact_concrete.wav", ImpactConcrete}, {"impact_metal.wav", ImpactMetal}, {"impact_wood.wav", ImpactWood},
-        {"impact_flesh.wav", ImpactFlesh}};
+        {"impact_flesh.wav", ImpactFlesh}, {"explosion_a.wav", ExplosionA}, {"explosion_b.wav", ExplosionB},
+        {"explosion_c.wav", ExplosionC}, {"crash_wood.wav", CrashWood}, {"crash_glass.wav", CrashGlass},
+        {"crash_metal.wav", CrashMetal}, {"knock_wood_a.wav", KnockWoodA}, {"knock_wood_b.wav", KnockWoodB},
+        {"knock_metal_a.wav", KnockMetalA}, {"knock_metal_b.wav", KnockMetalB}, {"knock_glass_a.wav", KnockGlassA},
+        {"knock_glass_b.wav", KnockGlassB}, {"knock_glass_c.wav", KnockGlassC}};
     for (const Sound& sound : sounds)
         if (!WriteWav(directory / sound.file, sound.make())) return 1;
     return 0;

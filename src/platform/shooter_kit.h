@@ -19,6 +19,7 @@
 #include "kit/settings/kit_settings.h"
 #include "kit/weapons/ammo_backpack.h"
 #include "kit/weapons/hit_effects.h"
+#include "kit/weapons/explosion.h"
 #include "kit/weapons/melee_strike.h"
 #include "kit/weapons/projectile.h"
 #include "kit/weapons/spawners.h"
@@ -28,4 +29,5 @@
 #include "kit/weapons/weapons_manager.h"
 #include "kit/world/object_cache.h"
 #include "kit/world/one_shot_audio.h"
+#include "kit/world/respawn_requests.h"
 #include "kit/world/surface_detector.h"

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "kit/weapons/explosion.h"
+#include "kit/world/respawn_requests.h"
+
 namespace kit {
 
 void Health::OnCreate() {
@@ -29,6 +32,7 @@ void Health::Die() {
     m_alive = false;
     engine::Invoke(onDeath);
     for (const auto& listener : m_deathListeners) listener();
+    if (respawnOnDeath && !Owner().GetComponent<Explosion>()) RespawnRequests::Request(Owner(), 0.0f);
 }
 
 void Health::IncrementHealth(float amount) {
@@ -57,6 +61,7 @@ ENGINE_REGISTER(Health, DamageHandler) {
     r.Field("maxHealth", &Health::maxHealth);
     r.Field("startHealth", &Health::startHealth);
     r.Field("character", &Health::character);
+    r.Field("respawnOnDeath", &Health::respawnOnDeath);
     r.Field("onDeath", &Health::onDeath);
     r.Field("onDamage", &Health::onDamage);
     r.Operation("OnRespawn", &Health::OnRespawn);

@@ -33,12 +33,16 @@ public:
     /// Copies the settings and bindings, never the listeners added in code.
     Health(const Health& other)
         : DamageHandler(other), maxHealth(other.maxHealth), startHealth(other.startHealth),
-          character(other.character), onDeath(other.onDeath), onDamage(other.onDamage) {}
+          character(other.character), respawnOnDeath(other.respawnOnDeath), onDeath(other.onDeath),
+          onDamage(other.onDamage) {}
 
     float maxHealth = 100.0f;
     /// Health at creation and after a respawn; the maximum when 0 or above it.
     float startHealth = 0.0f;
     CharacterKind character = CharacterKind::None;
+    /// A body that comes back (a prop, a target) asks for a respawn when it dies, unless
+    /// an explosion on it does that once it has gone off.
+    bool respawnOnDeath = false;
     engine::Event onDeath;
     engine::Event onDamage;
 

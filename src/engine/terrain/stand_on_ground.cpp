@@ -1,5 +1,8 @@
 #include "engine/terrain/stand_on_ground.h"
 
+#include "engine/navigation/navigation.h"
+#include "engine/physics/collider.h"
+
 #include "engine/core/log.h"
 #include "engine/math/rotation.h"
 #include "engine/physics/physics.h"
@@ -39,6 +42,8 @@ void StandOnGround::OnCreate() {
     }
     transform.SetPosition({at.x, hit.point.y + offset, at.z});
     if (alignToSlope) transform.SetRotation(FromToRotation(kVecUp, hit.normal) * transform.Rotation());
+    // Static geometry moved: the navigation mesh follows it at its next request.
+    if (Owner().GetComponentInChildren<Collider>()) Navigation::Rebuild();
 }
 
 }  // namespace engine

@@ -1,5 +1,7 @@
 #include "engine/terrain/terrain.h"
 
+#include "engine/navigation/navigation.h"
+
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -84,6 +86,8 @@ void Terrain::OnCreate() {
         m_field = HeightField::Generate(samples, size, {seed, featureSize, octaves, height}, flats);
     }
     BuildChunks();
+    // The scene's navigation mesh was built before this ground existed.
+    Navigation::Rebuild();
 }
 
 void Terrain::BuildChunks() {

@@ -53,7 +53,12 @@ void AI_Enemy::OnFrame() {
 }
 
 void AI_Enemy::OnTriggerEntered(engine::Collider& other) {
-    if (other.Owner().tag == kWaypointTag) WalkToNextPoint();
+    if (other.Owner().tag != kWaypointTag) return;
+    // Each of the body's colliders reports its own contact, and a swinging limb enters
+    // again: arriving at a waypoint counts once, until another one is reached.
+    if (&other.Owner() == m_lastWaypoint.Get()) return;
+    m_lastWaypoint = &other.Owner();
+    WalkToNextPoint();
 }
 
 std::optional<engine::Vec3> AI_Enemy::PlayerPosition() const {

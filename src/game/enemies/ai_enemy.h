@@ -114,6 +114,7 @@ private:
     engine::Ref<engine::BoxCollider> m_collider;
     std::vector<engine::Ref<engine::Transform>> m_wayPoints;
     bool m_intensionalFiring = false;
+    engine::Ref<engine::SceneObject> m_lastWaypoint;
 };
 
 }  // namespace game

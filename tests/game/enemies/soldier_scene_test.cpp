@@ -1,0 +1,149 @@
+// Soldiers in GameScene-1 as shipped: five patrol the waypoints in list order, one
+// fires at a player who comes within range, and the player shoots each of them down
+// with the player's gun until the level completes.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <set>
+
+#include "engine/core/input_feed.h"
+#include "game/core/game_controller.h"
+#include "game/core/game_manager.h"
+#include "game/core/game_scene.h"
+#include "game/enemies/ai_enemy.h"
+#include "platform/shooter_kit.h"
+#include "stage.h"
+
+namespace {
+
+using game::AI_ENEMY_STATE;
+using game::AI_Enemy;
+using game::GameManager;
+
+class SoldierSceneTest : public ::testing::Test {
+protected:
+    std::set<AI_Enemy*> dead;
+
+    void SetUp() override {
+        kit::KitInput::Reset();
+        stage.Load("Menu");
+        engine::Preferences::SetInt("LEVEL1", 1);  // five soldiers, all spawned at the start
+        GameManager::Instance().gameScene = 1;
+        GameManager::Instance().gameStatus = game::GAME_STATUS::GAME_PLAY;
+        GameManager::Instance().initGun = 2;  // the rifle
+        stage.Load("GameScene-1");
+        stage.Frames(2);
+        MovePlayer({100.0f, 0.0f, 100.0f}, 0.0f, 0.0f);  // out of everyone's way
+    }
+    void TearDown() override {
+        engine::InputFeed::Reset();
+        kit::KitInput::Reset();
+    }
+
+    static void MovePlayer(engine::Vec3 feet, float yaw, float pitch) {
+        kit::PlayerCharacter::Instance()->GetTransform().SetPosition(feet);
+        kit::PlayerCamera::Instance()->SetLook(yaw, pitch);
+        engine::Physics::SyncTransforms();
+    }
+    static std::vector<AI_Enemy*> Soldiers() { return engine::SceneObject::FindAll<AI_Enemy>(); }
+    static game::GameScene& Scene() { return *GameManager::CONTROLLER->ThisScene; }
+    static float PlayerHealth() { return kit::PlayerCharacter::Instance()->GetHealth()->CurrentHealth(); }
+
+    // Aims the player's view at a point and holds the trigger until `done` or a timeout.
+    template <typename Done>
+    bool ShootAt(const AI_Enemy& soldier, Done done) {
+        for (int frame = 0; frame < 600; ++frame) {
+            if (done()) break;
+            const engine::Vec3 eye = kit::PlayerCamera::Instance()->GetTransform().Position();
+            const engine::Vec3 target = soldier.GetTransform().Position() + engine::Vec3(0.0f, 1.3f, 0.0f);
+            const engine::Vec3 d = target - eye;
+            const float yaw = std::atan2(d.x, d.z) * 57.29578f;
+            const float pitch = -std::atan2(d.y, std::hypot(d.x, d.z)) * 57.29578f;
+            kit::PlayerCamera::Instance()->SetLook(yaw, pitch);
+            engine::InputFeed::MouseButtonEvent(engine::MouseButton::Left, true);
+            stage.Frames(1);
+        }
+        engine::InputFeed::MouseButtonEvent(engine::MouseButton::Left, false);
+        stage.Frames(1);
+        return done();
+    }
+
+    test::Stage stage{test::AssetsAt(FPS_ASSET_DIR)};
+};
+
+TEST_F(SoldierSceneTest, FivePatrolInListOrderFireWithinRangeAndFallToThePlayer) {
+    ASSERT_EQ(Soldiers().size(), 5u);
+    const size_t waypointCount = Soldiers().front()->WayPoints().size();
+    ASSERT_EQ(waypointCount, 6u);
+
+    // Patrol: every soldier walks, and each new point handed out follows the last one.
+    std::map<AI_Enemy*, int> last, reached;
+    for (AI_Enemy* soldier : Soldiers()) last[soldier] = soldier->wayPointIndex;
+    for (int second = 0; second < 60; ++second) {
+        stage.RunFor(1.0);
+        for (AI_Enemy* soldier : Soldiers()) {
+            ASSERT_EQ(soldier->CurrentState, AI_ENEMY_STATE::WALK);
+            if (soldier->wayPointIndex == last[soldier]) continue;
+            EXPECT_EQ(soldier->wayPointIndex, (last[soldier] + 1) % static_cast<int>(waypointCount));
+            last[soldier] = soldier->wayPointIndex;
+            ++reached[soldier];
+        }
+    }
+    for (AI_Enemy* soldier : Soldiers()) EXPECT_GE(reached[soldier], 1) << "reached a waypoint's volume";
+
+    // A player 14.9 units from a soldier, in the open yard, is fired at and hurt.
+    AI_Enemy& first = *Soldiers().front();
+    const engine::Vec3 at = first.GetTransform().Position();
+    const engine::Vec3 toCentre = engine::Normalized(engine::Vec3(-at.x, 0.0f, -at.z));
+    MovePlayer(at + toCentre * 14.9f, 0.0f, 0.0f);
+    const float healthBefore = PlayerHealth();
+    stage.Frames(2);
+    EXPECT_EQ(first.CurrentState, AI_ENEMY_STATE::FIRE);
+    stage.RunFor(1.0);
+    EXPECT_LT(PlayerHealth(), healthBefore);
+    kit::PlayerCharacter::Instance()->GetHealth()->IncrementHealth(1000.0f);  // so the player survives the rest
+
+    // The player kills each soldier; each kill lowers the count 1.7 s after that death.
+    ASSERT_EQ(Scene().RemainingEnemies(), 5);
+    std::vector<double> deaths, reports;
+    int remaining = 5;
+    auto watch = [&] {
+        for (AI_Enemy* soldier : Soldiers())
+            if (soldier->CurrentState == AI_ENEMY_STATE::DEATH && !dead.count(soldier)) {
+                dead.insert(soldier);
+                deaths.push_back(engine::Time::GameTime());
+            }
+        for (; remaining > Scene().RemainingEnemies(); --remaining) reports.push_back(engine::Time::GameTime());
+    };
+    for (int round = 0; round < 10 && remaining > 0; ++round) {
+        AI_Enemy* target = nullptr;
+        for (AI_Enemy* soldier : Soldiers())
+            if (soldier->CurrentState != AI_ENEMY_STATE::DEATH) target = soldier;
+        if (!target) {
+            stage.Frames(1);
+            watch();
+            continue;
+        }
+        SCOPED_TRACE(target->Owner().name);
+        MovePlayer(target->GetTransform().Position() + engine::Vec3(0.0f, 0.0f, -6.0f), 0.0f, 0.0f);
+        kit::PlayerCharacter::Instance()->GetHealth()->IncrementHealth(1000.0f);
+        ASSERT_TRUE(ShootAt(*target, [&] {
+            watch();
+            return target->CurrentState == AI_ENEMY_STATE::DEATH;
+        }));
+        for (int frame = 0; frame < 200; ++frame) {
+            stage.Frames(1);
+            watch();
+        }
+    }
+    ASSERT_EQ(deaths.size(), 5u);
+    ASSERT_EQ(reports.size(), 5u);
+    for (size_t i = 0; i < deaths.size(); ++i) EXPECT_NEAR(reports[i] - deaths[i], 1.7, 0.02) << "kill " << i;
+    EXPECT_EQ(remaining, 0);
+    stage.RunFor(2.0);
+    EXPECT_EQ(GameManager::Instance().gameStatus, game::GAME_STATUS::SUCCESS);
+}
+
+}  // namespace

@@ -36,6 +36,10 @@ protected:
         stage.Load("GameScene-1");
         stage.Frames(2);
         MovePlayer({100.0f, 0.0f, 100.0f}, 0.0f, 0.0f);  // out of everyone's way
+        // Soldiers and the turret keep shooting at the player; this one outlasts them.
+        kit::Health* health = kit::PlayerCharacter::Instance()->GetHealth();
+        health->maxHealth = 1e6f;
+        health->IncrementHealth(1e6f);
     }
     void TearDown() override {
         engine::InputFeed::Reset();
@@ -50,6 +54,22 @@ protected:
     static std::vector<AI_Enemy*> Soldiers() { return engine::SceneObject::FindAll<AI_Enemy>(); }
     static game::GameScene& Scene() { return *GameManager::CONTROLLER->ThisScene; }
     static float PlayerHealth() { return kit::PlayerCharacter::Instance()->GetHealth()->CurrentHealth(); }
+
+    // A spot 6 m from the soldier with a clear line from eye height to its torso.
+    static engine::Vec3 ClearSpotNear(const AI_Enemy& soldier) {
+        const engine::Vec3 torso = soldier.GetTransform().Position() + engine::Vec3(0.0f, 1.3f, 0.0f);
+        for (int step = 0; step < 16; ++step) {
+            const float angle = static_cast<float>(step) * 0.3927f;
+            const engine::Vec3 feet = soldier.GetTransform().Position() + 6.0f * engine::Vec3(std::sin(angle), 0.0f, -std::cos(angle));
+            const engine::Vec3 eye = feet + engine::Vec3(0.0f, 1.6f, 0.0f);
+            engine::RaycastHit hit;
+            const engine::Vec3 toTorso = torso - eye;
+            if (engine::Physics::Raycast(eye, engine::Normalized(toTorso), hit, engine::Distance(eye, torso) + 1.0f) && hit.object &&
+                (hit.object == &soldier.Owner() || hit.object->IsDescendantOf(soldier.Owner())))
+                return feet;
+        }
+        return soldier.GetTransform().Position() + engine::Vec3(0.0f, 0.0f, -6.0f);
+    }
 
     // Aims the player's view at a point and holds the trigger until `done` or a timeout.
     template <typename Done>
@@ -103,7 +123,6 @@ TEST_F(SoldierSceneTest, FivePatrolInListOrderFireWithinRangeAndFallToThePlayer)
     EXPECT_EQ(first.CurrentState, AI_ENEMY_STATE::FIRE);
     stage.RunFor(1.0);
     EXPECT_LT(PlayerHealth(), healthBefore);
-    kit::PlayerCharacter::Instance()->GetHealth()->IncrementHealth(1000.0f);  // so the player survives the rest
 
     // The player kills each soldier; each kill lowers the count 1.7 s after that death.
     ASSERT_EQ(Scene().RemainingEnemies(), 5);
@@ -127,8 +146,7 @@ TEST_F(SoldierSceneTest, FivePatrolInListOrderFireWithinRangeAndFallToThePlayer)
             continue;
         }
         SCOPED_TRACE(target->Owner().name);
-        MovePlayer(target->GetTransform().Position() + engine::Vec3(0.0f, 0.0f, -6.0f), 0.0f, 0.0f);
-        kit::PlayerCharacter::Instance()->GetHealth()->IncrementHealth(1000.0f);
+        MovePlayer(ClearSpotNear(*target), 0.0f, 0.0f);
         ASSERT_TRUE(ShootAt(*target, [&] {
             watch();
             return target->CurrentState == AI_ENEMY_STATE::DEATH;

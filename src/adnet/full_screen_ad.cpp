@@ -8,7 +8,7 @@
 #include "adnet/ad_control.h"
 #include "adnet/ad_widgets.h"
 #include "adnet/house.h"
-#include "engine/audio/audio_device.h"
+#include "engine/audio/audio_system.h"
 #include "engine/core/application.h"
 #include "engine/core/input.h"
 #include "engine/core/time.h"

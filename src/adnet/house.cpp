@@ -6,7 +6,8 @@
 #include <utility>
 
 #include "adnet/ad_settings.h"
-#include "engine/core/engine.h"
+#include "engine/core/application.h"
+#include "engine/core/engine_service.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/prefs/preferences.h"
@@ -43,10 +44,6 @@ private:
 };
 
 struct State {
-    engine::Engine* engine = nullptr;
-    std::weak_ptr<int> hookToken;
-    int hookId = 0;
-
     bool catalogueRead = false;
     std::optional<Catalogue> catalogue;
     std::string catalogueError;
@@ -62,42 +59,24 @@ struct State {
     VideoNetworkState video;
 };
 
-struct Process {
-    bool switchedOff = false;
-    State state;
-};
-
-Process& Global() {
-    static Process process;
-    return process;
-}
-
-bool SameToken(const std::weak_ptr<int>& a, const std::shared_ptr<int>& b) {
-    return !a.owner_before(b) && !b.owner_before(a);
-}
+// The command line's switch: the process's, not an engine's.
+bool g_switchedOff = false;
 
 void RunDue();
 
-// Everything held belongs to one engine; another engine starts afresh.
+// Everything held belongs to the engine that runs the ads, which destroys it with
+// itself; another engine starts afresh. Due results are handed over as its frames start.
+class HouseService : public engine::EngineService {
+public:
+    void FrameStart() override { RunDue(); }
+    State state;
+};
+
 State& Current() {
-    State& s = Global().state;
-    engine::Engine* current = engine::Engine::TryCurrent();
-    const bool hookAlive = !s.hookToken.expired();
-    if (s.engine == current && (hookAlive || !current)) return s;
-    if (hookAlive && s.engine && s.engine != current && !s.engine->InFrame()) s.engine->RemoveHandler(s.hookId);
-    // Handlers of the old engine's ads may still run while the old state goes; move it
-    // out first so that nothing they do lands in the fresh one.
-    State old = std::move(s);
-    s = State{};
-    s.engine = current;
-    if (current) {
-        auto token = std::make_shared<int>(0);
-        s.hookToken = token;
-        s.hookId = current->AddFrameStartHandler([token] {
-            if (SameToken(Global().state.hookToken, token)) RunDue();
-        });
-    }
-    return s;
+    if (auto* service = engine::CurrentService<HouseService>(engine::ServiceSlot::Ads)) return service->state;
+    // Outside any engine (or while one closes): a stand-in whose calls never come due.
+    static State standIn;
+    return standIn;
 }
 
 void ReadCatalogueOnce(State& s) {
@@ -133,10 +112,10 @@ void RunDue() {
 
 }  // namespace
 
-void AdSettings::SetSwitchedOff(bool off) { Global().switchedOff = off; }
+void AdSettings::SetSwitchedOff(bool off) { g_switchedOff = off; }
 
 bool AdSettings::AdsOff() {
-    return Global().switchedOff || engine::Preferences::GetInt(kNoAdsKey) == 1;
+    return g_switchedOff || engine::Preferences::GetInt(kNoAdsKey) == 1;
 }
 
 void AdSettings::SetInterstitialInterval(double seconds) {
@@ -147,10 +126,7 @@ double AdSettings::InterstitialInterval() { return Current().interstitialInterva
 
 void House::Attach() { Current(); }
 
-std::filesystem::path House::AssetDirectory() {
-    const engine::Engine* engine = engine::Engine::TryCurrent();
-    return engine ? engine->Settings().assetDirectory : engine::EngineSettings{}.assetDirectory;
-}
+std::filesystem::path House::AssetDirectory() { return engine::Application::AssetDirectory(); }
 
 const Catalogue* House::GetCatalogue() {
     State& s = Current();

@@ -11,6 +11,7 @@
 #include "ad_assets.h"
 #include "adnet/ad_control.h"
 #include "adnet/full_screen_ad.h"
+#include "adnet/house.h"
 #include "engine/core/input_feed.h"
 #include "platform/ads.h"
 #include "stage.h"
@@ -107,6 +108,29 @@ TEST_F(HouseNetworks, LoadResultsArriveOnTheMainThreadAtTheStartOfTheFrameTheirL
         EXPECT_EQ(frames[0], asked + c.framesLater);
         EXPECT_EQ(threads[0], std::this_thread::get_id());
         EXPECT_TRUE(ad->IsLoaded());
+    }
+}
+
+// Guards against the networks' state outliving its engine or being shared by two.
+TEST_F(HouseNetworks, EachEngineKeepsItsOwnAdState) {
+    auto outer = Interstitial();
+    outer->LoadAd({});
+    {
+        test::Stage inner(test::AssetsAt(ads.Root()));
+        EXPECT_EQ(adnet::House::PendingCount(), 0);
+        EXPECT_TRUE(adnet::House::PrimaryAppId().empty());
+        adnet::PrimaryNetwork::Initialize("app");
+        adnet::Interstitial::Create("inter")->LoadAd({});
+        inner.RunFor(2.0);
+        EXPECT_TRUE(seen.empty()) << "the outer engine's load is not delivered in the inner one's frames";
+    }
+    EXPECT_EQ(adnet::House::PendingCount(), 1);
+    stage.RunFor(2.0);
+    EXPECT_EQ(seen, std::vector<std::string>{"loaded"});
+    {
+        test::Stage after(test::AssetsAt(ads.Root()));
+        EXPECT_FALSE(adnet::House::PrimaryInitialized()) << "an engine made after another one went starts afresh";
+        EXPECT_EQ(adnet::House::PendingCount(), 0);
     }
 }
 

@@ -143,6 +143,30 @@ TEST(KitInput, TouchZoomFlipsOnEachPress) {
     }
 }
 
+// Guards against the kit's input outliving its engine or being shared by two.
+TEST(KitInput, EachEngineKeepsItsOwnInput) {
+    const auto toggleZoom = [](InputStage& stage) {
+        const Vec2 zoom = kit::TouchLayout::ForScreen(engine::Screen::Width(), engine::Screen::Height()).zoom.center;
+        stage.Touch(3, zoom, TouchPhase::Began);
+        stage.Touch(3, zoom, TouchPhase::Ended);
+    };
+    {
+        InputStage first;
+        toggleZoom(first);
+        ASSERT_TRUE(KitInput::Zoom());
+    }
+    InputStage outer;
+    EXPECT_FALSE(KitInput::Zoom()) << "an engine made after another starts clean";
+    toggleZoom(outer);
+    {
+        test::Stage inner(test::KitStage());
+        inner.Frames(2);
+        EXPECT_FALSE(KitInput::Zoom()) << "an engine made inside another starts clean";
+    }
+    outer.Frames(2);
+    EXPECT_TRUE(KitInput::Zoom()) << "the outer engine's input is as it was";
+}
+
 TEST(KitInput, BadBindingFileIsReportedWithThePlace) {
     test::Stage stage;
     const test::TempDirectory dir("kit-bad-bindings");

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <utility>
 
+#include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/log_escape.h"
 
@@ -177,6 +178,11 @@ bool Application::OpenURL(std::string_view url) {
 
 void Application::SetUrlOpener(std::function<void(const std::string&)> opener) {
     State().opener = std::move(opener);
+}
+
+std::filesystem::path Application::AssetDirectory() {
+    const Engine* engine = Engine::TryCurrent();
+    return engine ? engine->Settings().assetDirectory : EngineSettings{}.assetDirectory;
 }
 
 std::filesystem::path Application::DataDirectory(std::string_view game) {

@@ -57,6 +57,7 @@ Engine::Engine(EngineSettings settings)
 }
 
 Engine::~Engine() {
+    m_closing = true;
     DestroyScene(*m_loaded);
     DestroyScene(*m_persistent);
     FlushDestructions();
@@ -89,6 +90,7 @@ void Engine::RunFrame(double unscaledDelta) {
     m_inFrame = true;
     TimeDriver::BeginFrame(unscaledDelta);
     InputFeed::BeginFrame();
+    ForEachService([](EngineService& service) { service.FrameStart(); });
     RunHandlers(HandlerKind::FrameStart);
     RunFixedSteps();
     RunStartSteps();
@@ -102,6 +104,7 @@ void Engine::RunFrame(double unscaledDelta) {
     m_loader->EndOfFrame();
     if (m_deferredScene) SwitchLoadedScene(std::move(m_deferredScene));
     FlushDestructions();
+    ForEachService([](EngineService& service) { service.FrameEnd(); });
     RunHandlers(HandlerKind::FrameEnd);
     m_preferences->Commit();
     m_inFrame = false;
@@ -235,6 +238,15 @@ bool Engine::FillService(ServiceSlot slot, std::unique_ptr<EngineService> servic
     if (held) return false;
     held = std::move(service);
     return true;
+}
+
+EngineService* CurrentService(ServiceSlot slot, std::unique_ptr<EngineService> (*make)()) {
+    Engine* engine = Engine::TryCurrent();
+    if (!engine) return nullptr;
+    if (EngineService* held = engine->Service(slot)) return held;
+    if (engine->Closing()) return nullptr;
+    engine->FillService(slot, make());
+    return engine->Service(slot);
 }
 
 int Engine::AddHandler(Handler handler) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/core/engine_object.h"
+#include "engine/core/engine_service.h"
 #include "engine/core/result.h"
 #include "engine/scene/component_list.h"
 
@@ -25,24 +26,6 @@ class Scheduler;
 class SceneLoader;
 class TemplateCache;
 class PreferenceStore;
-
-/// The engine's services, in the order their hooks run within each phase of a frame.
-enum class ServiceSlot : int { Physics, Navigation, UiInput, Tweens, Audio, Count };
-
-/// A service the engine owns and calls at fixed points of the frame. The engine makes
-/// physics, navigation, UI input and audio with itself; a layer above the engine (the
-/// tweens) fills its own slot.
-class EngineService {
-public:
-    virtual ~EngineService() = default;
-    /// Each fixed step, with its length in seconds.
-    virtual void FixedStep(float /*step*/) {}
-    /// Each frame right after the per-frame steps.
-    virtual void AfterFrameSteps() {}
-    /// A scene replaced the loaded one: its active flags are known, its creation steps
-    /// have not run yet.
-    virtual void SceneReplaced(Scene& /*scene*/) {}
-};
 
 struct EngineSettings {
     /// Root of scene files, templates and other assets.
@@ -99,6 +82,8 @@ public:
     }
     /// Fills an empty slot (a service of a layer above the engine); refused when taken.
     bool FillService(ServiceSlot slot, std::unique_ptr<EngineService> service);
+    /// True from the start of the destructor: no service is made any more.
+    bool Closing() const { return m_closing; }
 
     /// Services hook into the frame here (physics into the fixed step, the renderer
     /// after the after-frame steps, physics and navigation into scene changes).
@@ -170,6 +155,7 @@ private:
     std::vector<Ref<Component>> m_pendingComponentDestroys;
     std::unique_ptr<Scene> m_deferredScene;  // replaced from inside a frame
     bool m_inFrame = false;
+    bool m_closing = false;
     double m_fixedAccumulator = 0.0;
     Engine* m_previous = nullptr;
 };

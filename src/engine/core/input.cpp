@@ -9,6 +9,7 @@
 
 #include "engine/core/input_feed.h"
 #include "engine/core/log.h"
+#include "engine/window/window.h"
 
 namespace engine {
 namespace {
@@ -347,6 +348,10 @@ bool Input::IsHeld() { return HoldState().held; }
 
 Input::RawAccess::RawAccess() { ++HoldState().rawReaders; }
 Input::RawAccess::~RawAccess() { --HoldState().rawReaders; }
+
+void Input::SetPointerCaptured(bool captured) {
+    if (Window* window = Window::Main()) window->SetRelativeMouse(captured);
+}
 
 std::optional<Key> Input::KeyFromName(std::string_view name) {
     for (int i = 0; i < kKeyCount; ++i) {

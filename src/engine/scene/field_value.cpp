@@ -24,6 +24,20 @@ size_t FieldValue::Size() const {
 
 FieldValue FieldValue::operator[](size_t index) const { return FieldValueOf(JsonOf(*this)[index]); }
 
+std::optional<FieldValue> FieldValue::Member(std::string_view key) const {
+    const Json& json = JsonOf(*this);
+    if (!json.is_object()) return std::nullopt;
+    const auto found = json.find(key);
+    if (found == json.end()) return std::nullopt;
+    return FieldValueOf(*found);
+}
+
+void FieldValue::ForEachMember(const std::function<void(const std::string&, const FieldValue&)>& visit) const {
+    const Json& json = JsonOf(*this);
+    if (!json.is_object()) return;
+    for (const auto& [key, value] : json.items()) visit(key, FieldValueOf(value));
+}
+
 std::string FieldValue::TypeName() const { return JsonOf(*this).type_name(); }
 std::string FieldValue::Text() const { return JsonOf(*this).dump(); }
 

@@ -3,7 +3,7 @@
 #include <fstream>
 #include <sstream>
 
-#include <nlohmann/json.hpp>
+#include "engine/scene/data_file.h"
 
 namespace kit {
 
@@ -19,6 +19,11 @@ void Report(const std::filesystem::path& file, const std::string& where, const s
     engine::Log::Error("Input bindings " + file.string() + (where.empty() ? "" : " at " + where) + ": " + what);
 }
 
+/// The reader's fault without the file name it starts with (the report names the file).
+std::string Fault(const std::string& error, const std::string& shownName) {
+    return error.rfind(shownName + ": ", 0) == 0 ? error.substr(shownName.size() + 2) : error;
+}
+
 }  // namespace
 
 void InputBindings::LoadDefaults(const std::filesystem::path& file) {
@@ -28,43 +33,37 @@ void InputBindings::LoadDefaults(const std::filesystem::path& file) {
     if (!in) return Report(file, "", "cannot be read");
     std::stringstream text;
     text << in.rdbuf();
-    const nlohmann::json root = nlohmann::json::parse(text.str(), nullptr, false);
-    if (root.is_discarded()) return Report(file, "", "is not valid JSON");
-    if (!root.is_object() || !root.contains("actions") || !root["actions"].is_object())
-        return Report(file, "/actions", "expected an object of actions");
-    for (const auto& [name, entry] : root["actions"].items()) {
+    const auto read = engine::DataFile::Parse(text.str(), file.string());
+    if (!read) return Report(file, "", "is not valid JSON (" + Fault(read.ErrorText(), file.string()) + ")");
+    const auto actions = read.Value().Root().Member("actions");
+    if (!actions || !actions->IsObject()) return Report(file, "/actions", "expected an object of actions");
+    actions->ForEachMember([&](const std::string& name, const engine::FieldValue& entry) {
         const std::string where = "/actions/" + name;
         const auto action = InputActionFromName(name);
-        if (!action) {
-            Report(file, where, "unknown action \"" + name + "\"");
-            continue;
-        }
-        if (!entry.is_object()) {
-            Report(file, where, "expected an object");
-            continue;
-        }
+        if (!action) return Report(file, where, "unknown action \"" + name + "\"");
+        if (!entry.IsObject()) return Report(file, where, "expected an object");
         for (size_t slot = 0; slot < kSlotNames.size(); ++slot) {
-            if (!entry.contains(kSlotNames[slot])) continue;
-            const auto& list = entry[kSlotNames[slot]];
+            const auto list = entry.Member(kSlotNames[slot]);
+            if (!list) continue;
             const std::string listWhere = where + "/" + kSlotNames[slot];
-            if (!list.is_array()) {
+            if (!list->IsArray()) {
                 Report(file, listWhere, "expected an array of control names");
                 continue;
             }
-            for (size_t i = 0; i < list.size(); ++i) {
+            for (size_t i = 0; i < list->Size(); ++i) {
+                const engine::FieldValue item = (*list)[i];
                 const std::string itemWhere = listWhere + "/" + std::to_string(i);
-                const auto source = list[i].is_string() ? InputSource::FromName(list[i].get<std::string>())
-                                                        : std::nullopt;
+                const auto source = item.IsString() ? InputSource::FromName(item.AsString()) : std::nullopt;
                 if (!source) {
-                    Report(file, itemWhere, "unknown control " + list[i].dump());
+                    Report(file, itemWhere, "unknown control " + item.Text());
                 } else if (source->IsGamepad() != (slot == Index(BindingSlot::Gamepad))) {
-                    Report(file, itemWhere, "control " + list[i].dump() + " belongs to the other device");
+                    Report(file, itemWhere, "control " + item.Text() + " belongs to the other device");
                 } else {
                     m_defaults[Index(*action)][slot].push_back(*source);
                 }
             }
         }
-    }
+    });
 }
 
 const std::vector<InputSource>& InputBindings::Sources(InputAction action, BindingSlot slot) const {

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <glm/geometric.hpp>
 
-#include "engine/core/engine.h"
+#include "engine/core/application.h"
+#include "engine/core/engine_service.h"
 
 namespace kit {
 
@@ -24,7 +25,6 @@ constexpr size_t kMaxFingers = 10;
 constexpr float kStickDeadZone = 0.15f;
 
 struct State {
-    const engine::Engine* engine = nullptr;
     uint64_t frame = ~0ull;
     bool bindingsLoaded = false;
     InputBindings bindings;
@@ -43,9 +43,22 @@ struct State {
     TouchView view;
 };
 
+void Refresh();
+
+// The kit's input belongs to the engine that runs it: a new engine starts from a clean
+// state, and each frame's input is gathered at the frame's end at the latest, so a
+// press in a frame where nobody asked is still seen (a toggle, a finger's role).
+class KitInputService : public engine::EngineService {
+public:
+    void FrameEnd() override { Refresh(); }
+    State state;
+};
+
 State& S() {
-    static State state;
-    return state;
+    if (auto* service = engine::CurrentService<KitInputService>(engine::ServiceSlot::KitInput)) return service->state;
+    // Outside any engine (or while one closes): a stand-in that no frame reads.
+    static State standIn;
+    return standIn;
 }
 
 size_t Index(InputAction action) { return static_cast<size_t>(action); }
@@ -53,8 +66,7 @@ size_t Index(InputAction action) { return static_cast<size_t>(action); }
 void EnsureBindings(State& s) {
     if (s.bindingsLoaded) return;
     s.bindingsLoaded = true;
-    if (const engine::Engine* current = engine::Engine::TryCurrent())
-        s.bindings.LoadDefaults(current->AssetPath(InputBindings::kDefaultFile));
+    s.bindings.LoadDefaults(engine::Application::AssetDirectory() / InputBindings::kDefaultFile);
     s.bindings.ReadStored();
 }
 
@@ -156,24 +168,8 @@ bool ReadTouches(State& s) {
     return count > 0;
 }
 
-void Refresh();
-
-/// Follows the current engine: a new one starts from a clean state, and each frame's
-/// input is gathered at the frame's end at the latest, so a press in a frame where
-/// nobody asked is still seen (a toggle, a finger's role).
-void Attach(State& s) {
-    engine::Engine* current = engine::Engine::TryCurrent();
-    // A new engine may reuse the old one's address; its clock starting again tells.
-    const bool clockRestarted = s.frame != ~0ull && engine::Time::FrameCount() < s.frame;
-    if (current == s.engine && !clockRestarted) return;
-    s = State{};
-    s.engine = current;
-    if (current) current->AddFrameEndHandler([] { Refresh(); });
-}
-
 void Refresh() {
     State& s = S();
-    Attach(s);
     const uint64_t frame = engine::Time::FrameCount();
     if (s.frame == frame) return;
     s.frame = frame;
@@ -281,9 +277,6 @@ InputBindings& KitInput::Bindings() {
     return S().bindings;
 }
 
-void KitInput::Reset() {
-    S() = State{};
-    Attach(S());
-}
+void KitInput::Reset() { S() = State{}; }
 
 }  // namespace kit

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/window/window.h"
 #include "kit/input/kit_input.h"
 #include "kit/settings/kit_settings.h"
 
@@ -41,14 +40,7 @@ void PlayerCamera::OnDestroy() {
 
 void PlayerCamera::OnDisable() { CapturePointer(false); }
 
-void PlayerCamera::CapturePointer(bool capture) {
-    // Asked once per change: a window that cannot capture says so once, not every frame.
-    static bool requested = false;
-    engine::Window* window = engine::Window::Main();
-    if (!window || requested == capture) return;
-    requested = capture;
-    window->SetRelativeMouse(capture);
-}
+void PlayerCamera::CapturePointer(bool capture) { engine::Input::SetPointerCaptured(capture); }
 
 void PlayerCamera::OnStart() {
     ReadNativeFieldsOfView();

@@ -1,6 +1,7 @@
 #pragma once
 // Process-level services: the quit request, opening a web address outside the
-// game, and the per-user directories the game writes to.
+// game, where the assets are read from, and the per-user directories the game
+// writes to.
 
 #include <filesystem>
 #include <functional>
@@ -25,6 +26,10 @@ public:
     /// default, which only logs. An opener must pass the address as a single
     /// argument, never through a shell.
     static void SetUrlOpener(std::function<void(const std::string&)> opener);
+
+    /// The folder the current engine reads its scenes and assets from (`--assets`
+    /// moves it); the built-in one while no engine runs.
+    static std::filesystem::path AssetDirectory();
 
     /// $XDG_DATA_HOME/<game>, else $HOME/.local/share/<game>; not created.
     static std::filesystem::path DataDirectory(std::string_view game);

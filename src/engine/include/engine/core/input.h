@@ -97,6 +97,11 @@ public:
         RawAccess& operator=(const RawAccess&) = delete;
     };
 
+    /// Mouse look: while captured the window hides the pointer and reports motion only.
+    /// Asked of the open window (nothing headless); a window that cannot capture says so
+    /// once per change.
+    static void SetPointerCaptured(bool captured);
+
     /// Key by its name ("A", "Num0" or "0", "F1", "Space", "Escape", ...), any case.
     static std::optional<Key> KeyFromName(std::string_view name);
     /// Canonical name of a key ("" for Count or out-of-range values).

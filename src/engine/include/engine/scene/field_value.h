@@ -4,7 +4,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace engine {
 
@@ -29,6 +32,11 @@ public:
     size_t Size() const;
     /// The element at `index` of an array (index < Size()).
     FieldValue operator[](size_t index) const;
+
+    /// The member `key` of an object; nothing for a missing key or a value that is no object.
+    std::optional<FieldValue> Member(std::string_view key) const;
+    /// Each member of an object in key order (nothing for a value that is no object).
+    void ForEachMember(const std::function<void(const std::string& key, const FieldValue& value)>& visit) const;
 
     /// "number", "string", "array", ... for messages.
     std::string TypeName() const;

@@ -1,8 +1,8 @@
 #pragma once
 // The game's window on SDL2 with its OpenGL ES 3.0 context: windowed at a size or
 // fullscreen at the desktop's resolution, vsync, relative mouse while playing. One
-// window is open at a time; the game reaches it through Window::Main() (nullptr when
-// headless).
+// window is open at a time; the engine reaches it through Window::Main() (nullptr when
+// headless), the layers above through Input::SetPointerCaptured.
 //
 // A machine without a display is reported as such: neither DISPLAY nor
 // WAYLAND_DISPLAY is set (and SDL_VIDEODRIVER asks for no driver), SDL cannot start

@@ -105,7 +105,7 @@ void PhysicsWorld::Impl::RebuildBody(int index) {
             firstLocal.getRotation().angleShortestPath(btQuaternion::getIdentity()) < 1e-5f) {
             shape = first.shape.get();
         } else {
-            s.compound = std::make_unique<btCompoundShape>(n > 8, int(n));
+            s.compound = std::make_unique<FittedCompound>(n > 8, int(n));
             for (int m : s.members) {
                 ColliderSlot& c = *colliders[size_t(m)];
                 s.compound->addChildShape(inverse * c.relative, c.shape.get());

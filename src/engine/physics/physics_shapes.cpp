@@ -29,6 +29,21 @@ Mat4 LocalMatrix(const Transform& t) {
 
 }  // namespace
 
+void FittedCompound::getAabb(const btTransform& t, btVector3& aabbMin, btVector3& aabbMax) const {
+    const int children = getNumChildShapes();
+    if (children == 0) {
+        btCompoundShape::getAabb(t, aabbMin, aabbMax);
+        return;
+    }
+    getChildShape(0)->getAabb(t * getChildTransform(0), aabbMin, aabbMax);
+    for (int i = 1; i < children; ++i) {
+        btVector3 min, max;
+        getChildShape(i)->getAabb(t * getChildTransform(i), min, max);
+        aabbMin.setMin(min);
+        aabbMax.setMax(max);
+    }
+}
+
 float physics_internal::ShapeVolume(const ColliderDims& dims, const btCollisionShape& shape) {
     constexpr float kPi = 3.14159265f;
     switch (dims.shape) {

@@ -70,6 +70,17 @@ inline size_t ParentChain(const SceneObject& object) {
 /// Volume of a collider's shape, for spreading a body's mass over its colliders.
 float ShapeVolume(const ColliderDims& dims, const btCollisionShape& shape);
 
+// A body's compound shape bounded by its children where they are. The library's own
+// bounds turn the box around the children's local bounds, which for a body whose
+// principal frame is turned against its shape (a set inertia tensor rotation) is up to
+// three times its size: it would overlap every neighbour, join them all in one sleep
+// island, and one piece still rocking would keep the whole heap awake.
+class FittedCompound : public btCompoundShape {
+public:
+    using btCompoundShape::btCompoundShape;
+    void getAabb(const btTransform& t, btVector3& aabbMin, btVector3& aabbMax) const override;
+};
+
 struct MeshStorage {
     std::vector<btScalar> vertices;
     std::vector<int> indices;

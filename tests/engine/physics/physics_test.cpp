@@ -385,6 +385,48 @@ TEST_F(PhysicsTest, InertiaTensorRotationFollowsTheShapeUnlessSet) {
     ExpectNear(holder.GetTransform().Position(), Vec3(5, 10, 0), 1e-5f);  // the body did not jump
 }
 
+// Guards against a turned principal frame swelling a body's bounds so that it shares a
+// sleep island with neighbours it never touches, and keeps them awake.
+TEST_F(PhysicsTest, BodyAtRestSleepsBesideANeighbourThatKeepsTurning) {
+    struct Case {
+        const char* what;
+        bool turnSpinnerFrame;
+        bool turnRestingFrame;
+    };
+    const Case cases[] = {
+        {"plain frames", false, false},
+        {"the spinner's frame turned", true, false},
+        {"the resting body's frame turned", false, true},
+        {"both frames turned", true, true},
+    };
+    const engine::Quat turned = engine::FromEuler(Vec3(35, 40, 50));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::Stage local;
+        SceneObject& floor = local.Create("Floor");
+        floor.AddComponent<BoxCollider>().size = Vec3(40, 1, 40);
+        floor.GetTransform().SetPosition(Vec3(0, -0.5f, 0));
+        // Debris-sized cubes 0.3 m apart: a floating one turning for ever, one at rest.
+        SceneObject& spinner = local.Create("Spinner");
+        spinner.GetTransform().SetPosition(Vec3(0, 0.25f, 0));
+        spinner.AddComponent<BoxCollider>().size = Vec3(0.3f);
+        RigidBody& spin = spinner.AddComponent<RigidBody>();
+        spin.useGravity = false;
+        spin.angularDrag = 0.0f;
+        SceneObject& resting = local.Create("Resting");
+        resting.GetTransform().SetPosition(Vec3(0.6f, 0.15f, 0));
+        resting.AddComponent<BoxCollider>().size = Vec3(0.3f);
+        RigidBody& rest = resting.AddComponent<RigidBody>();
+        if (c.turnSpinnerFrame) spin.SetInertiaTensorRotation(turned);
+        if (c.turnRestingFrame) rest.SetInertiaTensorRotation(turned);
+        spin.SetAngularVelocity(Vec3(0, 45, 0));
+        local.RunFor(4.0);
+        EXPECT_FALSE(spin.IsSleeping());
+        EXPECT_TRUE(rest.IsSleeping());
+        ExpectNear(resting.GetTransform().Position(), Vec3(0.6f, 0.15f, 0), 0.01f);
+    }
+}
+
 TEST_F(PhysicsTest, GravityChangeReachesSleepingBodies) {
     SceneObject& crate = Box("Crate", Vec3(0, 0.5f, 0), Vec3(1));
     Floor();

@@ -1,7 +1,7 @@
 #pragma once
 // Where the kit asks for a body to come back (a health that died without an
-// explosion, an explosion that finished): the game installs the mechanism once.
-// Without one, the body is left as it is.
+// explosion, an explosion that finished, a pick-up used up): the game installs the
+// mechanism once. Without one, the body is left as it is.
 
 #include "platform/engine.h"
 
@@ -17,8 +17,11 @@ public:
         s_handler = handler;
         return true;
     }
-    static void Request(engine::SceneObject& body, float delay = 0.0f) {
-        if (s_handler) s_handler(body, delay);
+    /// False when no mechanism is installed: the caller decides what becomes of `body`.
+    static bool Request(engine::SceneObject& body, float delay = 0.0f) {
+        if (!s_handler) return false;
+        s_handler(body, delay);
+        return true;
     }
 
 private:

@@ -74,7 +74,7 @@ float ShapeVolume(const ColliderDims& dims, const btCollisionShape& shape);
 // bounds turn the box around the children's local bounds, which for a body whose
 // principal frame is turned against its shape (a set inertia tensor rotation) is up to
 // three times its size: it would overlap every neighbour, join them all in one sleep
-// island, and one piece still rocking would keep the whole heap awake.
+// island, and one piece still rocking would keep the whole heap from sleeping.
 class FittedCompound : public btCompoundShape {
 public:
     using btCompoundShape::btCompoundShape;

@@ -386,7 +386,7 @@ TEST_F(PhysicsTest, InertiaTensorRotationFollowsTheShapeUnlessSet) {
 }
 
 // Guards against a turned principal frame swelling a body's bounds so that it shares a
-// sleep island with neighbours it never touches, and keeps them awake.
+// sleep island with neighbours it never touches, and keeps them from sleeping.
 TEST_F(PhysicsTest, BodyAtRestSleepsBesideANeighbourThatKeepsTurning) {
     struct Case {
         const char* what;

@@ -23,6 +23,7 @@
 #include "engine/window/frame_limiter.h"
 #include "engine/window/url_opener.h"
 #include "engine/window/window.h"
+#include "game/core/player_options.h"
 #include "platform/ads.h"
 #include "platform/engine.h"
 
@@ -273,18 +274,33 @@ int RunWindowedDemo(const app::Options& options, engine::Engine& engine, app::Ti
     return 0;
 }
 
+/// The window to open: the command line's when it named one (or for a screenshot or a
+/// timed demo, which must look the same on every machine), else the player's stored
+/// choice over the command line's defaults.
+engine::DisplayMode WindowChoice(const app::Options& options, bool fixedRun) {
+    engine::DisplayMode given;
+    given.fullScreen = options.fullscreen;
+    given.size = {options.windowWidth, options.windowHeight};
+    given.vsync = options.vsync;
+    if (options.displayGiven || fixedRun) return given;
+    return game::PlayerOptions::StoredDisplayMode(given);
+}
+
 int RunWindowed(const app::Options& options, FrameHooks& hooks) {
     const bool screenshot = !options.screenshot.empty();
     std::unique_ptr<app::TimedDemo> demo;
     if (options.timedemo && !(demo = LoadDemo(options))) return 2;
 
+    // The engine comes first: the player's stored window choice is in its store.
+    engine::Engine engine(GameSettings(options, hooks.Replaying()));
+    const engine::DisplayMode display = WindowChoice(options, screenshot || demo);
     engine::WindowSettings windowSettings;
     windowSettings.title = kGameName;
-    windowSettings.width = options.windowWidth;
-    windowSettings.height = options.windowHeight;
-    windowSettings.fullscreen = options.fullscreen;
+    windowSettings.width = display.size.width;
+    windowSettings.height = display.size.height;
+    windowSettings.fullscreen = display.fullScreen;
     // A screenshot run or a timed demo has no reason to wait for the display.
-    windowSettings.vsync = options.vsync && !screenshot && !demo;
+    windowSettings.vsync = display.vsync && !screenshot && !demo;
     engine::WindowFailure failure;
     std::unique_ptr<engine::Window> window = engine::Window::Open(windowSettings, &failure);
     if (!window) {
@@ -297,7 +313,6 @@ int RunWindowed(const app::Options& options, FrameHooks& hooks) {
         return 1;
     }
     engine::InstallSdlUrlOpener();
-    engine::Engine engine(GameSettings(options, hooks.Replaying()));
     engine::InstallOpenAlDevice();
 
     auto renderer = engine::Renderer::Create(*window);

@@ -113,12 +113,15 @@ ParsedOptions ParseOptions(const std::vector<std::string>& arguments) {
                                std::to_string(kMaxWindowSide) + " pixels, not '" + *size + "'";
                 return parsed;
             }
+            options.displayGiven = true;
             windowOnly.push_back(argument);
         } else if (argument == "--fullscreen") {
             options.fullscreen = true;
+            options.displayGiven = true;
             windowOnly.push_back(argument);
         } else if (argument == "--no-vsync") {
             options.vsync = false;
+            options.displayGiven = true;
             windowOnly.push_back(argument);
         } else if (argument == "--max-fps") {
             const std::string* rate = value(i, "a number of frames a second");

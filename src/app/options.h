@@ -19,6 +19,9 @@ struct Options {
     int windowHeight = 720;
     bool fullscreen = false;
     bool vsync = true;
+    /// --window, --fullscreen or --no-vsync was given: the command line, not the
+    /// player's stored choice, decides the window for this run.
+    bool displayGiven = false;
     /// Frames a second at most, 0 for none; not given: 60 when vsync was asked for and
     /// the driver refused it, else none.
     std::optional<int> maxFrameRate;

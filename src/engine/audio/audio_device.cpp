@@ -1,5 +1,9 @@
 #include "engine/audio/audio_device.h"
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 
@@ -39,6 +43,9 @@ public:
     uint32_t generation = 1;
     bool paused = false;
     std::vector<Ref<AudioListener>> listeners;
+    float master = 1.0f;
+    std::array<float, 2> channelVolume{1.0f, 1.0f};
+    std::array<bool, 2> channelMuted{false, false};
 };
 
 // The current engine's audio. Outside any engine (nothing can play then) a silent
@@ -82,6 +89,30 @@ void AudioSystem::SetPaused(bool paused) {
 }
 
 bool AudioSystem::IsPaused() { return State().paused; }
+
+namespace {
+
+float Clamped(float volume) { return std::isnan(volume) ? 1.0f : std::clamp(volume, 0.0f, 1.0f); }
+size_t ChannelIndex(AudioChannel channel) { return channel == AudioChannel::Music ? 1 : 0; }
+
+}  // namespace
+
+void AudioSystem::SetMasterVolume(float volume) { State().master = Clamped(volume); }
+float AudioSystem::MasterVolume() { return State().master; }
+
+void AudioSystem::SetChannelVolume(AudioChannel channel, float volume) {
+    State().channelVolume[ChannelIndex(channel)] = Clamped(volume);
+}
+float AudioSystem::ChannelVolume(AudioChannel channel) { return State().channelVolume[ChannelIndex(channel)]; }
+
+void AudioSystem::SetChannelMuted(AudioChannel channel, bool muted) { State().channelMuted[ChannelIndex(channel)] = muted; }
+bool AudioSystem::ChannelMuted(AudioChannel channel) { return State().channelMuted[ChannelIndex(channel)]; }
+
+float AudioSystem::Gain(AudioChannel channel) {
+    const AudioService& s = State();
+    const size_t i = ChannelIndex(channel);
+    return s.channelMuted[i] ? 0.0f : s.master * s.channelVolume[i];
+}
 
 std::vector<Ref<AudioListener>>& AudioDevices::Listeners() { return State().listeners; }
 

@@ -12,6 +12,9 @@
 
 namespace engine {
 
+[[maybe_unused]] static const bool kAudioChannelEnum =
+    RegisterEnum<AudioChannel>({{"Effects", AudioChannel::Effects}, {"Music", AudioChannel::Music}});
+
 ENGINE_REGISTER(AudioSource, engine::Behaviour) {
     r.Field("clip", &AudioSource::clip);
     r.Field("volume", &AudioSource::volume);
@@ -20,6 +23,7 @@ ENGINE_REGISTER(AudioSource, engine::Behaviour) {
     r.Field("playOnCreate", &AudioSource::playOnCreate);
     r.Field("spatialBlend", &AudioSource::spatialBlend);
     r.Field("mute", &AudioSource::mute);
+    r.Field("channel", &AudioSource::channel);
     r.Operation("Play", &AudioSource::Play);
     r.Operation("Stop", &AudioSource::Stop);
 }
@@ -32,7 +36,8 @@ AudioSource::AudioSource(const AudioSource& other)
       loop(other.loop),
       playOnCreate(other.playOnCreate),
       spatialBlend(other.spatialBlend),
-      mute(other.mute) {}
+      mute(other.mute),
+      channel(other.channel) {}
 
 AudioSource::~AudioSource() { StopAll(); }
 
@@ -134,7 +139,8 @@ bool AudioSource::CanPlay() const {
 
 VoiceParams AudioSource::CurrentParams(float volumeScale, bool looping) const {
     VoiceParams params;
-    params.volume = mute || !std::isfinite(volume) ? 0.0f : std::max(volume, 0.0f) * volumeScale;
+    params.volume =
+        mute || !std::isfinite(volume) ? 0.0f : std::max(volume, 0.0f) * volumeScale * AudioSystem::Gain(channel);
     params.pitch = pitch;
     params.loop = looping;
     params.spatialBlend = std::isfinite(spatialBlend) ? std::clamp(spatialBlend, 0.0f, 1.0f) : 0.0f;

@@ -14,6 +14,7 @@ namespace {
 
 constexpr int kSortOrder = 29500;
 const std::string kNoReading;
+Ref<FrameCounter> g_instance;
 
 }  // namespace
 
@@ -39,7 +40,10 @@ FrameCounter& FrameCounter::Create(bool shown) {
     return counter;
 }
 
+FrameCounter* FrameCounter::Instance() { return g_instance.Get(); }
+
 void FrameCounter::OnCreate() {
+    g_instance = this;
     if (SceneObject* label = Owner().FindChild("Reading")) m_text = label->GetComponent<Text>();
 }
 

@@ -91,6 +91,8 @@ std::unique_ptr<Window> Window::Open(const WindowSettings& settings, WindowFailu
         return fail(WindowFailure::Kind::NoGlContext, "cannot make an OpenGL ES 3.0 context: " + SdlError());
     }
     window->m_fullscreen = settings.fullscreen;
+    window->m_windowedWidth = settings.width;
+    window->m_windowedHeight = settings.height;
     window->SetVsync(settings.vsync);
     g_main = window.get();
     ScreenDriver::SetSize(window->Width(), window->Height());
@@ -139,6 +141,17 @@ void Window::SetFullscreen(bool fullscreen) {
         return;
     }
     m_fullscreen = fullscreen;
+    if (!fullscreen) SDL_SetWindowSize(m_window, m_windowedWidth, m_windowedHeight);
+    ScreenDriver::SetSize(Width(), Height());
+}
+
+void Window::SetWindowedSize(int width, int height) {
+    m_windowedWidth = width;
+    m_windowedHeight = height;
+    if (m_fullscreen) return;
+    SDL_SetWindowSize(m_window, width, height);
+    SDL_SetWindowPosition(m_window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    ScreenDriver::SetSize(Width(), Height());
 }
 
 void Window::SetRelativeMouse(bool relative) {

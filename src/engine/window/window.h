@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "engine/math/types.h"
+#include "engine/window/display.h"
 
 struct SDL_Window;
 
@@ -59,6 +60,12 @@ public:
     void SetVsync(bool on);
     bool Fullscreen() const { return m_fullscreen; }
     void SetFullscreen(bool fullscreen);
+    /// The size the window has (or will have again) while windowed, in window units.
+    int WindowedWidth() const { return m_windowedWidth; }
+    int WindowedHeight() const { return m_windowedHeight; }
+    DisplaySize WindowedSize() const { return {m_windowedWidth, m_windowedHeight}; }
+    /// Resizes the window now when windowed (and keeps the size for leaving full screen).
+    void SetWindowedSize(int width, int height);
     /// Relative mode hides the pointer and reports motion only (mouse look).
     void SetRelativeMouse(bool relative);
     bool RelativeMouse() const { return m_relativeMouse; }
@@ -77,6 +84,8 @@ private:
     void* m_context = nullptr;
     bool m_vsync = false;
     bool m_fullscreen = false;
+    int m_windowedWidth = 1280;
+    int m_windowedHeight = 720;
     bool m_relativeMouse = false;
 };
 

@@ -3,11 +3,15 @@
 #include <algorithm>
 
 #include "game/core/game_manager.h"
+#include "game/core/player_options.h"
 
 namespace game {
 
 void SoundManager::OnCreate() {
     GameManager::SFX = this;
+    for (const auto& source : sounds)
+        if (source && IsMusic(source->Owner().name)) source->channel = engine::AudioChannel::Music;
+    PlayerOptions::ApplyVolumes();
     ApplySoundSwitch();
 }
 
@@ -16,9 +20,7 @@ bool SoundManager::IsMusic(const std::string& name) const {
 }
 
 void SoundManager::ApplySoundSwitch() {
-    const bool soundOn = GameManager::Instance().isSound;
-    for (const auto& source : sounds)
-        if (source && !IsMusic(source->Owner().name)) source->mute = !soundOn;
+    engine::AudioSystem::SetChannelMuted(engine::AudioChannel::Effects, !GameManager::Instance().isSound);
 }
 
 void PlaySfx(const std::string& name) {

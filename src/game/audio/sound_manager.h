@@ -1,7 +1,9 @@
 #pragma once
 // The scene's named-sound player: finds an audio source by the name of its object.
-// The game's sound switch (GameManager::isSound) mutes every source but the music:
-// a new player applies it in its creation step, the settings panel on each press.
+// Its music sources play on the mix's music channel, every other sound of the game
+// (weapons, impacts, one-shots) on the effects channel. The game's sound switch
+// (GameManager::isSound) mutes the effects channel: a new player applies it and the
+// stored volumes in its creation step, the settings panel on each press.
 
 #include <string>
 #include <vector>
@@ -24,7 +26,7 @@ public:
     void StopAll();
     /// The named source, or nullptr.
     engine::AudioSource* GetSound(const std::string& name) const;
-    /// Mutes the sound effects while the game's sound switch is off, unmutes them
+    /// Mutes every sound effect while the game's sound switch is off, unmutes them
     /// when it is on; music keeps playing either way.
     void ApplySoundSwitch();
     bool IsMusic(const std::string& name) const;

@@ -53,6 +53,11 @@ void UIScreen::OnResumeButton() {
     if (UIManager* ui = GameManager::UI.Get()) ui->Show(SCREEN_NAME::GAME_PLAY);
 }
 
+void UIScreen::OnOptionsButton() {
+    PlaySfx("Click");
+    if (UIManager* ui = GameManager::UI.Get()) ui->Show(SCREEN_NAME::SETTINGS);
+}
+
 [[maybe_unused]] static const bool kScreenNames = engine::RegisterEnum<SCREEN_NAME>({
     {"MAIN_MENU", SCREEN_NAME::MAIN_MENU},
     {"SELECTION_MENU", SCREEN_NAME::SELECTION_MENU},
@@ -73,6 +78,7 @@ ENGINE_REGISTER(UIScreen, engine::Behaviour) {
     r.Operation("OnMenuButton", &UIScreen::OnMenuButton)
         .Operation("OnRestartButton", &UIScreen::OnRestartButton)
         .Operation("OnResumeButton", &UIScreen::OnResumeButton)
+        .Operation("OnOptionsButton", &UIScreen::OnOptionsButton)
         .Operation("HideScreen", &UIScreen::HideScreen);
 }
 

@@ -21,6 +21,8 @@ public:
     virtual void OnMenuButton();
     virtual void OnRestartButton();
     virtual void OnResumeButton();
+    /// Opens the options screen (SETTINGS), which comes back to this screen when left.
+    void OnOptionsButton();
 
     IScreenTransition* Transition() const;
 

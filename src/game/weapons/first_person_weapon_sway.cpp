@@ -95,6 +95,8 @@ void FirstPersonWeaponSway::OnActivate() {
 }
 
 void FirstPersonWeaponSway::OnFrame() {
+    // The player may choose another field of view in the options at any time.
+    mainCamNativeFOV = PlayerView::NativeMainFieldOfView(mainCamNativeFOV);
     if (useIronsighting && !meleeWeapon && !isPlaying() && !isChanging) Ironsighting();
     if (pivotPosition != prevPivotPosition) SetPivot();
 }

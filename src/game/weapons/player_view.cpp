@@ -17,6 +17,9 @@ float PlayerView::MainFieldOfView() { return Camera() ? Camera()->MainFieldOfVie
 void PlayerView::SetMainFieldOfView(float degrees) {
     if (Camera()) Camera()->SetMainFieldOfView(degrees);
 }
+float PlayerView::NativeMainFieldOfView(float fallback) {
+    return Camera() ? Camera()->NativeMainFieldOfView() : fallback;
+}
 float PlayerView::WeaponFieldOfView() { return Camera() ? Camera()->WeaponFieldOfView() : kNeutralFieldOfView; }
 void PlayerView::SetWeaponFieldOfView(float degrees) {
     if (Camera()) Camera()->SetWeaponFieldOfView(degrees);

@@ -13,6 +13,9 @@ public:
     static engine::Transform* CameraTransform();
     static float MainFieldOfView();
     static void SetMainFieldOfView(float degrees);
+    /// The main camera's width before aiming narrows it (the player's chosen field of
+    /// view), or `fallback` without a player.
+    static float NativeMainFieldOfView(float fallback);
     static float WeaponFieldOfView();
     static void SetWeaponFieldOfView(float degrees);
     /// 0 none, 1 point only, 2 cross only, 3 all.

@@ -1,5 +1,6 @@
 #include "kit/input/input_bindings.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -83,6 +84,37 @@ void InputBindings::Rebind(InputAction action, InputSource source) {
     engine::Preferences::SetInt(PreferenceKey(action, slot), source.Encode());
 }
 
+void InputBindings::Store(InputAction action, BindingSlot slot, std::vector<InputSource> sources) {
+    const size_t a = Index(action), s = Index(slot);
+    const int stored = sources.empty() ? kUnbound : sources.front().Encode();
+    if (sources.size() > 1) sources.resize(1);  // one control per slot is what the store keeps
+    m_stored[a][s] = std::move(sources);
+    m_hasStored[a][s] = true;
+    engine::Preferences::SetInt(PreferenceKey(action, slot), stored);
+}
+
+std::optional<InputAction> InputBindings::RebindSwapping(InputAction action, InputSource source) {
+    const BindingSlot slot = source.IsGamepad() ? BindingSlot::Gamepad : BindingSlot::Keyboard;
+    const std::vector<InputSource> previous = Sources(action, slot);
+    std::optional<InputAction> other;
+    for (int a = 0; a < kInputActionCount && !other; ++a) {
+        const auto candidate = static_cast<InputAction>(a);
+        const auto& sources = Sources(candidate, slot);
+        if (candidate != action && std::find(sources.begin(), sources.end(), source) != sources.end()) other = candidate;
+    }
+    if (other) {
+        std::vector<InputSource> given;
+        for (const InputSource& old : previous)
+            if (old != source) given.push_back(old);
+        if (given.empty())
+            for (const InputSource& own : Sources(*other, slot))
+                if (own != source) given.push_back(own);
+        Store(*other, slot, std::move(given));
+    }
+    Rebind(action, source);
+    return other;
+}
+
 void InputBindings::ResetToDefault(InputAction action, BindingSlot slot) {
     const size_t a = Index(action), s = Index(slot);
     m_stored[a][s].clear();
@@ -100,6 +132,10 @@ void InputBindings::ReadStored() {
             m_hasStored[Index(action)][s] = false;
             if (!engine::Preferences::HasKey(key)) continue;
             const int value = engine::Preferences::GetInt(key);
+            if (value == kUnbound) {
+                m_hasStored[Index(action)][s] = true;
+                continue;
+            }
             const auto source = InputSource::Decode(value);
             if (!source || source->IsGamepad() != (slot == BindingSlot::Gamepad)) {
                 engine::Log::Error("Input bindings: stored " + key + " = " + std::to_string(value) +

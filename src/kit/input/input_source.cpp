@@ -105,4 +105,13 @@ std::optional<InputSource> InputSource::Decode(int value) {
     return InputSource{kind, code};
 }
 
+std::optional<InputSource> InputSource::FirstPressed(bool gamepad) {
+    const auto kinds = gamepad ? std::array{SourceKind::GamepadButton, SourceKind::GamepadTrigger}
+                               : std::array{SourceKind::Key, SourceKind::Mouse};
+    for (SourceKind kind : kinds)
+        for (int code = 0; code < CodeCount(kind); ++code)
+            if (InputSource source{kind, code}; source.PressedThisFrame()) return source;
+    return std::nullopt;
+}
+
 }  // namespace kit

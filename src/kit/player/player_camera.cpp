@@ -30,8 +30,21 @@ void PlayerCamera::OnCreate() {
 }
 
 void PlayerCamera::ReadNativeFieldsOfView() {
-    if (mainCamera) m_nativeMainFov = mainCamera->fieldOfView;
+    // The scene's width is read once: later the camera holds the player's choice.
+    if (mainCamera && !m_sceneFovRead) {
+        m_sceneMainFov = m_nativeMainFov = mainCamera->fieldOfView;
+        m_sceneFovRead = true;
+    }
     if (weaponCamera) m_nativeWeaponFov = weaponCamera->fieldOfView;
+    FollowFieldOfViewChoice();
+}
+
+void PlayerCamera::FollowFieldOfViewChoice() {
+    const float chosen = KitSettings::GetFieldOfView(m_sceneMainFov);
+    if (chosen == m_nativeMainFov) return;
+    // A view narrowed for aiming keeps its narrowing from the new width.
+    if (mainCamera) mainCamera->fieldOfView += chosen - m_nativeMainFov;
+    m_nativeMainFov = chosen;
 }
 
 void PlayerCamera::OnDestroy() {
@@ -117,7 +130,7 @@ void PlayerCamera::ApplyAngles() {
 }
 
 void PlayerCamera::Look(engine::Vec2 degrees) {
-    float factor = KitSettings::GetLookSensitivity();
+    float factor = KitSettings::LookSensitivityFor(KitInput::LastDevice());
     if (MainFieldOfView() < m_nativeMainFov - 0.01f) factor *= zoomLookFactor;
     if (m_assistActive) factor *= aimAssistFactor;
     const float vertical = KitSettings::GetInvertLook() ? -degrees.y : degrees.y;
@@ -126,6 +139,7 @@ void PlayerCamera::Look(engine::Vec2 degrees) {
 }
 
 void PlayerCamera::OnFrame() {
+    FollowFieldOfViewChoice();
     GetAimHit(true);
     const bool onEnemy = EnemyUnderCrosshair();
     KitInput::SetCrosshairOnEnemy(onEnemy);

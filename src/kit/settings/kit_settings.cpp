@@ -20,8 +20,8 @@ constexpr std::array<std::string_view, kInputDeviceCount> kAutoFireKeys{"KitAuto
 constexpr std::array<bool, kInputDeviceCount> kAimAssistDefaults{false, true, true};
 constexpr std::array<bool, kInputDeviceCount> kAutoFireDefaults{false, false, true};
 
-constexpr float kMinSensitivity = 0.05f;
-constexpr float kMaxSensitivity = 10.0f;
+constexpr float kMinSensitivity = KitSettings::kMinSensitivity;
+constexpr float kMaxSensitivity = KitSettings::kMaxSensitivity;
 
 /// The stored value under `key` when it lies in [low, high]; otherwise `fallback`,
 /// reporting a stored value that is out of range (and leaving it stored).
@@ -71,15 +71,41 @@ void KitSettings::SetDamageIndication(DamageIndication indication) {
 bool KitSettings::GetShowCrosshair() { return ReadFlag(kShowCrosshairKey, true); }
 void KitSettings::SetShowCrosshair(bool show) { engine::Preferences::SetInt(kShowCrosshairKey, show ? 1 : 0); }
 
-float KitSettings::GetLookSensitivity() {
-    const int hundredths = ReadInRange(kLookSensitivityKey, static_cast<int>(kMinSensitivity * 100.0f),
+namespace {
+
+float ReadSensitivity(std::string_view key) {
+    const int hundredths = ReadInRange(key, static_cast<int>(kMinSensitivity * 100.0f),
                                        static_cast<int>(kMaxSensitivity * 100.0f), 100);
     return static_cast<float>(hundredths) / 100.0f;
 }
 
-void KitSettings::SetLookSensitivity(float sensitivity) {
+void StoreSensitivity(std::string_view key, float sensitivity) {
     const float kept = std::isfinite(sensitivity) ? std::clamp(sensitivity, kMinSensitivity, kMaxSensitivity) : 1.0f;
-    engine::Preferences::SetInt(kLookSensitivityKey, static_cast<int>(std::lround(kept * 100.0f)));
+    engine::Preferences::SetInt(key, static_cast<int>(std::lround(kept * 100.0f)));
+}
+
+}  // namespace
+
+float KitSettings::GetLookSensitivity() { return ReadSensitivity(kLookSensitivityKey); }
+void KitSettings::SetLookSensitivity(float sensitivity) { StoreSensitivity(kLookSensitivityKey, sensitivity); }
+float KitSettings::GetStickSensitivity() { return ReadSensitivity(kStickSensitivityKey); }
+void KitSettings::SetStickSensitivity(float sensitivity) { StoreSensitivity(kStickSensitivityKey, sensitivity); }
+
+float KitSettings::LookSensitivityFor(InputDevice device) {
+    return device == InputDevice::Gamepad ? GetStickSensitivity() : GetLookSensitivity();
+}
+
+float KitSettings::GetFieldOfView(float sceneDefault) {
+    if (!HasFieldOfView()) return sceneDefault;
+    const int fallback = std::clamp(static_cast<int>(std::lround(std::isfinite(sceneDefault) ? sceneDefault : 60.0f)),
+                                    kMinFieldOfView, kMaxFieldOfView);
+    return static_cast<float>(ReadInRange(kFieldOfViewKey, kMinFieldOfView, kMaxFieldOfView, fallback));
+}
+
+bool KitSettings::HasFieldOfView() { return engine::Preferences::HasKey(kFieldOfViewKey); }
+
+void KitSettings::SetFieldOfView(int degrees) {
+    engine::Preferences::SetInt(kFieldOfViewKey, std::clamp(degrees, kMinFieldOfView, kMaxFieldOfView));
 }
 
 bool KitSettings::GetInvertLook() { return ReadFlag(kInvertLookKey, false); }

@@ -300,17 +300,18 @@ TEST_F(MenuScreensTest, TheSoundSwitchMutesTheEffectsButNotTheMusicAndTheMusicSw
     settings.OnSoundIndicatorButton();
     EXPECT_FALSE(State().isSound);
     EXPECT_EQ(settings.soundImage->sprite, settings.offSprite);
-    for (const char* effect : {"Click", "Success", "Failure"}) EXPECT_TRUE(sfx.GetSound(effect)->mute) << effect;
-    EXPECT_FALSE(sfx.GetSound("GamePlay")->mute);
+    for (const char* effect : {"Click", "Success", "Failure"})
+        EXPECT_EQ(sfx.GetSound(effect)->HeardVolume(), 0.0f) << effect;
+    EXPECT_GT(sfx.GetSound("GamePlay")->HeardVolume(), 0.0f);
 
     // A scene loaded while the switch is off starts muted.
     stage.Load("Menu");
     stage.Frames(1);
-    EXPECT_TRUE(GameManager::SFX->GetSound("Click")->mute);
+    EXPECT_EQ(GameManager::SFX->GetSound("Click")->HeardVolume(), 0.0f);
     auto& again = On<game::SettingsMenu>("Canvas/MainMenu/SettingsPanel");
     again.OnSoundIndicatorButton();
     EXPECT_TRUE(State().isSound);
-    EXPECT_FALSE(GameManager::SFX->GetSound("Click")->mute);
+    EXPECT_GT(GameManager::SFX->GetSound("Click")->HeardVolume(), 0.0f);
 
     again.OnMusicIndicatorButton();
     EXPECT_TRUE(engine::AudioSystem::IsPaused());

@@ -31,6 +31,8 @@ public:
     float spatialBlend = 0.0f;
     /// Silences the source; playback still advances.
     bool mute = false;
+    /// The part of the mix it is heard through (AudioSystem): music or effects.
+    AudioChannel channel = AudioChannel::Effects;
 
     /// Plays `clip` from its beginning, restarting it when already playing. Without a
     /// clip, or on an inactive source, nothing plays and a warning is logged.
@@ -41,6 +43,8 @@ public:
     void PlayOneShot(const AudioClip& oneShot, float volumeScale = 1.0f);
 
     bool IsPlaying() const { return m_playing; }
+    /// The volume its clip is heard at now: volume, mute and the mix applied.
+    float HeardVolume() const { return CurrentParams(1.0f, loop).volume; }
     /// Seconds into the playing clip (0 when stopped).
     float PlaybackTime() const { return m_time; }
     int OneShotCount() const { return static_cast<int>(m_oneShots.size()); }

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,14 +35,21 @@ public:
 
     /// Binds `action` in the slot of `source` to `source` alone, and stores the choice.
     void Rebind(InputAction action, InputSource source);
+    /// Rebind, and so that no control does two jobs: another action of that slot that
+    /// `source` triggered takes `action`'s previous first control instead (or keeps its
+    /// own others, or is left unbound when it had none). Returns that other action.
+    std::optional<InputAction> RebindSwapping(InputAction action, InputSource source);
     /// Forgets the stored choice of `action` in `slot`.
     void ResetToDefault(InputAction action, BindingSlot slot);
     /// Re-reads the stored choices (after the store changed).
     void ReadStored();
 
     static std::string PreferenceKey(InputAction action, BindingSlot slot);
+    /// The stored value of a slot the player left without a control.
+    static constexpr int kUnbound = -1;
 
 private:
+    void Store(InputAction action, BindingSlot slot, std::vector<InputSource> sources);
     using Table = std::array<std::array<std::vector<InputSource>, 2>, kInputActionCount>;
     Table m_defaults;
     Table m_stored;

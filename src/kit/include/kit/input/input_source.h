@@ -33,6 +33,10 @@ struct InputSource {
     int Encode() const { return static_cast<int>(kind) * 1000 + code + 1; }
     /// nullopt for values that encode no valid source.
     static std::optional<InputSource> Decode(int value);
+
+    /// The first control of the game controller (`gamepad`) or of the keyboard and
+    /// mouse that went down in this frame, or nullopt.
+    static std::optional<InputSource> FirstPressed(bool gamepad);
 };
 
 }  // namespace kit

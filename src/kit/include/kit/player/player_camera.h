@@ -46,7 +46,8 @@ public:
     void SetMainFieldOfView(float degrees);
     float WeaponFieldOfView() const;
     void SetWeaponFieldOfView(float degrees);
-    /// Fields of view as the scene set them, before anyone narrowed them.
+    /// Fields of view before anyone narrowed them: the main one is the player's chosen
+    /// width (KitSettings), else the scene's; it follows a new choice at once.
     float NativeMainFieldOfView() const { return m_nativeMainFov; }
     float NativeWeaponFieldOfView() const { return m_nativeWeaponFov; }
 
@@ -88,6 +89,7 @@ public:
 private:
     engine::Transform* Body() const;
     void ReadNativeFieldsOfView();
+    void FollowFieldOfViewChoice();
     static void CapturePointer(bool capture);
     void ApplyAngles();
     bool EnemyUnderCrosshair() const;
@@ -95,6 +97,8 @@ private:
     float m_yaw = 0.0f;
     float m_pitch = 0.0f;
     float m_nativeMainFov = 60.0f;
+    float m_sceneMainFov = 60.0f;
+    bool m_sceneFovRead = false;
     float m_nativeWeaponFov = 60.0f;
     bool m_assistActive = false;
     /// The pause control freed the mouse; a click takes it back.

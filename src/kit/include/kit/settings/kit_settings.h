@@ -31,6 +31,14 @@ public:
     static constexpr std::string_view kShowCrosshairKey = "KitShowCrosshair";
     static constexpr std::string_view kLookSensitivityKey = "KitLookSensitivity";  // hundredths
     static constexpr std::string_view kInvertLookKey = "KitInvertLook";
+    static constexpr std::string_view kStickSensitivityKey = "KitStickSensitivity";  // hundredths
+    static constexpr std::string_view kFieldOfViewKey = "KitFieldOfView";            // degrees
+
+    static constexpr float kMinSensitivity = 0.05f;
+    static constexpr float kMaxSensitivity = 10.0f;
+    static constexpr int kMinFieldOfView = 50;
+    static constexpr int kMaxFieldOfView = 100;
+    static constexpr int kDefaultFieldOfView = 60;
 
     /// Member names in value order, as menus show them.
     static std::span<const std::string_view> DifficultyNames();
@@ -43,9 +51,19 @@ public:
     static bool GetShowCrosshair();
     static void SetShowCrosshair(bool show);
 
-    /// Look speed factor, 0.05 to 10 (default 1).
+    /// Look speed factor of the mouse and touch, 0.05 to 10 (default 1).
     static float GetLookSensitivity();
     static void SetLookSensitivity(float sensitivity);
+    /// Look speed factor of the game controller's stick, 0.05 to 10 (default 1).
+    static float GetStickSensitivity();
+    static void SetStickSensitivity(float sensitivity);
+    /// The look speed factor for input from `device`.
+    static float LookSensitivityFor(InputDevice device);
+    /// The player's main field of view in degrees (vertical): the stored choice, 50 to
+    /// 100, or `sceneDefault` when none was made.
+    static float GetFieldOfView(float sceneDefault);
+    static bool HasFieldOfView();
+    static void SetFieldOfView(int degrees);
     static bool GetInvertLook();
     static void SetInvertLook(bool invert);
 

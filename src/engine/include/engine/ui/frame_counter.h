@@ -4,6 +4,7 @@
 // second at most, so the counter costs no allocation in the frames between.
 
 #include <memory>
+#include <string>
 
 #include "engine/scene/behaviour.h"
 
@@ -20,6 +21,8 @@ public:
     /// Makes the overlay as an object kept across loads (its own canvas, sort order
     /// 29500: over the screens, under banners and full-screen ads), shown or hidden.
     static FrameCounter& Create(bool shown);
+    /// The overlay the run made, or nullptr (a test stage without one).
+    static FrameCounter* Instance();
     /// Shows or hides the overlay.
     void SetShown(bool shown);
     bool Shown() const;

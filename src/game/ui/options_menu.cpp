@@ -214,12 +214,26 @@ void OptionsMenu::OnFrame() {
     }
     const auto pressed = kit::InputSource::FirstPressed(m_listenSlot == BindingSlot::Gamepad);
     if (!pressed) return;
+    // A click on another of the screen's buttons works that button instead.
+    if (ClickOnAnotherButton(*pressed)) {
+        StopListening();
+        return;
+    }
     const auto swapped = Bindings().RebindSwapping(m_listenAction, *pressed);
     // The button or click that gave the control must not also work the screen.
     m_swallowClicks = true;
     StopListening();
     SetPrompt(ActionCaption(m_listenAction) + ": " + pressed->Name() +
               (swapped ? "  (" + ActionCaption(*swapped) + " took the old one)" : ""));
+}
+
+bool OptionsMenu::ClickOnAnotherButton(const kit::InputSource& pressed) const {
+    if (pressed != kit::InputSource{kit::SourceKind::Mouse, static_cast<int>(engine::MouseButton::Left)}) return false;
+    const engine::Selectable* under = engine::UiSystem::HandlerAt(engine::Input::MousePosition());
+    if (!under) return false;
+    const engine::SceneObject* row = under->Owner().Parent();
+    const auto* binding = row ? row->GetComponent<BindingRow>() : nullptr;
+    return !(binding && binding->action == m_listenAction);
 }
 
 void OptionsMenu::OnAfterFrame() {

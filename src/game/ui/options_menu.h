@@ -4,7 +4,8 @@
 // (PlayerOptions) as a slider or a button that steps through the values; its
 // controls page lists every kit action with its keyboard-and-mouse and controller
 // control. Clicking a control listens for the next key or button of that device: a
-// control another action had is swapped, Escape cancels. Every change is kept and
+// control another action had is swapped; Escape, or a click on another of the
+// screen's buttons, cancels. Every change is kept and
 // applied at once; the reset button brings back every default.
 //
 // The rows are copies of the screen's row templates (scene data), one per option
@@ -65,6 +66,7 @@ private:
     void ShowPage(bool controls);
     void StopListening();
     void SetPrompt(const std::string& text);
+    bool ClickOnAnotherButton(const kit::InputSource& pressed) const;
 
     SCREEN_NAME m_returnTo = SCREEN_NAME::MAIN_MENU;
     bool m_built = false;

@@ -14,6 +14,7 @@
 #include "game/ui/game_play_ui.h"
 #include "game/ui/selection_menu.h"
 #include "offscreen_gl.h"
+#include "platform/ads.h"
 #include "screen_driver.h"
 
 using engine::Vec2;
@@ -193,6 +194,46 @@ TEST_F(ScreensImageTest, PauseGameOverAndLevelComplete) {
     EXPECT_GT(CountIn("Canvas/LevelComplete/Panel/Title", IsGold), 300);
     EXPECT_TRUE(IsGreen(Pixel(test::CentreOf(*test::ObjectAt("Canvas/LevelComplete/Panel/ContinueButton")) + Vec2(-120, 0))));
     EXPECT_TRUE(IsDark(Pixel({5, 5})) || IsGreen(Pixel({5, 5}))) << "the dimmed world";
+}
+
+}  // namespace
+
+namespace {
+
+// The options screen from the main menu (both pages) and from the pause screen of a
+// game scene, each time back to where it was opened.
+TEST_F(ScreensImageTest, OptionsFromTheMainMenuAndThePauseScreen) {
+    driver.Click("Canvas/MainMenu/OptionsButton");
+    Picture("options_game");
+    EXPECT_GT(CountIn("Canvas/Options/Panel/Title", IsGold), 300) << "the title";
+    EXPECT_TRUE(IsBlue(CentreOf("Canvas/Options/Panel/GameTab"))) << "the game page is up";
+    EXPECT_GT(CountIn("Canvas/Options/Panel/GamePage/MasterVolume/Slider", IsBlue), 1000) << "a full volume bar";
+    EXPECT_GT(CountIn("Canvas/Options/Panel/GamePage/MasterVolume/Value", IsGold), 50) << "its value";
+
+    driver.Click("Canvas/Options/Panel/ControlsTab");
+    driver.Click("Canvas/Options/Panel/ControlsPage/Rows/Jump/Keyboard");
+    Picture("options_controls");
+    EXPECT_TRUE(IsBlue(CentreOf("Canvas/Options/Panel/ControlsTab")));
+    EXPECT_FALSE(IsBlue(CentreOf("Canvas/Options/Panel/GameTab")));
+    EXPECT_GT(CountIn("Canvas/Options/Panel/ControlsPage/Rows/MoveRight/Caption", [](Rgb p) { return p.r > 180; }), 50)
+        << "the last action's row is on the panel";
+
+    driver.Click("Canvas/Options/Panel/BackButton");
+    EXPECT_EQ(driver.Current(), SCREEN_NAME::MAIN_MENU);
+}
+
+TEST_F(ScreensImageTest, OptionsOverThePauseScreen) {
+    adnet::AdSettings::SetSwitchedOff(true);  // the pause screen's interstitial would cover them
+    EnterGame();
+    driver.Click("Canvas/GamePlay/PauseButton");
+    driver.Click("Canvas/Pause/Panel/OptionsButton");
+    Picture("options_over_pause");
+    EXPECT_TRUE(IsDark(Pixel({40, 40}))) << "the options cover the game";
+    EXPECT_GT(CountIn("Canvas/Options/Panel/Title", IsGold), 300);
+    driver.Click("Canvas/Options/Panel/BackButton");
+    EXPECT_EQ(driver.Current(), SCREEN_NAME::PAUSE);
+    EXPECT_EQ(engine::Time::TimeScale(), 0.0f) << "the game stays paused";
+    adnet::AdSettings::SetSwitchedOff(false);
 }
 
 }  // namespace

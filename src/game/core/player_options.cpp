@@ -20,20 +20,20 @@ const engine::DisplayMode kDefaultDisplay{};
 
 // Sensitivities in hundredths of the kit's look speed.
 constexpr std::array<OptionSpec, kOptionCount> kOptions{{
-    {OptionId::MasterVolume, "MasterVolume", "MASTER VOLUME", OptionKind::Slider, 0, 100, 100},
-    {OptionId::MusicVolume, "MusicVolume", "MUSIC VOLUME", OptionKind::Slider, 0, 100, 100},
-    {OptionId::EffectsVolume, "EffectsVolume", "EFFECTS VOLUME", OptionKind::Slider, 0, 100, 100},
-    {OptionId::MouseSensitivity, kit::KitSettings::kLookSensitivityKey, "MOUSE SENSITIVITY", OptionKind::Slider, 10,
+    {OptionId::MasterVolume, "MasterVolume", "MasterVolume", "MASTER VOLUME", OptionKind::Slider, 0, 100, 100},
+    {OptionId::MusicVolume, "MusicVolume", "MusicVolume", "MUSIC VOLUME", OptionKind::Slider, 0, 100, 100},
+    {OptionId::EffectsVolume, "EffectsVolume", "EffectsVolume", "EFFECTS VOLUME", OptionKind::Slider, 0, 100, 100},
+    {OptionId::MouseSensitivity, "MouseSensitivity", kit::KitSettings::kLookSensitivityKey, "MOUSE SENSITIVITY", OptionKind::Slider, 10,
      400, 100},
-    {OptionId::StickSensitivity, kit::KitSettings::kStickSensitivityKey, "STICK SENSITIVITY", OptionKind::Slider, 10,
+    {OptionId::StickSensitivity, "StickSensitivity", kit::KitSettings::kStickSensitivityKey, "STICK SENSITIVITY", OptionKind::Slider, 10,
      400, 100},
-    {OptionId::InvertLook, kit::KitSettings::kInvertLookKey, "INVERT LOOK", OptionKind::Switch, 0, 1, 0},
-    {OptionId::FieldOfView, kit::KitSettings::kFieldOfViewKey, "FIELD OF VIEW", OptionKind::Slider,
+    {OptionId::InvertLook, "InvertLook", kit::KitSettings::kInvertLookKey, "INVERT LOOK", OptionKind::Switch, 0, 1, 0},
+    {OptionId::FieldOfView, "FieldOfView", kit::KitSettings::kFieldOfViewKey, "FIELD OF VIEW", OptionKind::Slider,
      kit::KitSettings::kMinFieldOfView, kit::KitSettings::kMaxFieldOfView, kit::KitSettings::kDefaultFieldOfView},
-    {OptionId::FullScreen, "FullScreen", "FULL SCREEN", OptionKind::Switch, 0, 1, 0},
-    {OptionId::Resolution, "WindowWidth", "WINDOW SIZE", OptionKind::WindowSize, 0, 0, 0},
-    {OptionId::Vsync, "Vsync", "VSYNC", OptionKind::Switch, 0, 1, 1},
-    {OptionId::ShowFps, "SHOW_FPS", "FRAME COUNTER", OptionKind::Switch, 0, 1, 0},
+    {OptionId::FullScreen, "FullScreen", "FullScreen", "FULL SCREEN", OptionKind::Switch, 0, 1, 0},
+    {OptionId::Resolution, "Resolution", "WindowWidth", "WINDOW SIZE", OptionKind::WindowSize, 0, 0, 0},
+    {OptionId::Vsync, "Vsync", "Vsync", "VSYNC", OptionKind::Switch, 0, 1, 1},
+    {OptionId::ShowFps, "ShowFps", "SHOW_FPS", "FRAME COUNTER", OptionKind::Switch, 0, 1, 0},
 }};
 
 size_t Index(OptionId id) { return static_cast<size_t>(id); }

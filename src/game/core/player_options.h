@@ -44,6 +44,8 @@ enum class OptionKind : int32_t {
 
 struct OptionSpec {
     OptionId id;
+    /// The option's name: its row on the options screen is called so.
+    std::string_view name;
     /// The preference key ("WindowWidth" for the window size, beside "WindowHeight").
     std::string_view key;
     /// The caption the options screen shows.

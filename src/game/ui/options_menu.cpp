@@ -83,7 +83,7 @@ void OptionsMenu::BuildRows() {
     for (const OptionSpec& spec : PlayerOptions::All()) {
         const bool isSlider = spec.kind == OptionKind::Slider;
         engine::SceneObject& copy = PlaceRow(isSlider ? *sliderTemplate : *stepTemplate, *game, index++, rowHeight);
-        copy.name = std::string(spec.key);
+        copy.name = std::string(spec.name);
         if (engine::Text* caption = TextOf(copy, "Caption")) caption->text = std::string(spec.caption);
         auto& row = copy.AddComponent<OptionRow>();
         row.menu = this;

@@ -237,3 +237,59 @@ TEST_F(ScreensImageTest, OptionsOverThePauseScreen) {
 }
 
 }  // namespace
+
+namespace {
+
+// The options screen on a phone held upright and on a short landscape screen: the
+// panel, its tabs and its bottom buttons all on the screen.
+class OptionsPictureTest : public ::testing::TestWithParam<Vec2> {
+protected:
+    void SetUp() override {
+        test::OffscreenGl::Close();
+        test::OffscreenGl::Open(static_cast<int>(GetParam().x), static_cast<int>(GetParam().y));
+        if (!test::OffscreenGl::Renderer()) GTEST_SKIP() << "no OpenGL ES context: " << test::OffscreenGl::WhyNot();
+        engine::InputFeed::Reset();
+        stage.Load("Menu");
+        stage.Frames(2);
+    }
+    void TearDown() override { test::OffscreenGl::Close(); }
+
+    /// Gold pixels of the picture inside the widget at `path`.
+    int GoldIn(std::string_view path, const std::vector<uint8_t>& pixels) const {
+        const engine::SceneObject* widget = test::ObjectAt(path);
+        if (!widget) {
+            ADD_FAILURE() << "no widget at " << path;
+            return 0;
+        }
+        const auto corners = widget->GetComponent<engine::RectTransform>()->ScreenCorners();
+        const int width = static_cast<int>(GetParam().x), height = static_cast<int>(GetParam().y);
+        int count = 0;
+        for (int y = std::max(0, static_cast<int>(corners[0].y)); y < std::min(height, static_cast<int>(corners[2].y)); ++y)
+            for (int x = std::max(0, static_cast<int>(corners[0].x)); x < std::min(width, static_cast<int>(corners[2].x)); ++x) {
+                const size_t i = (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4u;
+                if (IsGold({pixels[i], pixels[i + 1], pixels[i + 2]})) ++count;
+            }
+        return count;
+    }
+
+    test::Stage stage{test::AssetsAt(FPS_ASSET_DIR)};
+    test::ScreenDriver driver{stage};
+};
+
+TEST_P(OptionsPictureTest, PanelTabsAndButtonsFitTheScreen) {
+    const std::string size = std::to_string(int(GetParam().x)) + "x" + std::to_string(int(GetParam().y));
+    std::vector<uint8_t> pixels;
+    driver.Click("Canvas/MainMenu/OptionsButton");
+    stage.Frames(1);
+    ASSERT_TRUE(test::OffscreenGl::Snapshot("screens/options_game_" + size + ".png", pixels));
+    EXPECT_GT(GoldIn("Canvas/Options/Panel/Title", pixels), 300);
+    EXPECT_GT(GoldIn("Canvas/Options/Panel/GamePage/FieldOfView/Value", pixels), 30);
+    driver.Click("Canvas/Options/Panel/ControlsTab");
+    stage.Frames(1);
+    ASSERT_TRUE(test::OffscreenGl::Snapshot("screens/options_controls_" + size + ".png", pixels));
+    EXPECT_EQ(driver.Click("Canvas/Options/Panel/BackButton"), SCREEN_NAME::MAIN_MENU) << "the back button is reachable";
+}
+
+INSTANTIATE_TEST_SUITE_P(PhoneAndShortScreens, OptionsPictureTest, ::testing::Values(Vec2(720, 1280), Vec2(1280, 600)));
+
+}  // namespace

@@ -100,6 +100,39 @@ TEST(KitInput, ARebindingReplacesTheDefaultsOfItsDevice) {
     EXPECT_EQ(engine::Preferences::GetInt("KitBindingJumpKeyboard"), kit::InputSource::FromName("J")->Encode());
 }
 
+TEST(KitInput, ARebindingToAControlInUseSwapsItAndLeavesNoControlDoingTwoJobs) {
+    using kit::BindingSlot;
+    const auto named = [](const char* name) { return std::vector<kit::InputSource>{*kit::InputSource::FromName(name)}; };
+    struct Case {
+        const char* what;
+        InputAction action;
+        const char* control;
+        InputAction other;
+        BindingSlot slot;
+        std::vector<kit::InputSource> otherAfter;  // empty: left unbound
+    };
+    const Case cases[] = {
+        {"swapped: takes the rebound action's old control", InputAction::Jump, "R", InputAction::Reload, BindingSlot::Keyboard,
+         named("Space")},
+        {"keeps its other control", InputAction::Jump, "Up", InputAction::MoveForward, BindingSlot::Keyboard, named("W")},
+        {"nothing to give: unbound", InputAction::MoveForward, "South", InputAction::Jump, BindingSlot::Gamepad, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        InputStage stage;
+        kit::InputBindings& bindings = KitInput::Bindings();
+        EXPECT_EQ(bindings.RebindSwapping(c.action, *kit::InputSource::FromName(c.control)), c.other);
+        EXPECT_EQ(bindings.Sources(c.action, c.slot), named(c.control));
+        EXPECT_EQ(bindings.Sources(c.other, c.slot), c.otherAfter);
+        bindings.ReadStored();  // as the next run reads them
+        EXPECT_EQ(bindings.Sources(c.other, c.slot), c.otherAfter);
+        EXPECT_EQ(bindings.Sources(c.action, c.slot), named(c.control));
+    }
+    InputStage stage;
+    EXPECT_EQ(KitInput::Bindings().RebindSwapping(InputAction::Jump, *kit::InputSource::FromName("J")), std::nullopt)
+        << "a free control takes nothing from anyone";
+}
+
 TEST(KitInput, TouchStickMovesAndTheRightHalfLooks) {
     InputStage stage;
     const auto layout = KitInput::GetTouchLayout().stick.radius > 0

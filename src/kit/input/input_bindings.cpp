@@ -103,13 +103,13 @@ std::optional<InputAction> InputBindings::RebindSwapping(InputAction action, Inp
         if (candidate != action && std::find(sources.begin(), sources.end(), source) != sources.end()) other = candidate;
     }
     if (other) {
-        std::vector<InputSource> given;
-        for (const InputSource& old : previous)
-            if (old != source) given.push_back(old);
-        if (given.empty())
-            for (const InputSource& own : Sources(*other, slot))
-                if (own != source) given.push_back(own);
-        Store(*other, slot, std::move(given));
+        std::vector<InputSource> kept;
+        for (const InputSource& own : Sources(*other, slot))
+            if (own != source) kept.push_back(own);
+        if (kept.empty())
+            for (const InputSource& old : previous)
+                if (old != source) kept.push_back(old);
+        Store(*other, slot, std::move(kept));
     }
     Rebind(action, source);
     return other;

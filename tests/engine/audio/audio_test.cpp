@@ -554,6 +554,38 @@ TEST_F(AudioSourceTest, ChangesMadeAfterPlayReachTheDeviceOnce) {
     EXPECT_EQ(device->voices.at(shotVoice).params.volume, 0.0f);
 }
 
+TEST_F(AudioSourceTest, TheMixScalesEveryVoiceOfItsChannelAndAMutedChannelIsSilent) {
+    AudioSource& effect = MakeSource(2.0f, "Effect");
+    AudioSource& music = MakeSource(2.0f, "Music");
+    music.channel = engine::AudioChannel::Music;
+    effect.volume = 0.5f;
+    effect.Play();
+    effect.PlayOneShot(*Clip(2.0f, "shot"));
+    music.Play();
+    const uint32_t clipVoice = 1, shotVoice = 2, musicVoice = 3;
+
+    AudioSystem::SetMasterVolume(0.5f);
+    AudioSystem::SetChannelVolume(engine::AudioChannel::Effects, 0.4f);
+    AudioSystem::SetChannelVolume(engine::AudioChannel::Music, 0.8f);
+    stage.Frames(1);  // playing voices follow in their source's next step
+    EXPECT_FLOAT_EQ(device->voices.at(clipVoice).params.volume, 0.5f * 0.5f * 0.4f);
+    EXPECT_FLOAT_EQ(device->voices.at(shotVoice).params.volume, 0.5f * 0.5f * 0.4f);
+    EXPECT_FLOAT_EQ(device->voices.at(musicVoice).params.volume, 0.5f * 0.8f);
+    effect.PlayOneShot(*Clip(1.0f, "later shot"));
+    EXPECT_FLOAT_EQ(device->Last().params.volume, 0.5f * 0.5f * 0.4f) << "a new voice starts at the mix";
+
+    AudioSystem::SetChannelMuted(engine::AudioChannel::Effects, true);
+    stage.Frames(1);
+    EXPECT_EQ(effect.HeardVolume(), 0.0f);
+    EXPECT_EQ(device->voices.at(shotVoice).params.volume, 0.0f);
+    EXPECT_FLOAT_EQ(music.HeardVolume(), 0.4f) << "music is another channel";
+
+    AudioSystem::SetMasterVolume(std::nanf(""));
+    AudioSystem::SetChannelVolume(engine::AudioChannel::Music, 7.0f);
+    EXPECT_EQ(AudioSystem::MasterVolume(), 1.0f);
+    EXPECT_EQ(AudioSystem::ChannelVolume(engine::AudioChannel::Music), 1.0f);
+}
+
 TEST_F(AudioSourceTest, PlayThatCannotPlayWarnsNamingTheObject) {
     struct Case {
         const char* what;

@@ -4,6 +4,8 @@
 
 #include "game/audio/sound_manager.h"
 #include "game/core/game_manager.h"
+#include "game/core/player_options.h"
+#include "platform/shooter_kit.h"
 #include "stage.h"
 
 using engine::AudioSource;
@@ -79,6 +81,44 @@ TEST_F(SoundManagerTest, StopAllStopsEverySourceAndUnknownNamesAreIgnoredWithAWa
     EXPECT_EQ(stage.Log().Count("SoundManager: no sound named \"Nothing\" to play"), 1);
     EXPECT_EQ(stage.Log().Count("SoundManager: no sound named \"Nothing\" to stop"), 1);
     EXPECT_EQ(sfx->GetSound("Nothing"), nullptr);
+}
+
+}  // namespace
+}  // namespace game
+
+namespace game {
+namespace {
+
+// Regression: the sound switch and the volumes used to reach only the sound player's
+// own sources; a gun's shot and a one-shot impact played on at full volume.
+TEST(SoundSwitchTest, EverySoundEffectFollowsTheSwitchAndTheVolumesAndMusicKeepsItsChannel) {
+    test::Stage stage;
+    engine::Preferences::SetInt(PlayerOptions::Spec(OptionId::EffectsVolume).key, 50);
+    engine::Preferences::SetInt(PlayerOptions::Spec(OptionId::MusicVolume).key, 80);
+    auto player = std::make_unique<SceneObject>("SoundManager");
+    auto music = std::make_unique<SceneObject>("GamePlay");
+    AudioSource& musicSource = music->AddComponent<AudioSource>();
+    player->AddComponent<SoundManager>().sounds.emplace_back(musicSource);
+    std::vector<std::unique_ptr<SceneObject>> roots;
+    roots.push_back(std::move(player));
+    roots.push_back(std::move(music));
+    stage.LoadBuilt("Sounds", 0, std::move(roots));  // a new scene's player sets up the mix
+
+    auto clip = engine::AudioClipRef(engine::AudioClip::FromSamples("tone", 1000, 1, std::vector<int16_t>(2000, 0)));
+    AudioSource& gun = stage.Create("Rifle").AddComponent<AudioSource>();  // a weapon's own source
+    AudioSource& impact = *kit::OneShotAudio::Play(clip, engine::Vec3(0.0f)).Owner().GetComponent<AudioSource>();
+    EXPECT_FLOAT_EQ(gun.HeardVolume(), 0.5f);
+    EXPECT_FLOAT_EQ(impact.HeardVolume(), 0.5f);
+    EXPECT_FLOAT_EQ(musicSource.HeardVolume(), 0.8f);
+
+    GameManager::Instance().isSound = false;
+    GameManager::SFX->ApplySoundSwitch();
+    EXPECT_EQ(gun.HeardVolume(), 0.0f);
+    EXPECT_EQ(impact.HeardVolume(), 0.0f);
+    EXPECT_FLOAT_EQ(musicSource.HeardVolume(), 0.8f) << "music plays on";
+    GameManager::Instance().isSound = true;
+    GameManager::SFX->ApplySoundSwitch();
+    EXPECT_FLOAT_EQ(gun.HeardVolume(), 0.5f);
 }
 
 }  // namespace

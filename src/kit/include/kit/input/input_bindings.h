@@ -36,8 +36,9 @@ public:
     /// Binds `action` in the slot of `source` to `source` alone, and stores the choice.
     void Rebind(InputAction action, InputSource source);
     /// Rebind, and so that no control does two jobs: another action of that slot that
-    /// `source` triggered takes `action`'s previous first control instead (or keeps its
-    /// own others, or is left unbound when it had none). Returns that other action.
+    /// `source` triggered keeps its other controls, or, having none, takes `action`'s
+    /// previous control (a swap), or is left unbound when there is none to take.
+    /// Returns that other action.
     std::optional<InputAction> RebindSwapping(InputAction action, InputSource source);
     /// Forgets the stored choice of `action` in `slot`.
     void ResetToDefault(InputAction action, BindingSlot slot);

@@ -5,6 +5,7 @@
 #include "game/core/game_manager.h"
 #include "game/core/game_scene.h"
 #include "game/ui/ui_manager.h"
+#include "platform/shooter_kit.h"
 
 namespace game {
 
@@ -33,8 +34,8 @@ void GamePlayUI::OnDisable() {
 
 void GamePlayUI::OnFrame() {
     ShowEnemiesLeft();
-    if (engine::Input::GetKeyDown(engine::Key::Escape) || engine::Input::GetGamepadButtonDown(engine::GamepadButton::Start))
-        OnPauseButton();
+    // The kit's pause action: Escape and Start unless the player bound other controls.
+    if (kit::KitInput::GetActionDown(kit::InputAction::Pause)) OnPauseButton();
 }
 
 // Written only when the count changes, so a frame formats no text.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <optional>
+#include <vector>
 
 #include "platform/shooter_kit.h"
 
@@ -19,7 +21,7 @@ constexpr int kMaxWindowSide = 16384;
 const engine::DisplayMode kDefaultDisplay{};
 
 // Sensitivities in hundredths of the kit's look speed.
-constexpr std::array<OptionSpec, kOptionCount> kOptions{{
+constexpr std::array<OptionInfo, kOptionCount> kOptions{{
     {OptionId::MasterVolume, "MasterVolume", "MasterVolume", "MASTER VOLUME", OptionKind::Slider, 0, 100, 100},
     {OptionId::MusicVolume, "MusicVolume", "MusicVolume", "MUSIC VOLUME", OptionKind::Slider, 0, 100, 100},
     {OptionId::EffectsVolume, "EffectsVolume", "EffectsVolume", "EFFECTS VOLUME", OptionKind::Slider, 0, 100, 100},
@@ -51,7 +53,7 @@ int ReadInRange(std::string_view key, int low, int high, int fallback) {
 
 /// The stored window size, when both sides are stored and sensible.
 std::optional<engine::DisplaySize> StoredWindowSize() {
-    const std::string_view widthKey = PlayerOptions::Spec(OptionId::Resolution).key;
+    const std::string_view widthKey = PlayerOptions::Info(OptionId::Resolution).key;
     if (!Preferences::HasKey(widthKey) || !Preferences::HasKey(PlayerOptions::kWindowHeightKey)) return std::nullopt;
     const int width = ReadInRange(widthKey, kMinWindowSide, kMaxWindowSide, 0);
     const int height = ReadInRange(PlayerOptions::kWindowHeightKey, kMinWindowSide, kMaxWindowSide, 0);
@@ -69,13 +71,13 @@ float Fraction(int percent) { return static_cast<float>(percent) / 100.0f; }
 
 }  // namespace
 
-std::span<const OptionSpec> PlayerOptions::All() { return kOptions; }
+std::span<const OptionInfo> PlayerOptions::All() { return kOptions; }
 
-const OptionSpec& PlayerOptions::Spec(OptionId id) { return kOptions[std::min(Index(id), kOptions.size() - 1)]; }
+const OptionInfo& PlayerOptions::Info(OptionId id) { return kOptions[std::min(Index(id), kOptions.size() - 1)]; }
 
 int PlayerOptions::Get(OptionId id) {
-    const OptionSpec& spec = Spec(id);
-    if (spec.kind != OptionKind::WindowSize) return ReadInRange(spec.key, spec.min, spec.max, spec.defaultValue);
+    const OptionInfo& info = Info(id);
+    if (info.kind != OptionKind::WindowSize) return ReadInRange(info.key, info.min, info.max, info.defaultValue);
     const int stored = SizeIndex(StoredWindowSize().value_or(Display::Current().size));
     if (stored >= 0) return stored;
     const int current = SizeIndex(Display::Current().size);
@@ -83,18 +85,18 @@ int PlayerOptions::Get(OptionId id) {
 }
 
 void PlayerOptions::Set(OptionId id, int value) {
-    const OptionSpec& spec = Spec(id);
-    if (spec.kind == OptionKind::WindowSize) {
+    const OptionInfo& info = Info(id);
+    if (info.kind == OptionKind::WindowSize) {
         const std::vector<engine::DisplaySize> sizes = Display::Sizes();
         if (sizes.empty()) return;
         const engine::DisplaySize size = sizes[static_cast<size_t>(std::clamp(value, 0, static_cast<int>(sizes.size()) - 1))];
-        Preferences::SetInt(spec.key, size.width);
+        Preferences::SetInt(info.key, size.width);
         Preferences::SetInt(kWindowHeightKey, size.height);
         Display::SetWindowSize(size);
         return;
     }
-    const int kept = std::clamp(value, spec.min, spec.max);
-    Preferences::SetInt(spec.key, kept);
+    const int kept = std::clamp(value, info.min, info.max);
+    Preferences::SetInt(info.key, kept);
     Apply(id, kept);
 }
 
@@ -114,9 +116,9 @@ void PlayerOptions::Apply(OptionId id, int value) {
 }
 
 std::string PlayerOptions::ValueText(OptionId id) {
-    const OptionSpec& spec = Spec(id);
+    const OptionInfo& info = Info(id);
     const int value = Get(id);
-    switch (spec.kind) {
+    switch (info.kind) {
         case OptionKind::Switch: return value == 1 ? "ON" : "OFF";
         case OptionKind::WindowSize: {
             const std::vector<engine::DisplaySize> sizes = Display::Sizes();
@@ -141,8 +143,8 @@ void PlayerOptions::ApplyVolumes() {
 
 engine::DisplayMode PlayerOptions::StoredDisplayMode(const engine::DisplayMode& fallback) {
     engine::DisplayMode mode = fallback;
-    const OptionSpec& fullScreen = Spec(OptionId::FullScreen);
-    const OptionSpec& vsync = Spec(OptionId::Vsync);
+    const OptionInfo& fullScreen = Info(OptionId::FullScreen);
+    const OptionInfo& vsync = Info(OptionId::Vsync);
     if (Preferences::HasKey(fullScreen.key)) mode.fullScreen = ReadInRange(fullScreen.key, 0, 1, fallback.fullScreen) == 1;
     if (Preferences::HasKey(vsync.key)) mode.vsync = ReadInRange(vsync.key, 0, 1, fallback.vsync) == 1;
     if (auto size = StoredWindowSize()) mode.size = *size;
@@ -150,14 +152,14 @@ engine::DisplayMode PlayerOptions::StoredDisplayMode(const engine::DisplayMode& 
 }
 
 void PlayerOptions::ResetAll() {
-    for (const OptionSpec& spec : kOptions) Preferences::DeleteKey(spec.key);
+    for (const OptionInfo& info : kOptions) Preferences::DeleteKey(info.key);
     Preferences::DeleteKey(kWindowHeightKey);
     kit::InputBindings& bindings = kit::KitInput::Bindings();
     for (int a = 0; a < kit::kInputActionCount; ++a)
         for (kit::BindingSlot slot : {kit::BindingSlot::Keyboard, kit::BindingSlot::Gamepad})
             bindings.ResetToDefault(static_cast<kit::InputAction>(a), slot);
-    for (const OptionSpec& spec : kOptions)
-        if (spec.kind != OptionKind::WindowSize) Apply(spec.id, spec.defaultValue);
+    for (const OptionInfo& info : kOptions)
+        if (info.kind != OptionKind::WindowSize) Apply(info.id, info.defaultValue);
     Display::SetWindowSize(kDefaultDisplay.size);
 }
 

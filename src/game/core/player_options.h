@@ -42,7 +42,7 @@ enum class OptionKind : int32_t {
     WindowSize
 };
 
-struct OptionSpec {
+struct OptionInfo {
     OptionId id;
     /// The option's name: its row on the options screen is called so.
     std::string_view name;
@@ -61,8 +61,8 @@ public:
     static constexpr std::string_view kWindowHeightKey = "WindowHeight";
 
     /// Every option in the order the options screen lists them.
-    static std::span<const OptionSpec> All();
-    static const OptionSpec& Spec(OptionId id);
+    static std::span<const OptionInfo> All();
+    static const OptionInfo& Info(OptionId id);
 
     /// The stored value within range, else the default (see the top of this file).
     /// The window size reads as its index in Display::Sizes() (the current window's

@@ -80,18 +80,18 @@ void OptionsMenu::BuildRows() {
         return;
     }
     int index = 0;
-    for (const OptionSpec& spec : PlayerOptions::All()) {
-        const bool isSlider = spec.kind == OptionKind::Slider;
+    for (const OptionInfo& info : PlayerOptions::All()) {
+        const bool isSlider = info.kind == OptionKind::Slider;
         engine::SceneObject& copy = PlaceRow(isSlider ? *sliderTemplate : *stepTemplate, *game, index++, rowHeight);
-        copy.name = std::string(spec.name);
-        if (engine::Text* caption = TextOf(copy, "Caption")) caption->text = std::string(spec.caption);
+        copy.name = std::string(info.name);
+        if (engine::Text* caption = TextOf(copy, "Caption")) caption->text = std::string(info.caption);
         auto& row = copy.AddComponent<OptionRow>();
         row.menu = this;
-        row.option = spec.id;
+        row.option = info.id;
         if (engine::SceneObject* sliderObject = copy.FindChild("Slider")) {
             if (auto* control = sliderObject->GetComponent<engine::Slider>()) {
-                control->minValue = static_cast<float>(spec.min);
-                control->maxValue = static_cast<float>(spec.max);
+                control->minValue = static_cast<float>(info.min);
+                control->maxValue = static_cast<float>(info.max);
                 control->wholeNumbers = true;
                 control->onValueChanged = {{&copy, "OptionRow", "OnSliderChanged", {}}};
                 row.slider = control;
@@ -253,13 +253,13 @@ void OptionRow::OnStepButton() {
     OptionsMenu* screen = menu.Get();
     if (screen && screen->SwallowClick()) return;
     PlaySfx("Click");
-    const OptionSpec& spec = PlayerOptions::Spec(option);
+    const OptionInfo& info = PlayerOptions::Info(option);
     const int value = PlayerOptions::Get(option);
-    if (spec.kind == OptionKind::WindowSize) {
+    if (info.kind == OptionKind::WindowSize) {
         const int count = static_cast<int>(engine::Display::Sizes().size());
         PlayerOptions::Set(option, count > 0 ? (value + 1) % count : 0);
     } else {
-        PlayerOptions::Set(option, value >= spec.max ? spec.min : value + 1);
+        PlayerOptions::Set(option, value >= info.max ? info.min : value + 1);
     }
     // Full screen and window size change what the window-size row can show.
     if (screen) screen->Refresh();

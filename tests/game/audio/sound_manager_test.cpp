@@ -93,8 +93,8 @@ namespace {
 // own sources; a gun's shot and a one-shot impact played on at full volume.
 TEST(SoundSwitchTest, EverySoundEffectFollowsTheSwitchAndTheVolumesAndMusicKeepsItsChannel) {
     test::Stage stage;
-    engine::Preferences::SetInt(PlayerOptions::Spec(OptionId::EffectsVolume).key, 50);
-    engine::Preferences::SetInt(PlayerOptions::Spec(OptionId::MusicVolume).key, 80);
+    engine::Preferences::SetInt(PlayerOptions::Info(OptionId::EffectsVolume).key, 50);
+    engine::Preferences::SetInt(PlayerOptions::Info(OptionId::MusicVolume).key, 80);
     auto player = std::make_unique<SceneObject>("SoundManager");
     auto music = std::make_unique<SceneObject>("GamePlay");
     AudioSource& musicSource = music->AddComponent<AudioSource>();

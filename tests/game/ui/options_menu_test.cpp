@@ -68,7 +68,7 @@ public:
     }
 
     game::OptionRow& Row(OptionId id) {
-        return *test::ObjectAt(std::string(kRows) + std::string(PlayerOptions::Spec(id).name))->GetComponent<game::OptionRow>();
+        return *test::ObjectAt(std::string(kRows) + std::string(PlayerOptions::Info(id).name))->GetComponent<game::OptionRow>();
     }
     /// Works the row as a player would: drags its slider, or presses its button until it shows `value`.
     void Choose(OptionId id, int value) {
@@ -131,7 +131,7 @@ TEST(OptionsMenuTest, EveryOptionIsAppliedAtOnceAndStillChosenAfterARestart) {
     {
         GameRun run(store);
         for (const OptionCase& c : OptionCases()) {
-            SCOPED_TRACE(PlayerOptions::Spec(c.id).name);
+            SCOPED_TRACE(PlayerOptions::Info(c.id).name);
             ASSERT_FALSE(c.applied()) << "the case must change something";
             run.Choose(c.id, c.value);
             EXPECT_EQ(PlayerOptions::Get(c.id), c.value);
@@ -144,7 +144,7 @@ TEST(OptionsMenuTest, EveryOptionIsAppliedAtOnceAndStillChosenAfterARestart) {
     ResetHeadlessDisplay();
     GameRun again(store);
     for (const OptionCase& c : OptionCases()) {
-        SCOPED_TRACE(PlayerOptions::Spec(c.id).name);
+        SCOPED_TRACE(PlayerOptions::Info(c.id).name);
         EXPECT_EQ(PlayerOptions::Get(c.id), c.value);
         EXPECT_EQ(again.Row(c.id).valueText->text, PlayerOptions::ValueText(c.id)) << "the screen shows the choice";
     }
@@ -152,7 +152,7 @@ TEST(OptionsMenuTest, EveryOptionIsAppliedAtOnceAndStillChosenAfterARestart) {
     // is the program's to open (with StoredDisplayMode).
     for (OptionId id : {OptionId::MasterVolume, OptionId::MusicVolume, OptionId::EffectsVolume, OptionId::MouseSensitivity,
                         OptionId::StickSensitivity, OptionId::InvertLook, OptionId::FieldOfView, OptionId::ShowFps}) {
-        SCOPED_TRACE(PlayerOptions::Spec(id).name);
+        SCOPED_TRACE(PlayerOptions::Info(id).name);
         EXPECT_TRUE(OptionCases()[static_cast<size_t>(id)].applied());
     }
     const engine::DisplayMode window = PlayerOptions::StoredDisplayMode({});
@@ -245,11 +245,13 @@ TEST(OptionsMenuTest, ResetBringsBackEveryDefaultAndForgetsTheChoices) {
     kit::KitInput::Bindings().RebindSwapping(InputAction::Jump, *InputSource::FromName("R"));
 
     run.driver.Click("Canvas/Options/Panel/ResetButton");
-    for (const game::OptionSpec& spec : PlayerOptions::All()) {
-        SCOPED_TRACE(spec.name);
-        EXPECT_FALSE(engine::Preferences::HasKey(spec.key));
-        if (spec.kind != game::OptionKind::WindowSize) EXPECT_EQ(PlayerOptions::Get(spec.id), spec.defaultValue);
-        EXPECT_FALSE(OptionCases()[static_cast<size_t>(spec.id)].applied() && spec.id != OptionId::Resolution);
+    for (const game::OptionInfo& info : PlayerOptions::All()) {
+        SCOPED_TRACE(info.name);
+        EXPECT_FALSE(engine::Preferences::HasKey(info.key));
+        if (info.kind != game::OptionKind::WindowSize) {
+            EXPECT_EQ(PlayerOptions::Get(info.id), info.defaultValue);
+        }
+        EXPECT_FALSE(OptionCases()[static_cast<size_t>(info.id)].applied() && info.id != OptionId::Resolution);
     }
     EXPECT_EQ(Display::Current(), engine::DisplayMode{}) << "windowed at 1280 x 720 with vsync";
     EXPECT_EQ(Camera().mainCamera->fieldOfView, 60.0f) << "the scene's own field of view";
@@ -283,16 +285,16 @@ TEST(OptionsMenuTest, AStoredValueOutOfRangeOrNotANumberReadsAsTheDefaultWithAWa
     test::TempDirectory folder;
     const auto store = folder.Path() / "prefs.db";
     { test::Stage made(GameAssets(store)); engine::Preferences::SetInt("made", 1); }
-    for (const Bad& bad : cases) WriteRaw(store, std::string(PlayerOptions::Spec(bad.id).key), bad.sqlValue);
+    for (const Bad& bad : cases) WriteRaw(store, std::string(PlayerOptions::Info(bad.id).key), bad.sqlValue);
 
     test::Stage stage(GameAssets(store));
     stage.Load("Menu");
     stage.Frames(1);
     for (const Bad& bad : cases) {
-        const game::OptionSpec& spec = PlayerOptions::Spec(bad.id);
-        SCOPED_TRACE(spec.name);
-        EXPECT_EQ(PlayerOptions::Get(bad.id), spec.defaultValue);
-        EXPECT_TRUE(stage.Log().Contains(std::string(spec.key))) << "a warning names the key";
+        const game::OptionInfo& info = PlayerOptions::Info(bad.id);
+        SCOPED_TRACE(info.name);
+        EXPECT_EQ(PlayerOptions::Get(bad.id), info.defaultValue);
+        EXPECT_TRUE(stage.Log().Contains(std::string(info.key))) << "a warning names the key";
     }
     EXPECT_EQ(AudioSystem::MasterVolume(), 1.0f) << "the mix plays at the default";
     EXPECT_FALSE(PlayerOptions::StoredDisplayMode({}).fullScreen);

@@ -121,7 +121,7 @@ void OptionsMenu::OnActivate() {
     UIScreen::OnActivate();
     if (UIManager* ui = GameManager::UI.Get(); ui && ui->LastScreen != Name) m_returnTo = ui->LastScreen;
     m_swallowClicks = false;
-    StopListening();
+    m_listening = false;
     ShowPage(false);
     Refresh();
 }

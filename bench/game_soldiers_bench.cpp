@@ -107,6 +107,19 @@ void Report(benchmark::State& state, int soldiers) {
     state.counters["shots_in_flight"] = static_cast<double>(engine::SceneObject::FindAll<kit::Projectile>().size());
 }
 
+// The frames of a yard after a second's start; false (the run skipped) when the yard
+// could not be made.
+bool MeasureFrames(benchmark::State& state, Yard& yard, int soldiers) {
+    if (!yard.Error().empty()) {
+        state.SkipWithError(yard.Error().c_str());
+        return false;
+    }
+    yard.Run(kWarmUpFrames);
+    for (auto _ : state) yard.GetEngine().RunFrame(kFrame);
+    Report(state, soldiers);
+    return true;
+}
+
 // 500 soldiers on a grid over a 120 x 120 m yard, patrolling a ring of 35 m. With the
 // player in the middle (1) those within 15 m fire at it, as in a level; with the player
 // gone (0) all of them patrol.
@@ -117,13 +130,7 @@ void Soldiers(benchmark::State& state) {
     for (int i = 0; i < kSoldiers && yard.Error().empty(); ++i)
         yard.Place(i % 2 ? "templates/Soldier-B.json" : "templates/Soldier-A.json",
                    {static_cast<float>(i % 25) * 4.5f - 54.0f, 0.0f, static_cast<float>(i / 25) * 5.5f - 52.0f});
-    if (!yard.Error().empty()) {
-        state.SkipWithError(yard.Error().c_str());
-        return;
-    }
-    yard.Run(kWarmUpFrames);
-    for (auto _ : state) yard.GetEngine().RunFrame(kFrame);
-    Report(state, kSoldiers);
+    MeasureFrames(state, yard, kSoldiers);
 }
 BENCHMARK(Soldiers)->ArgName("player")->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
@@ -143,13 +150,7 @@ void Firefight(benchmark::State& state) {
         yard.Place(i % 2 ? "templates/Soldier-B.json" : "templates/Soldier-A.json",
                    {ring * std::sin(angle), 0.0f, ring * std::cos(angle)});
     }
-    if (!yard.Error().empty()) {
-        state.SkipWithError(yard.Error().c_str());
-        return;
-    }
-    yard.Run(kWarmUpFrames);
-    for (auto _ : state) yard.GetEngine().RunFrame(kFrame);
-    Report(state, kSoldiers);
+    if (!MeasureFrames(state, yard, kSoldiers)) return;
     int pieces = 0;
     for (const game::Debris* pile : engine::SceneObject::FindAll<game::Debris>())
         pieces += static_cast<int>(pile->Owner().GetComponentsInChildren<engine::RigidBody>().size());

@@ -1,21 +1,30 @@
 #include "app/boot.h"
 
+#include <algorithm>
+
 #include "engine/core/engine.h"
 #include "game/core/game_manager.h"
 
 namespace app {
 namespace {
 
-std::string UnknownScene(const std::string& scene, const std::vector<std::string>& buildList) {
-    std::string names;
-    for (const std::string& name : buildList) names += (names.empty() ? "" : ", ") + name;
-    return "the build list has no scene '" + scene + "'; its scenes are: " + names;
+std::string Joined(const std::vector<std::string>& names) {
+    std::string joined;
+    for (const std::string& name : names) joined += (joined.empty() ? "" : ", ") + name;
+    return joined;
 }
 
-std::vector<std::string> BuildList(const engine::SceneLoader& loader) {
-    std::vector<std::string> names;
-    for (int i = 0; i < loader.SceneCount(); ++i) names.push_back(loader.SceneNameAt(i));
-    return names;
+std::string UnknownScene(const std::string& scene, const engine::BuildList& buildList) {
+    std::string text = "the build list has no scene '" + scene + "'; its scenes are: " + Joined(buildList.scenes);
+    if (!buildList.testScenes.empty()) text += "; its test scenes: " + Joined(buildList.testScenes);
+    return text;
+}
+
+engine::BuildList BuildListOf(const engine::SceneLoader& loader) {
+    engine::BuildList list;
+    for (int i = 0; i < loader.SceneCount(); ++i) list.scenes.push_back(loader.SceneNameAt(i));
+    for (int i = 0; i < loader.TestSceneCount(); ++i) list.testScenes.push_back(loader.SceneNameAt(loader.SceneCount() + i));
+    return list;
 }
 
 }  // namespace
@@ -24,8 +33,8 @@ engine::Status CheckSceneName(const std::filesystem::path& assetDirectory, const
     if (scene.empty()) return {};
     const auto buildList = engine::ReadBuildList(assetDirectory);
     if (!buildList) return engine::Error{buildList.ErrorText()};
-    for (const std::string& name : buildList.Value())
-        if (name == scene) return {};
+    for (const auto* names : {&buildList.Value().scenes, &buildList.Value().testScenes})
+        if (std::find(names->begin(), names->end(), scene) != names->end()) return {};
     return engine::Error{UnknownScene(scene, buildList.Value())};
 }
 
@@ -34,7 +43,7 @@ engine::Status Boot(engine::Engine& engine, const std::string& scene, double fra
     const std::string menu = loader.SceneNameAt(0);
     if (menu.empty()) return engine::Error{"the build list has no scenes"};
     if (!scene.empty() && loader.BuildIndexOf(scene) < 0)
-        return engine::Error{UnknownScene(scene, BuildList(loader))};
+        return engine::Error{UnknownScene(scene, BuildListOf(loader))};
     if (engine::Status status = loader.LoadNow(menu); !status) return status;
     if (scene.empty() || scene == menu) return {};
 

@@ -29,10 +29,10 @@ TEST(BootTest, BootingWithoutASceneStaysInTheMenuAndAnUnknownSceneIsRefused) {
     engine::Status refused = app::Boot(stage.GetEngine(), "Nowhere", stage.FrameTime());
     ASSERT_FALSE(refused.Ok());
     EXPECT_EQ(refused.ErrorText(),
-              "the build list has no scene 'Nowhere'; its scenes are: Menu, GameScene-1, GameScene-2, Splash");
+              "the build list has no scene 'Nowhere'; its scenes are: Menu, GameScene-1, GameScene-2, Splash; its test scenes: Stress");
 }
 
-TEST(BootTest, SceneNamesAreCheckedAgainstTheBuildListAlone) {
+TEST(BootTest, SceneNamesAreCheckedAgainstTheBuildListAndItsTestScenes) {
     struct Case {
         const char* scene;
         const char* error;  // empty: accepted
@@ -40,8 +40,9 @@ TEST(BootTest, SceneNamesAreCheckedAgainstTheBuildListAlone) {
     const Case cases[] = {
         {"", ""},
         {"GameScene-2", ""},
-        {"gamescene-2", "the build list has no scene 'gamescene-2'; its scenes are: Menu, GameScene-1, GameScene-2, Splash"},
-        {"Nowhere", "the build list has no scene 'Nowhere'; its scenes are: Menu, GameScene-1, GameScene-2, Splash"},
+        {"Stress", ""},
+        {"gamescene-2", "the build list has no scene 'gamescene-2'; its scenes are: Menu, GameScene-1, GameScene-2, Splash; its test scenes: Stress"},
+        {"Nowhere", "the build list has no scene 'Nowhere'; its scenes are: Menu, GameScene-1, GameScene-2, Splash; its test scenes: Stress"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.scene);

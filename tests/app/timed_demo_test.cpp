@@ -52,7 +52,7 @@ std::vector<uint64_t> DemoPictures(const std::string& scene, int frames) {
 }
 
 TEST(TimedDemoTest, EveryGameSceneHasAPathAndTheCameraFliesIt) {
-    for (const char* scene : {"GameScene-1", "GameScene-2"}) {
+    for (const char* scene : {"GameScene-1", "GameScene-2", "Stress"}) {
         SCOPED_TRACE(scene);
         test::Stage stage(test::AssetsAt(FPS_ASSET_DIR));
         auto demo = app::TimedDemo::Load(FPS_ASSET_DIR, scene, stage.FrameTime());

@@ -1,5 +1,6 @@
 #include "engine/scene/scene_loader.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
@@ -24,7 +25,30 @@ std::string SceneFile(const std::string& name) { return "scenes/" + name + ".jso
 SceneLoader::SceneLoader(Engine& engine) : m_engine(engine) {}
 SceneLoader::~SceneLoader() = default;
 
-Result<std::vector<std::string>> ReadBuildList(const std::filesystem::path& assetDirectory) {
+namespace {
+
+// The names of one list of build.json ("scenes" or "testScenes"); `seen` holds the names
+// of the lists read before, so no scene is listed twice.
+Status ReadSceneNames(const std::filesystem::path& assetDirectory, const nlohmann::json& list, const std::string& key,
+                      std::vector<std::string>& names, std::vector<std::string>& seen) {
+    for (size_t i = 0; i < list.size(); ++i) {
+        const std::string at = std::string(kBuildListFile) + ": /" + key + "/" + std::to_string(i) + ": ";
+        if (!list[i].is_string() || list[i].get<std::string>().empty()) return Error{at + "expected a scene name"};
+        const std::string name = list[i].get<std::string>();
+        // A name becomes a file path: it may not reach outside the assets.
+        if (std::string problem = RefuseAssetPath(assetDirectory, SceneFile(name)); !problem.empty())
+            return Error{at + "scene '" + name + "': " + problem};
+        if (std::find(seen.begin(), seen.end(), name) != seen.end())
+            return Error{at + "scene '" + name + "' is listed twice"};
+        seen.push_back(name);
+        names.push_back(name);
+    }
+    return {};
+}
+
+}  // namespace
+
+Result<BuildList> ReadBuildList(const std::filesystem::path& assetDirectory) {
     std::error_code error;
     if (!std::filesystem::is_regular_file(assetDirectory / kBuildListFile, error))
         return Error{std::string(kBuildListFile) + ": file not found in " + assetDirectory.string()};
@@ -33,36 +57,40 @@ Result<std::vector<std::string>> ReadBuildList(const std::filesystem::path& asse
     const nlohmann::json& root = document.Value();
     if (!root.is_object() || !root.contains("scenes") || !root["scenes"].is_array())
         return Error{std::string(kBuildListFile) + ": /scenes: expected an array of scene names"};
-    const auto& scenes = root["scenes"];
-    std::vector<std::string> names;
-    for (size_t i = 0; i < scenes.size(); ++i) {
-        const std::string at = std::string(kBuildListFile) + ": /scenes/" + std::to_string(i) + ": ";
-        if (!scenes[i].is_string() || scenes[i].get<std::string>().empty()) return Error{at + "expected a scene name"};
-        const std::string name = scenes[i].get<std::string>();
-        // A name becomes a file path: it may not reach outside the assets.
-        if (std::string problem = RefuseAssetPath(assetDirectory, SceneFile(name)); !problem.empty())
-            return Error{at + "scene '" + name + "': " + problem};
-        names.push_back(name);
-    }
-    return names;
+    if (root.contains("testScenes") && !root["testScenes"].is_array())
+        return Error{std::string(kBuildListFile) + ": /testScenes: expected an array of scene names"};
+    BuildList list;
+    std::vector<std::string> seen;
+    if (Status read = ReadSceneNames(assetDirectory, root["scenes"], "scenes", list.scenes, seen); !read)
+        return Error{read.ErrorText()};
+    if (root.contains("testScenes"))
+        if (Status read = ReadSceneNames(assetDirectory, root["testScenes"], "testScenes", list.testScenes, seen); !read)
+            return Error{read.ErrorText()};
+    return list;
 }
 
 Status SceneLoader::ReadBuildList() {
-    m_buildList.clear();
-    Result<std::vector<std::string>> names = engine::ReadBuildList(m_engine.Settings().assetDirectory);
-    if (!names) return Error{names.ErrorText()};
-    m_buildList = std::move(names.Value());
+    m_buildList = {};
+    Result<BuildList> list = engine::ReadBuildList(m_engine.Settings().assetDirectory);
+    if (!list) return Error{list.ErrorText()};
+    m_buildList = std::move(list.Value());
     return {};
 }
 
 std::string SceneLoader::SceneNameAt(int buildIndex) const {
-    if (buildIndex < 0 || buildIndex >= SceneCount()) return {};
-    return m_buildList[static_cast<size_t>(buildIndex)];
+    if (buildIndex < 0) return {};
+    const size_t index = static_cast<size_t>(buildIndex);
+    if (index < m_buildList.scenes.size()) return m_buildList.scenes[index];
+    if (index - m_buildList.scenes.size() < m_buildList.testScenes.size())
+        return m_buildList.testScenes[index - m_buildList.scenes.size()];
+    return {};
 }
 
 int SceneLoader::BuildIndexOf(std::string_view name) const {
-    for (size_t i = 0; i < m_buildList.size(); ++i)
-        if (m_buildList[i] == name) return static_cast<int>(i);
+    for (size_t i = 0; i < m_buildList.scenes.size(); ++i)
+        if (m_buildList.scenes[i] == name) return static_cast<int>(i);
+    for (size_t i = 0; i < m_buildList.testScenes.size(); ++i)
+        if (m_buildList.testScenes[i] == name) return static_cast<int>(m_buildList.scenes.size() + i);
     return -1;
 }
 
@@ -103,11 +131,12 @@ void SceneLoader::Request(std::string_view name) {
 }
 
 void SceneLoader::Request(int buildIndex) {
-    if (buildIndex < 0 || buildIndex >= SceneCount()) {
+    const std::string name = SceneNameAt(buildIndex);
+    if (name.empty()) {
         Log::Error("Load: no scene at build index " + std::to_string(buildIndex));
         return;
     }
-    Request(m_buildList[static_cast<size_t>(buildIndex)]);
+    Request(name);
 }
 
 std::shared_ptr<LoadOperation> SceneLoader::RequestInBackground(std::string_view name) {
@@ -127,14 +156,15 @@ std::shared_ptr<LoadOperation> SceneLoader::RequestInBackground(std::string_view
 }
 
 std::shared_ptr<LoadOperation> SceneLoader::RequestInBackground(int buildIndex) {
-    if (buildIndex < 0 || buildIndex >= SceneCount()) {
+    const std::string name = SceneNameAt(buildIndex);
+    if (name.empty()) {
         Log::Error("Background load: no scene at build index " + std::to_string(buildIndex));
         auto operation = std::make_shared<LoadOperation>();
         operation->m_failed = true;
         operation->m_error = "no scene at build index " + std::to_string(buildIndex);
         return operation;
     }
-    return RequestInBackground(m_buildList[static_cast<size_t>(buildIndex)]);
+    return RequestInBackground(name);
 }
 
 void SceneLoader::FailBackground(const std::string& error) {

@@ -49,17 +49,19 @@ void HitEffect::SpawnHitEffect(const engine::TemplateRef& effectTemplate, const 
     const SurfaceData look = *chosen;
     const engine::Vec3 position = hit.point + hit.normal * kSurfaceOffset;
     const engine::Quat rotation = engine::FromToRotation(engine::kVecForward, hit.normal);
-    engine::SceneObject& copy = engine::Instantiate(*effectTemplate.Get(), position, rotation);
+    // Made in place under the hit object (and their parts under the mark) rather than
+    // moved there: a moved object makes every ordered list of the engine sort again,
+    // which with a few hundred soldiers firing cost more than the marks themselves.
+    engine::SceneObject& copy =
+        engine::Instantiate(*effectTemplate.Get(), position, rotation, &MarkAnchor(hit.collider->Owner()));
     if (auto* effect = copy.GetComponent<HitEffect>())
         effect->Configure(showTexture ? look.hitTexture : engine::TextureRef{}, look.hitSound, look.hitParticle);
-    copy.SetParent(&MarkAnchor(hit.collider->Owner()), true);
 }
 
 void HitEffect::Configure(const engine::TextureRef& texture, const engine::AudioClipRef& sound,
                           const engine::TemplateRef& particle) {
     GetTransform().Rotate({0.0f, 0.0f, engine::Random::Range(-kSpinRange, kSpinRange)});
-    engine::Transform& voice = kit::OneShotAudio::Play(sound, GetTransform().Position(), 0.0f);
-    voice.Owner().SetParent(&Owner(), true);
+    kit::OneShotAudio::Play(sound, GetTransform().Position(), 0.0f, &Owner());
     if (particle) PlayParticle(particle);
     if (texture) PickFrame();
     if (!texture) {
@@ -76,7 +78,7 @@ void HitEffect::Configure(const engine::TextureRef& texture, const engine::Audio
 
 void HitEffect::PlayParticle(const engine::TemplateRef& particle) {
     engine::Transform& transform = GetTransform();
-    engine::SceneObject& burst = engine::Instantiate(*particle.Get(), transform.Position(), transform.Rotation());
+    engine::SceneObject& burst = engine::Instantiate(*particle.Get(), transform.Position(), transform.Rotation(), &Owner());
     if (auto* system = burst.GetComponentInChildren<engine::ParticleSystem>(true)) {
         system->looping = false;
         system->playOnCreate = false;
@@ -84,7 +86,6 @@ void HitEffect::PlayParticle(const engine::TemplateRef& particle) {
         system->Stop(engine::ParticleSystem::StopMode::StopEmittingAndClear);
         system->Play();
     }
-    burst.SetParent(&Owner(), true);
     engine::Destroy(burst, StartLifetime(particle));
 }
 

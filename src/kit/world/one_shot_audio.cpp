@@ -2,8 +2,10 @@
 
 namespace kit {
 
-engine::Transform& OneShotAudio::Play(const engine::AudioClipRef& clip, engine::Vec3 position, float lifetime) {
-    engine::SceneObject& object = engine::SceneObject::Create(clip ? "One shot audio (" + clip->name + ")" : "One shot audio");
+engine::Transform& OneShotAudio::Play(const engine::AudioClipRef& clip, engine::Vec3 position, float lifetime,
+                                      engine::SceneObject* parent) {
+    engine::SceneObject& object =
+        engine::SceneObject::Create(clip ? "One shot audio (" + clip->name + ")" : "One shot audio", parent);
     object.GetTransform().SetPosition(position);
     if (clip) {
         auto& source = object.AddComponent<engine::AudioSource>();

@@ -161,6 +161,31 @@ TEST_F(SceneLoadTest, LoadsThatCannotBeMadeAreRefusedAndTheSceneCarriesOn) {
     EXPECT_TRUE(stage.Log().Contains("no scene at build index 99"));
 }
 
+TEST_F(SceneLoadTest, TestScenesLoadByNameAndIndexButAreNotCountedAmongThePlayersScenes) {
+    engine::SceneLoader& loader = stage.GetEngine().Loader();
+    EXPECT_EQ(loader.SceneCount(), 3);
+    EXPECT_EQ(SceneManager::SceneCount(), 3);
+    EXPECT_EQ(loader.TestSceneCount(), 1);
+    EXPECT_EQ(loader.BuildIndexOf("Gauge"), 3);
+    EXPECT_EQ(loader.SceneNameAt(3), "Gauge");
+    EXPECT_EQ(loader.SceneNameAt(4), "");
+
+    SceneManager::LoadScene("Gauge");
+    stage.Frames(1);
+    EXPECT_EQ(SceneManager::ActiveSceneName(), "Gauge");
+    EXPECT_EQ(SceneManager::ActiveSceneIndex(), 3);
+    // A restart reloads by the build index the loaded scene has.
+    Ref<SceneObject> before = SceneObject::Find("Gauge");
+    SceneManager::LoadScene(SceneManager::ActiveSceneIndex());
+    stage.Frames(1);
+    EXPECT_FALSE(before);
+    EXPECT_NE(SceneObject::Find("Gauge"), nullptr);
+    auto background = SceneManager::LoadSceneInBackground(3);
+    stage.Frames(6);
+    EXPECT_TRUE(background->IsDone());
+    EXPECT_TRUE(stage.Log().Lines().empty()) << stage.Log().Lines().front().text;
+}
+
 TEST_F(SceneLoadTest, AnImmediateLoadCancelsAPendingBackgroundLoad) {
     auto background = SceneManager::LoadSceneInBackground("Second");
     stage.Frames(1);  // the background load has read its file

@@ -138,6 +138,30 @@ TEST(SceneFileTest, AssetPathsAndSceneNamesStayInsideTheAssetsWithLinksFollowed)
     fs::remove_all(outside);
 }
 
+TEST(SceneFileTest, BuildListFaultsAreRefusedByPointer) {
+    struct Case {
+        const char* list;
+        const char* error;  // empty: accepted
+    };
+    const Case cases[] = {
+        {R"({"scenes": ["Good"], "testScenes": ["Bad"]})", ""},
+        {R"({"scenes": ["Good", "Bad"]})", ""},
+        {R"({"scenes": ["Good"], "testScenes": "Bad"})", "build.json: /testScenes: expected an array of scene names"},
+        {R"({"scenes": ["Good"], "testScenes": [3]})", "build.json: /testScenes/0: expected a scene name"},
+        {R"({"scenes": ["Good", "Bad"], "testScenes": ["Good"]})", "build.json: /testScenes/0: scene 'Good' is listed twice"},
+        {R"({"scenes": ["Good", "Good"]})", "build.json: /scenes/1: scene 'Good' is listed twice"},
+        {R"({"scenes": ["Good"], "testScenes": ["../x"]})",
+         "build.json: /testScenes/0: scene '../x': path 'scenes/../x.json' leaves the assets"},
+    };
+    BadSceneDirectory directory(R"({"objects": []})");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.list);
+        std::ofstream(directory.Root() / "build.json") << c.list;
+        const auto read = engine::ReadBuildList(directory.Root());
+        EXPECT_EQ(read ? "" : read.ErrorText(), c.error);
+    }
+}
+
 TEST(SceneFileTest, EveryFaultOfAFileIsReportedNotOnlyTheFirst) {
     BadSceneDirectory directory(R"({"objects": [{"components": [{"type": "Nope"}, {"type": "Probe", "count": 1.5}]}]})");
     test::Stage stage(test::AssetsAt(directory.Root()));

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 
 #include "engine/core/input_feed.h"
 #include "game/core/game_controller.h"
@@ -127,6 +128,34 @@ TEST_F(MenuRoadsTest, EveryRoadWritesItsStateAndReachesItsScreen) {
             EXPECT_EQ(engine::SceneManager::ActiveSceneName(), "Menu");
         }
     }
+}
+
+// Guards against a test scene (the stress scene) reaching players: on the scene list, or
+// as the scene the splash at the end of the build list hands over to.
+TEST_F(MenuRoadsTest, TheSceneListLeadsToTheGameScenesAloneAndTheSplashHandsOverToTheMenu) {
+    ASSERT_GE(stage->GetEngine().Loader().BuildIndexOf("Stress"), engine::SceneManager::SceneCount());
+    driver->Click("Canvas/MainMenu/PlayButton");
+    std::vector<std::string> buttons;
+    const engine::SceneObject* list = test::ObjectAt("Canvas/SceneSelection");
+    ASSERT_NE(list, nullptr);
+    for (int i = 0; i < list->ChildCount(); ++i)
+        if (list->Child(i)->FindChild("SceneButton")) buttons.push_back(list->Child(i)->name);
+    std::set<std::string> reached;
+    for (const std::string& button : buttons) {
+        SCOPED_TRACE(button);
+        SetUp();
+        driver->Click("Canvas/MainMenu/PlayButton");
+        driver->Click("Canvas/SceneSelection/" + button + "/SceneButton");
+        for (int frame = 0; frame < 600 && engine::SceneManager::ActiveSceneName() == "Menu"; ++frame) stage->Frames(1);
+        reached.insert(engine::SceneManager::ActiveSceneName());
+    }
+    EXPECT_EQ(reached, (std::set<std::string>{"GameScene-1", "GameScene-2"}));
+
+    SetUp();
+    engine::SceneManager::LoadScene("Splash");
+    stage->Frames(1);
+    ASSERT_EQ(engine::SceneManager::ActiveSceneName(), "Splash");
+    EXPECT_TRUE(driver->WaitForScene("Menu", 5.0));
 }
 
 TEST_F(MenuRoadsTest, EachArrivalOnTheSceneListAsksForOneInterstitial) {

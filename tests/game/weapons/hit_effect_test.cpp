@@ -5,6 +5,7 @@
 
 #include <set>
 
+#include "engine/scene/hierarchy_order.h"
 #include "game/weapons/hit_effect.h"
 #include "gun_bench.h"
 
@@ -164,6 +165,29 @@ TEST(HitEffectTest, CharacterHitLivesAsLongAsItsLongestPartWithoutDecalOrFade) {
     EXPECT_EQ(Effects().size(), 1u);
     stage.RunFor(0.15);
     EXPECT_TRUE(Effects().empty());
+}
+
+// Guards against a mark being made at the scene's root and moved onto the hit object:
+// each move made every ordered list of the engine sort again, once per hit.
+TEST(HitEffectTest, AMarkWithItsSoundAndBurstIsMadeOnTheHitObjectNotMovedThere) {
+    test::Stage stage;
+    Wall wall = MakeWall(stage, 0);
+    wall.object->GetTransform().SetLocalScale({8.0f, 3.0f, 0.3f});  // marks go under an anchor
+    EffectOptions options{Look(MakeTexture("g"), 0, test::Clip("thud", 0.8f), ParticleTemplate(1.2f)), {}};
+    const engine::TemplateRef effect = EffectTemplate(options);
+    game::HitEffect::SpawnHitEffect(effect, wall.hit, true);  // the first one makes the anchor
+    stage.Frames(1);
+    const uint64_t epoch = engine::HierarchyOrderEpoch();
+    game::HitEffect::SpawnHitEffect(effect, wall.hit, true);
+    EXPECT_EQ(engine::HierarchyOrderEpoch(), epoch);
+    ASSERT_EQ(Effects().size(), 2u);
+    const engine::SceneObject& mark = Effects()[1]->Owner();
+    EXPECT_TRUE(mark.IsDescendantOf(*wall.object));
+    ASSERT_EQ(mark.ChildCount(), 2);
+    for (int i = 0; i < mark.ChildCount(); ++i) {
+        SCOPED_TRACE(mark.Child(i)->name);
+        EXPECT_NEAR(glm::distance(mark.Child(i)->GetTransform().Position(), mark.GetTransform().Position()), 0.0f, 1e-4f);
+    }
 }
 
 TEST(HitEffectTest, DecalStaysFullyVisibleForItsLifetimeThenFades) {

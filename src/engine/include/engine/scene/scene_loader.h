@@ -39,19 +39,32 @@ private:
     std::string m_error;
 };
 
-/// Reads the build list, `build.json` in `assetDirectory`: {"scenes": ["Menu", ...]}.
-/// Fails, naming the file and the bad value, when it is missing or malformed.
-Result<std::vector<std::string>> ReadBuildList(const std::filesystem::path& assetDirectory);
+/// The build list: the players' scenes by build index (the menu at 0), then the test
+/// scenes (stress and measuring scenes), which load by name like any other and take the
+/// indexes after the players' ones, but are counted in no list the game shows.
+struct BuildList {
+    std::vector<std::string> scenes;
+    std::vector<std::string> testScenes;
+};
+
+/// Reads `build.json` in `assetDirectory`: {"scenes": ["Menu", ...], "testScenes": [...]}
+/// ("testScenes" may be left out). Fails, naming the file and the bad value, when it is
+/// missing or malformed, or names a scene twice.
+Result<BuildList> ReadBuildList(const std::filesystem::path& assetDirectory);
 
 class SceneLoader {
 public:
     explicit SceneLoader(Engine& engine);
     ~SceneLoader();
 
-    /// Reads assets/build.json: {"scenes": ["Menu", ...]}, scene files in scenes/.
+    /// Reads assets/build.json (see `ReadBuildList` above), scene files in scenes/.
     Status ReadBuildList();
-    int SceneCount() const { return static_cast<int>(m_buildList.size()); }
+    /// The players' scenes; the test scenes are not counted.
+    int SceneCount() const { return static_cast<int>(m_buildList.scenes.size()); }
+    int TestSceneCount() const { return static_cast<int>(m_buildList.testScenes.size()); }
+    /// The name at a build index, test scenes included (empty past them).
     std::string SceneNameAt(int buildIndex) const;
+    /// The build index of a players' or test scene; -1 for a name in neither list.
     int BuildIndexOf(std::string_view name) const;
 
     /// Loads a scene of the build list now (outside the frame: boot and tests).
@@ -75,7 +88,7 @@ private:
     bool CheckName(std::string_view name, const char* what) const;
 
     Engine& m_engine;
-    std::vector<std::string> m_buildList;
+    BuildList m_buildList;
     std::string m_requested;
     std::shared_ptr<LoadOperation> m_background;
     int m_budget = 64;
@@ -91,6 +104,7 @@ public:
     static std::string ActiveSceneName();
     /// Build index of the loaded scene (-1 for a scene built in code).
     static int ActiveSceneIndex();
+    /// The players' scenes of the build list (test scenes not counted).
     static int SceneCount();
 };
 

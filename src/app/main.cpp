@@ -7,8 +7,10 @@
 #include <thread>
 
 #include "app/asset_location.h"
+#include "app/bare_window.h"
 #include "app/boot.h"
 #include "app/frame_times.h"
+#include "app/measure.h"
 #include "app/options.h"
 #include "app/run_recorder.h"
 #include "app/screenshot_key.h"
@@ -193,7 +195,9 @@ void RunDemoFrames(const app::Options& options, long frames, const std::string& 
         const auto start = std::chrono::steady_clock::now();
         frame();
         times.Record(SecondsSince(start));
+        app::StartupMeasure::FirstFrameDone();
     }
+    app::StartupMeasure::Finish();
     std::cout << app::FormatSummary("timedemo " + options.scene + " " + where, times.Summarise()) << "\n";
 }
 
@@ -233,6 +237,7 @@ int RunHeadless(const app::Options& options, FrameHooks& hooks) {
         const double frameTime = hooks.Before(clock.NextFrameTime());
         engine.RunFrame(frameTime);
         hooks.After(engine, frameTime);
+        app::StartupMeasure::FirstFrameDone();
         ++frames;
         if (paced) {
             // Without a frame count the headless game keeps real-time pace.
@@ -241,6 +246,7 @@ int RunHeadless(const app::Options& options, FrameHooks& hooks) {
             std::this_thread::sleep_until(next);
         }
     }
+    app::StartupMeasure::Finish();
     std::cout << "fps: ran " << frames << " frames\n";
     return hooks.Finish();
 }
@@ -357,11 +363,13 @@ int RunWindowed(const app::Options& options, FrameHooks& hooks) {
         const double frameTime = hooks.Before(clock.NextFrameTime());
         engine.RunFrame(frameTime);
         hooks.After(engine, frameTime);
+        app::StartupMeasure::FirstFrameDone();
         if (!screenshot) screenshotKey.AfterFrame(*renderer.Value());
         ++frames;
         limiter.Wait();
         if (!screenshot && !renderer.Value()->Redraws().DrewLastFrame()) events.WaitAndPoll(kStillWaitMilliseconds);
     }
+    app::StartupMeasure::Finish();
     renderer.Value()->Detach();
     if (screenshot) {
         if (renderer.Value()->ScreenshotPending()) {
@@ -382,6 +390,7 @@ int RunWindowed(const app::Options& options, FrameHooks& hooks) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    app::StartupMeasure::MarkMain();
     const app::ParsedOptions parsed = app::ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
     if (!parsed.error.empty()) {
         std::cerr << "fps: " << parsed.error << "\n" << app::UsageText();
@@ -390,6 +399,10 @@ int main(int argc, char** argv) {
     if (parsed.options.help) {
         std::cout << app::UsageText();
         return 0;
+    }
+    app::StartupMeasure::Enable(parsed.options.measure);
+    if (parsed.options.bareWindow) {
+        return app::RunBareWindow(parsed.options);
     }
     // A wrong --scene is refused before a window, a sound device or the store is opened.
     if (engine::Status scene = app::CheckSceneName(GameSettings(parsed.options, nullptr).assetDirectory, parsed.options.scene);

@@ -188,6 +188,11 @@ ParsedOptions ParseOptions(const std::vector<std::string>& arguments) {
             windowOnly.push_back(argument);
         } else if (argument == "--timedemo") {
             options.timedemo = true;
+        } else if (argument == "--measure") {
+            options.measure = true;
+        } else if (argument == "--bare-window") {
+            options.bareWindow = true;
+            windowOnly.push_back(argument);
         } else if (argument == "--no-ads") {
             options.noAds = true;
         } else if (argument == "--assets") {
@@ -224,6 +229,11 @@ ParsedOptions ParseOptions(const std::vector<std::string>& arguments) {
         parsed.error = windowOnly.front() + " needs a window; it cannot be used with --headless";
         return parsed;
     }
+    if (options.bareWindow && (options.timedemo || !options.scene.empty() || !options.screenshot.empty() ||
+                               !options.record.empty() || !options.replay.empty())) {
+        parsed.error = "--bare-window only clears the screen; it runs no scene, demo, screenshot or recording";
+        return parsed;
+    }
     if (options.timedemo && options.scene.empty()) options.scene = kDefaultDemoScene;
     if (!options.screenshot.empty() && !options.frames) options.frames = 1;
     if (!options.screenshot.empty() && *options.frames == 0) {
@@ -257,6 +267,8 @@ std::string UsageText() {
            "  --render-scale F   draw the world at F (0.25 to 1) of the window's size, the HUD at full size\n"
            "  --timedemo         fly the scene's camera path (default GameScene-1) as fast as it draws, print the\n"
            "                     frame count, seconds, average fps and the 50%, 99% and worst frame times, exit\n"
+           "  --measure          print when the first frame was done and, at exit, the resident memory (settled, peak)\n"
+           "  --bare-window      open only a window of the renderer that clears the screen (to measure against)\n"
            "  --no-ads           show no ads in this run (the preference NO_ADS = 1 turns them off for good)\n"
            "  --assets DIR       read the build list, scenes and assets from DIR instead of the game's own\n"
            "  --help             show this text\n"

@@ -34,6 +34,11 @@ struct Options {
     std::string scene;
     /// Fly the scene's camera path as fast as frames can be drawn and print the timings.
     bool timedemo = false;
+    /// Print when the first frame was done and, at exit, the resident memory (settled, peak).
+    bool measure = false;
+    /// Open only a window of the renderer that clears the screen: what the game's own
+    /// memory and start-up are measured against.
+    bool bareWindow = false;
     /// Every ad reads as not ready (automation, players who prefer no ads).
     bool noAds = false;
     /// The folder of the build list, scenes and other assets (empty: the game's own).

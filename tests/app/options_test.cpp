@@ -53,6 +53,9 @@ TEST(OptionsTest, BadCommandLinesAreRefusedWithAClearMessage) {
         {{"--render-scale", "nan"}, "not 'nan'"},
         {{"--render-scale", "0.5x"}, "not '0.5x'"},
         {{"--headless", "--render-scale", "0.5"}, "--render-scale needs a window"},
+        {{"--headless", "--bare-window"}, "--bare-window needs a window"},
+        {{"--bare-window", "--scene", "GameScene-1"}, "--bare-window only clears the screen"},
+        {{"--bare-window", "--timedemo"}, "--bare-window only clears the screen"},
     };
     for (const Case& c : cases) {
         const app::ParsedOptions parsed = app::ParseOptions(c.arguments);

@@ -64,7 +64,7 @@ void BannerView::Build(const std::shared_ptr<const DecodedCreative>& creative, s
     engine::Image& image = AddImage(picture, {1.0f, 1.0f, 1.0f, 1.0f});
     image.preserveAspect = true;
     image.raycastTarget = false;
-    if (!creative->frames.empty()) image.pixels = creative->frames.front();
+    if (creative->firstFrame) image.pixels = creative->firstFrame;
 
     engine::SceneObject& headline = AddWidget(strip, "Headline", {{0.36f, 0.0f}, {0.98f, 1.0f}});
     engine::Text& text = AddText(headline, creative->creative.headline, 20.0f, engine::TextAnchor::MiddleLeft);

@@ -1,5 +1,6 @@
 #include "adnet/creative_loader.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -12,16 +13,26 @@
 namespace adnet {
 namespace {
 
+FrameResult DecodePicture(const std::vector<uint8_t>& bytes, const std::string& name) {
+    auto image = engine::Texture::FromPngData(bytes, name);
+    if (!image) return engine::Error{image.ErrorText()};
+    auto frame = std::make_shared<engine::UiTexture>();
+    frame->width = image.Value().Width();
+    frame->height = image.Value().Height();
+    frame->rgba = image.Value().Pixels();
+    return std::shared_ptr<const engine::UiTexture>(std::move(frame));
+}
+
 DecodeResult DecodeNow(const Creative& creative, const std::filesystem::path& assetDirectory) {
-    DecodedCreative decoded{creative, {}};
+    DecodedCreative decoded{creative, {}, {}};
     for (const std::string& picture : creative.pictures) {
-        auto texture = engine::Texture::FromFile(assetDirectory / picture);
-        if (!texture) return engine::Error{"damaged file: " + texture.ErrorText()};
-        auto frame = std::make_shared<engine::UiTexture>();
-        frame->width = texture->Width();
-        frame->height = texture->Height();
-        frame->rgba = texture->Pixels();
-        decoded.frames.push_back(std::move(frame));
+        const std::filesystem::path file = assetDirectory / picture;
+        auto bytes = engine::Texture::ReadPngFile(file);
+        if (!bytes) return engine::Error{"damaged file: " + bytes.ErrorText()};
+        auto frame = DecodePicture(bytes.Value(), file.string());
+        if (!frame) return engine::Error{"damaged file: " + frame.ErrorText()};
+        if (!decoded.firstFrame) decoded.firstFrame = std::move(frame.Value());
+        decoded.pictures.push_back(std::make_shared<const std::vector<uint8_t>>(std::move(bytes.Value())));
     }
     return decoded;
 }
@@ -34,18 +45,22 @@ public:
         m_wake.notify_all();
     }
 
-    void Post(std::packaged_task<DecodeResult()> task) {
+    template <typename T, typename Job>
+    std::shared_future<T> Post(Job job) {
+        auto promise = std::make_shared<std::promise<T>>();
+        std::shared_future<T> result = promise->get_future().share();
         {
             std::lock_guard lock(m_mutex);
-            m_tasks.push_back(std::move(task));
+            m_tasks.emplace_back([promise, job = std::move(job)] { promise->set_value(job()); });
         }
         m_wake.notify_one();
+        return result;
     }
 
 private:
     void Run(std::stop_token stop) {
         while (true) {
-            std::packaged_task<DecodeResult()> task;
+            std::packaged_task<void()> task;
             {
                 std::unique_lock lock(m_mutex);
                 m_wake.wait(lock, stop, [&] { return !m_tasks.empty(); });
@@ -59,7 +74,7 @@ private:
 
     std::mutex m_mutex;
     std::condition_variable_any m_wake;
-    std::deque<std::packaged_task<DecodeResult()>> m_tasks;
+    std::deque<std::packaged_task<void()>> m_tasks;
     std::jthread m_thread;  // last: it starts after, and is joined before, the rest
 };
 
@@ -71,13 +86,28 @@ Worker& SharedWorker() {
 }  // namespace
 
 std::shared_future<DecodeResult> CreativeLoader::Decode(Creative creative, std::filesystem::path assetDirectory) {
-    std::packaged_task<DecodeResult()> task(
+    return SharedWorker().Post<DecodeResult>(
         [creative = std::move(creative), assetDirectory = std::move(assetDirectory)] {
             return DecodeNow(creative, assetDirectory);
         });
-    std::shared_future<DecodeResult> result = task.get_future().share();
-    SharedWorker().Post(std::move(task));
-    return result;
+}
+
+std::shared_future<FrameResult> CreativeLoader::DecodeFrame(EncodedPicture picture, std::string name) {
+    return SharedWorker().Post<FrameResult>(
+        [picture = std::move(picture), name = std::move(name)] { return DecodePicture(*picture, name); });
+}
+
+ShownFrames::ShownFrames(const DecodedCreative& creative) : m_first(creative.firstFrame) {
+    for (size_t i = 1; i < creative.pictures.size() && i < creative.creative.pictures.size(); ++i)
+        m_frames.push_back(CreativeLoader::DecodeFrame(creative.pictures[i], creative.creative.pictures[i]));
+}
+
+std::shared_ptr<const engine::UiTexture> ShownFrames::Get(int index) const {
+    if (index == 0) return m_first;
+    if (index < 1 || index > static_cast<int>(m_frames.size())) return nullptr;
+    const std::shared_future<FrameResult>& frame = m_frames[static_cast<size_t>(index - 1)];
+    if (frame.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return nullptr;
+    return frame.get() ? frame.get().Value() : nullptr;
 }
 
 }  // namespace adnet

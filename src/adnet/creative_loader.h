@@ -1,8 +1,12 @@
 #pragma once
-// Decodes creatives on a worker thread: the pictures of a creative become UI
-// textures off the main thread, and the caller collects the result when it is due.
+// Reads and checks creatives on a worker thread, off the main thread: every picture of
+// a creative is read and decoded once to prove it sound, but only the first stays
+// decoded (what a banner or interstitial shows, and a video's opening frame); a
+// video's other frames stay as their PNG bytes, a few tens of KiB each in place of
+// about a MiB of pixels, and are decoded again on the worker while the video plays.
 // One worker serves the process; it starts on the first request and is joined at exit.
 
+#include <cstdint>
 #include <filesystem>
 #include <future>
 #include <memory>
@@ -14,20 +18,42 @@
 
 namespace adnet {
 
+using EncodedPicture = std::shared_ptr<const std::vector<uint8_t>>;
+
 struct DecodedCreative {
     Creative creative;
-    /// One texture per picture, in order.
-    std::vector<std::shared_ptr<const engine::UiTexture>> frames;
+    /// The first picture, decoded.
+    std::shared_ptr<const engine::UiTexture> firstFrame;
+    /// Every picture as read from its file, in order (the first included).
+    std::vector<EncodedPicture> pictures;
 };
 
 using DecodeResult = engine::Result<DecodedCreative>;
+using FrameResult = engine::Result<std::shared_ptr<const engine::UiTexture>>;
 
 class CreativeLoader {
 public:
-    /// Queues the decoding of every picture of `creative` (paths under
-    /// `assetDirectory`). The result holds the textures, or "damaged file: ..." naming
-    /// the first picture that could not be decoded.
+    /// Queues the reading and checking of every picture of `creative` (paths under
+    /// `assetDirectory`). The result holds the first frame and the pictures, or
+    /// "damaged file: ..." naming the first picture that could not be decoded.
     static std::shared_future<DecodeResult> Decode(Creative creative, std::filesystem::path assetDirectory);
+    /// Queues the decoding of one picture already read; `name` names it in errors.
+    static std::shared_future<FrameResult> DecodeFrame(EncodedPicture picture, std::string name);
+};
+
+/// The frames of a creative while it is shown: the first at once, each later one once
+/// the worker has decoded it (all are asked for when the show starts, and go with it).
+class ShownFrames {
+public:
+    ShownFrames() = default;
+    explicit ShownFrames(const DecodedCreative& creative);
+    int Count() const { return static_cast<int>(m_frames.size()) + (m_first ? 1 : 0); }
+    /// Frame `index`, or null while it is still being decoded (or could not be).
+    std::shared_ptr<const engine::UiTexture> Get(int index) const;
+
+private:
+    std::shared_ptr<const engine::UiTexture> m_first;
+    std::vector<std::shared_future<FrameResult>> m_frames;  // the second frame onwards
 };
 
 }  // namespace adnet

@@ -51,6 +51,7 @@ private:
     void Restore(bool inputNextFrame);
 
     FullScreenRequest m_request;
+    ShownFrames m_frames;
     float m_elapsed = 0.0f;
     bool m_finished = false;
     bool m_restored = true;
@@ -74,6 +75,7 @@ engine::Ref<FullScreenAdView>& Current() {
 
 void FullScreenAdView::Begin(FullScreenRequest request) {
     m_request = std::move(request);
+    m_frames = ShownFrames(*m_request.creative);
     m_audioWasPaused = engine::AudioSystem::IsPaused();
     engine::AudioSystem::SetPaused(true);
     engine::Input::SetHeld(true);
@@ -143,13 +145,15 @@ void FullScreenAdView::OnFrame() {
 }
 
 void FullScreenAdView::ShowFrame() {
-    const auto& frames = m_request.creative->frames;
-    if (frames.empty()) return;
+    if (m_frames.Count() == 0) return;
     const float rate = m_request.creative->creative.frameRate;
-    const int frame = m_request.video ? static_cast<int>(std::floor(m_elapsed * rate)) % static_cast<int>(frames.size()) : 0;
+    const int frame = m_request.video ? static_cast<int>(std::floor(m_elapsed * rate)) % m_frames.Count() : 0;
     if (frame == m_shownFrame) return;
+    // A frame the worker has not decoded yet: the last one stays up until it has.
+    auto pixels = m_frames.Get(frame);
+    if (!pixels) return;
     m_shownFrame = frame;
-    if (engine::Image* picture = m_picture.Get()) picture->pixels = frames[static_cast<size_t>(frame)];
+    if (engine::Image* picture = m_picture.Get()) picture->pixels = std::move(pixels);
 }
 
 void FullScreenAdView::ShowCloseButton() {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <iterator>
 #include <thread>
@@ -12,6 +13,7 @@
 #include "adnet/ad_control.h"
 #include "adnet/full_screen_ad.h"
 #include "adnet/house.h"
+#include "engine/ui/image.h"
 #include "engine/core/input_feed.h"
 #include "platform/ads.h"
 #include "stage.h"
@@ -284,6 +286,30 @@ TEST_F(HouseNetworks, ARewardedVideoRewardsOnlyWhenWatchedToItsEnd) {
         EXPECT_EQ(seen, c.events);
         EXPECT_FALSE(video->IsLoaded()) << "one show per load";
     }
+}
+
+// A video keeps only its first frame decoded while it waits; the others are decoded
+// while it plays, so each must still come up in its turn.
+TEST_F(HouseNetworks, AVideoShowsEachOfItsFramesInTurn) {
+    adnet::PrimaryNetwork::Initialize("app");
+    auto video = adnet::RewardedVideo::Instance();
+    video->LoadAd({}, "rewarded");
+    stage.Frames(1);
+    video->Show();
+    auto shade = [] {
+        engine::SceneObject* creative = engine::SceneObject::Find("Creative");
+        const engine::Image* image = creative ? creative->GetComponent<engine::Image>() : nullptr;
+        return image && image->pixels && !image->pixels->rgba.empty() ? int{image->pixels->rgba[0]} : -1;
+    };
+    std::vector<int> shown;
+    // 2 frames a second: frame0 (shade 60), frame1 (120), frame0 again. Real time passes
+    // between frames so the worker has room to decode.
+    for (int frame = 0; frame < 90; ++frame) {
+        if (shown.empty() || shown.back() != shade()) shown.push_back(shade());
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        stage.Frames(1);
+    }
+    EXPECT_EQ(shown, (std::vector<int>{60, 120, 60}));
 }
 
 TEST_F(HouseNetworks, SecondaryPlacementsReportFailedSkippedOrFinished) {

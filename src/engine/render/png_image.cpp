@@ -10,8 +10,6 @@
 namespace engine {
 namespace {
 
-// No PNG the game draws comes near these; larger files are refused before reading.
-constexpr uintmax_t kMaxPngFileBytes = 64u * 1024u * 1024u;
 // Bounds what metadata chunks (text, profiles) may make the decoder hold.
 constexpr size_t kMaxChunkBytes = 4u * 1024u * 1024u;
 constexpr size_t kMaxChunkCacheBytes = 8u * 1024u * 1024u;

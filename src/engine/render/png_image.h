@@ -17,6 +17,8 @@ namespace engine {
 constexpr uint32_t kMaxImageSide = 8192;
 /// Most pixels an image may have (64 MiB of RGBA).
 constexpr uint64_t kMaxImagePixels = 4096ull * 4096ull;
+/// No PNG the game draws comes near this; larger files are refused before reading.
+constexpr uintmax_t kMaxPngFileBytes = 64u * 1024u * 1024u;
 
 struct PngImage {
     int width = 0;

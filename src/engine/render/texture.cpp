@@ -3,6 +3,7 @@
 #include <atomic>
 #include <utility>
 
+#include "engine/core/file_bytes.h"
 #include "engine/core/file_cache.h"
 #include "engine/core/log.h"
 #include "engine/render/png_image.h"
@@ -41,6 +42,17 @@ Texture::Texture(Texture&& other) noexcept
       m_rgba(std::move(other.m_rgba)),
       m_id(std::exchange(other.m_id, NextTextureId())) {
     other.m_rgba.assign(4, 255);
+}
+
+Result<std::vector<uint8_t>> Texture::ReadPngFile(const std::filesystem::path& file) {
+    return ReadFileBytes(file, kMaxPngFileBytes, "an image");
+}
+
+Result<Texture> Texture::FromPngData(const std::vector<uint8_t>& data, const std::string& name) {
+    auto image = DecodePng(data.data(), data.size(), name);
+    if (!image) return Error{image.ErrorText()};
+    return Texture(image.Value().width, image.Value().height, std::move(image.Value().rgba),
+                   std::filesystem::path(name).filename().string());
 }
 
 Result<Texture> Texture::FromFile(const std::filesystem::path& file) {

@@ -24,6 +24,12 @@ public:
 
     /// Decodes a PNG file; every fault (another format, too large, damaged) names it.
     static Result<Texture> FromFile(const std::filesystem::path& file);
+    /// The bytes of a PNG file, to decode later with FromPngData (a picture kept small
+    /// until it is shown); refused, naming the file, when it cannot be read or is larger
+    /// than any image FromFile accepts.
+    static Result<std::vector<uint8_t>> ReadPngFile(const std::filesystem::path& file);
+    /// Decodes PNG data held in memory; `name` names it in errors.
+    static Result<Texture> FromPngData(const std::vector<uint8_t>& data, const std::string& name);
     /// A 1 × 1 opaque white texture shared by the process.
     static const std::shared_ptr<const Texture>& White();
 

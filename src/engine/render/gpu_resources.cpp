@@ -69,12 +69,9 @@ void DeleteMesh(GpuResources::MeshBuffers& buffers) {
     buffers = {};
 }
 
-unsigned int MakeTexture(int width, int height, const uint8_t* rgba, bool mipmapped) {
-    GLuint texture = 0;
-    glGenTextures(1, &texture);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+// The bound texture's filtering: mipmapped and repeating (surfaces), or linear and
+// clamped (the UI).
+void SetSampling(bool mipmapped) {
     if (mipmapped) {
         glGenerateMipmap(GL_TEXTURE_2D);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
@@ -86,6 +83,31 @@ unsigned int MakeTexture(int width, int height, const uint8_t* rgba, bool mipmap
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     }
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+}
+
+unsigned int MakeTexture(int width, int height, const uint8_t* rgba, bool mipmapped) {
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    SetSampling(mipmapped);
+    return texture;
+}
+
+// One byte a pixel, sampled as white with that byte for alpha, like the RGBA texture
+// it stands for.
+unsigned int MakeCoverageTexture(int width, int height, const uint8_t* coverage) {
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, width, height, 0, GL_RED, GL_UNSIGNED_BYTE, coverage);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, GL_ONE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, GL_ONE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, GL_ONE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_RED);
+    SetSampling(false);
     return texture;
 }
 
@@ -134,31 +156,38 @@ unsigned int GpuResources::UiTextureOf(const std::shared_ptr<const UiTexture>& t
     if (!texture) return m_white;
     UiTextureEntry& entry = m_uiTextures[texture.get()];
     if (entry.texture && entry.version == texture->version && SameOwner(entry.owner, texture)) return entry.texture;
-    const bool sized = texture->width > 0 && texture->height > 0 &&
-                       texture->rgba.size() == static_cast<size_t>(texture->width) * static_cast<size_t>(texture->height) * 4u;
+    const size_t pixels = texture->width > 0 && texture->height > 0
+                              ? static_cast<size_t>(texture->width) * static_cast<size_t>(texture->height)
+                              : 0;
+    const bool coverage = !texture->coverage.empty();
+    const size_t bytes = coverage ? texture->coverage.size() : texture->rgba.size();
+    const bool sized = pixels > 0 && bytes == pixels * (coverage ? 1u : 4u);
     entry.owner = texture;
     entry.version = texture->version;
     if (!sized) {
         if (!entry.reported)
             Log::Error("UI texture " + std::to_string(texture->width) + "x" + std::to_string(texture->height) +
-                       " holds " + std::to_string(texture->rgba.size()) + " bytes; drawing white");
+                       " holds " + std::to_string(bytes) + " bytes; drawing white");
         entry.reported = true;
         if (entry.texture) glDeleteTextures(1, &entry.texture);
         entry.texture = 0;
         return m_white;
     }
-    if (entry.texture && entry.width == texture->width && entry.height == texture->height) {
-        // Same size (a glyph atlas that gained glyphs): refill in place.
+    if (entry.texture && entry.width == texture->width && entry.height == texture->height &&
+        entry.coverage == coverage) {
+        // Same size and kind (a glyph atlas that gained glyphs): refill in place.
         glBindTexture(GL_TEXTURE_2D, entry.texture);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, texture->width, texture->height, GL_RGBA, GL_UNSIGNED_BYTE,
-                        texture->rgba.data());
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, texture->width, texture->height, coverage ? GL_RED : GL_RGBA,
+                        GL_UNSIGNED_BYTE, coverage ? texture->coverage.data() : texture->rgba.data());
         return entry.texture;
     }
     if (entry.texture) glDeleteTextures(1, &entry.texture);
-    entry.texture = MakeTexture(texture->width, texture->height, texture->rgba.data(), false);
+    entry.texture = coverage ? MakeCoverageTexture(texture->width, texture->height, texture->coverage.data())
+                             : MakeTexture(texture->width, texture->height, texture->rgba.data(), false);
     entry.width = texture->width;
     entry.height = texture->height;
+    entry.coverage = coverage;
     return entry.texture;
 }
 

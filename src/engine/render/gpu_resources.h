@@ -57,6 +57,7 @@ private:
         uint64_t version = 0;
         int width = 0;
         int height = 0;
+        bool coverage = false;  // one byte a pixel (UiTexture::coverage)
         std::weak_ptr<const UiTexture> owner;
         bool reported = false;
     };

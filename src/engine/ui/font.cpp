@@ -85,13 +85,7 @@ void FontAtlas::Bake() {
     UiTexture& texture = *m_texture;
     texture.width = side;
     texture.height = side;
-    texture.rgba.resize(coverage.size() * 4);
-    for (size_t p = 0; p < coverage.size(); ++p) {
-        texture.rgba[p * 4 + 0] = 255;
-        texture.rgba[p * 4 + 1] = 255;
-        texture.rgba[p * 4 + 2] = 255;
-        texture.rgba[p * 4 + 3] = coverage[p];
-    }
+    texture.coverage = std::move(coverage);
     ++texture.version;
 }
 

@@ -35,7 +35,7 @@ public:
 
     FontAtlas(const Font& font, int pixelSize);
     int PixelSize() const { return m_pixelSize; }
-    /// Coverage in alpha (RGB white), for UiQuad::alphaOnly.
+    /// One coverage byte a pixel (UiTexture::coverage), for UiQuad::alphaOnly.
     const std::shared_ptr<UiTexture>& Texture() const { return m_texture; }
     /// The glyph of `codepoint`, baking its block first if needed; nullptr when the
     /// font has no glyph for it.

@@ -751,7 +751,7 @@ TEST_F(RenderImage, TheUiListIsDrawnLastInWindowPixelsFromTheTopLeft) {
     auto glyphs = std::make_shared<engine::UiTexture>();
     glyphs->width = 2;
     glyphs->height = 1;
-    glyphs->rgba = {255, 0, 0, 0, 0, 0, 255, 255};  // left texel clear, right texel covered
+    glyphs->coverage = {0, 255};  // left texel clear, right texel covered (one byte a texel, as atlases are)
     engine::UiDrawList list;
     auto quad = [](Vec2 min, Vec2 max, Color color) {
         engine::UiQuad q;

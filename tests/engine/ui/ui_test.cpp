@@ -265,7 +265,7 @@ TEST_F(UiTest, TextGlyphsLieInTheirRectangleAsAligned) {
     int covered = 0;
     for (int y = static_cast<int>(glyph.uv[0].y * atlas.height); y < static_cast<int>(glyph.uv[2].y * atlas.height); ++y)
         for (int x = static_cast<int>(glyph.uv[0].x * atlas.width); x < static_cast<int>(glyph.uv[2].x * atlas.width); ++x)
-            covered += atlas.rgba[static_cast<size_t>((y * atlas.width + x) * 4 + 3)] > 0;
+            covered += atlas.coverage[static_cast<size_t>(y * atlas.width + x)] > 0;
     EXPECT_GT(covered, 10);
 }
 

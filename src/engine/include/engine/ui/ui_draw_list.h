@@ -11,11 +11,14 @@
 
 namespace engine {
 
-/// Pixels on the CPU side: RGBA8, rows top to bottom. Bump `version` after a change.
+/// Pixels on the CPU side, rows top to bottom: RGBA8 in `rgba`, or (glyph atlases) one
+/// coverage byte a pixel in `coverage`, drawn as white with that alpha at a quarter of
+/// the memory. Bump `version` after a change.
 struct UiTexture {
     int width = 0;
     int height = 0;
     std::vector<uint8_t> rgba;
+    std::vector<uint8_t> coverage;
     uint64_t version = 1;
 };
 

@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "engine/audio/audio_device.h"
+#include "engine/core/free_memory.h"
 #include "engine/core/input.h"
 #include "engine/core/input_feed.h"
 #include "engine/core/log.h"
@@ -107,6 +108,7 @@ void Engine::RunFrame(double unscaledDelta) {
     ForEachService([](EngineService& service) { service.FrameEnd(); });
     RunHandlers(HandlerKind::FrameEnd);
     m_preferences->Commit();
+    if (m_framesUntilFreeMemory > 0 && --m_framesUntilFreeMemory == 0) ReturnFreeMemory();
     m_inFrame = false;
 }
 
@@ -231,6 +233,8 @@ void Engine::SwitchLoadedScene(std::unique_ptr<Scene> scene) {
             m_handlers[i].sceneReplaced(*m_loaded);
     for (const Ref<SceneObject>& root : roots)
         if (SceneObject* object = root.Get()) Lifecycle::ReconcileTree(*object);
+    // The end of the frame the scene switched in, then the end of its first own frame.
+    m_framesUntilFreeMemory = 2;
 }
 
 bool Engine::FillService(ServiceSlot slot, std::unique_ptr<EngineService> service) {

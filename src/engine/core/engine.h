@@ -154,6 +154,9 @@ private:
     std::vector<Ref<SceneObject>> m_pendingObjectDestroys;
     std::vector<Ref<Component>> m_pendingComponentDestroys;
     std::unique_ptr<Scene> m_deferredScene;  // replaced from inside a frame
+    // Frames left until the new scene has built what it builds on its first frame (the
+    // navigation mesh) and the memory that took goes back to the system; 0: nothing due.
+    int m_framesUntilFreeMemory = 0;
     bool m_inFrame = false;
     bool m_closing = false;
     double m_fixedAccumulator = 0.0;

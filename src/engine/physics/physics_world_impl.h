@@ -179,11 +179,22 @@ struct PairFilter : btOverlapFilterCallback {
     }
 };
 
+// Bullet's pools of contact manifolds and pair algorithms, made and written through
+// when the world is: 4096 of each by default, about 4.4 MiB per scene, the menu's
+// included. A scene of a few hundred touching pairs fits 1024; past that Bullet takes
+// more from the heap.
+inline btDefaultCollisionConstructionInfo CollisionPools() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 1024;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 1024;
+    return info;
+}
+
 }  // namespace physics_internal
 
 struct PhysicsWorld::Impl {
     PhysicsWorld& self;
-    btDefaultCollisionConfiguration config;
+    btDefaultCollisionConfiguration config{physics_internal::CollisionPools()};
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;

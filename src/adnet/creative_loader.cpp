@@ -31,7 +31,7 @@ DecodeResult DecodeNow(const Creative& creative, const std::filesystem::path& as
         if (!bytes) return engine::Error{"damaged file: " + bytes.ErrorText()};
         auto frame = DecodePicture(bytes.Value(), file.string());
         if (!frame) return engine::Error{"damaged file: " + frame.ErrorText()};
-        if (!decoded.firstFrame) decoded.firstFrame = std::move(frame.Value());
+        if (creative.kind == CreativeKind::Banner && !decoded.firstFrame) decoded.firstFrame = std::move(frame.Value());
         decoded.pictures.push_back(std::make_shared<const std::vector<uint8_t>>(std::move(bytes.Value())));
     }
     return decoded;
@@ -97,15 +97,14 @@ std::shared_future<FrameResult> CreativeLoader::DecodeFrame(EncodedPicture pictu
         [picture = std::move(picture), name = std::move(name)] { return DecodePicture(*picture, name); });
 }
 
-ShownFrames::ShownFrames(const DecodedCreative& creative) : m_first(creative.firstFrame) {
-    for (size_t i = 1; i < creative.pictures.size() && i < creative.creative.pictures.size(); ++i)
+ShownFrames::ShownFrames(const DecodedCreative& creative) {
+    for (size_t i = 0; i < creative.pictures.size() && i < creative.creative.pictures.size(); ++i)
         m_frames.push_back(CreativeLoader::DecodeFrame(creative.pictures[i], creative.creative.pictures[i]));
 }
 
 std::shared_ptr<const engine::UiTexture> ShownFrames::Get(int index) const {
-    if (index == 0) return m_first;
-    if (index < 1 || index > static_cast<int>(m_frames.size())) return nullptr;
-    const std::shared_future<FrameResult>& frame = m_frames[static_cast<size_t>(index - 1)];
+    if (index < 0 || index >= static_cast<int>(m_frames.size())) return nullptr;
+    const std::shared_future<FrameResult>& frame = m_frames[static_cast<size_t>(index)];
     if (frame.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return nullptr;
     return frame.get() ? frame.get().Value() : nullptr;
 }

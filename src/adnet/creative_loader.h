@@ -1,9 +1,9 @@
 #pragma once
 // Reads and checks creatives on a worker thread, off the main thread: every picture of
-// a creative is read and decoded once to prove it sound, but only the first stays
-// decoded (what a banner or interstitial shows, and a video's opening frame); a
-// video's other frames stay as their PNG bytes, a few tens of KiB each in place of
-// about a MiB of pixels, and are decoded again on the worker while the video plays.
+// a creative is read and decoded once to prove it sound, but only a banner's stays
+// decoded (it shows as soon as it loads). A full-screen creative waits as its PNG
+// bytes, a few tens of KiB a picture in place of one or two MiB of pixels, and is
+// decoded again on the worker when it is shown.
 // One worker serves the process; it starts on the first request and is joined at exit.
 
 #include <cstdint>
@@ -22,7 +22,7 @@ using EncodedPicture = std::shared_ptr<const std::vector<uint8_t>>;
 
 struct DecodedCreative {
     Creative creative;
-    /// The first picture, decoded.
+    /// A banner's picture, decoded (null for full-screen creatives).
     std::shared_ptr<const engine::UiTexture> firstFrame;
     /// Every picture as read from its file, in order (the first included).
     std::vector<EncodedPicture> pictures;
@@ -41,19 +41,18 @@ public:
     static std::shared_future<FrameResult> DecodeFrame(EncodedPicture picture, std::string name);
 };
 
-/// The frames of a creative while it is shown: the first at once, each later one once
-/// the worker has decoded it (all are asked for when the show starts, and go with it).
+/// The frames of a creative while it is shown, each once the worker has decoded it:
+/// all are asked for when the show starts, and go with it.
 class ShownFrames {
 public:
     ShownFrames() = default;
     explicit ShownFrames(const DecodedCreative& creative);
-    int Count() const { return static_cast<int>(m_frames.size()) + (m_first ? 1 : 0); }
+    int Count() const { return static_cast<int>(m_frames.size()); }
     /// Frame `index`, or null while it is still being decoded (or could not be).
     std::shared_ptr<const engine::UiTexture> Get(int index) const;
 
 private:
-    std::shared_ptr<const engine::UiTexture> m_first;
-    std::vector<std::shared_future<FrameResult>> m_frames;  // the second frame onwards
+    std::vector<std::shared_future<FrameResult>> m_frames;
 };
 
 }  // namespace adnet

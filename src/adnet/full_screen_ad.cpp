@@ -94,7 +94,8 @@ void FullScreenAdView::Build() {
     AddImage(AddWidget(root, "Backdrop", {}), kBackdrop);
 
     engine::SceneObject& picture = AddWidget(root, "Creative", {{0.06f, 0.16f}, {0.94f, 0.9f}});
-    engine::Image& image = AddImage(picture, {1.0f, 1.0f, 1.0f, 1.0f});
+    // Clear until the worker has decoded the first frame (a frame or two).
+    engine::Image& image = AddImage(picture, {1.0f, 1.0f, 1.0f, 0.0f});
     image.preserveAspect = true;
     m_picture = &image;
     picture.AddComponent<AdControl>().onClick = [this] { Click(); };
@@ -153,7 +154,10 @@ void FullScreenAdView::ShowFrame() {
     auto pixels = m_frames.Get(frame);
     if (!pixels) return;
     m_shownFrame = frame;
-    if (engine::Image* picture = m_picture.Get()) picture->pixels = std::move(pixels);
+    if (engine::Image* picture = m_picture.Get()) {
+        picture->pixels = std::move(pixels);
+        picture->color.a = 1.0f;
+    }
 }
 
 void FullScreenAdView::ShowCloseButton() {

@@ -288,25 +288,29 @@ TEST_F(HouseNetworks, ARewardedVideoRewardsOnlyWhenWatchedToItsEnd) {
     }
 }
 
-// A video keeps only its first frame decoded while it waits; the others are decoded
-// while it plays, so each must still come up in its turn.
+// A loaded video waits as its PNG bytes and is decoded while it plays: each frame must
+// still come up in its turn, and nothing (no white box) shows before the first.
 TEST_F(HouseNetworks, AVideoShowsEachOfItsFramesInTurn) {
     adnet::PrimaryNetwork::Initialize("app");
     auto video = adnet::RewardedVideo::Instance();
     video->LoadAd({}, "rewarded");
     stage.Frames(1);
     video->Show();
+    // The picture's shade, or -1 while it has none yet (then it must be clear).
     auto shade = [] {
         engine::SceneObject* creative = engine::SceneObject::Find("Creative");
         const engine::Image* image = creative ? creative->GetComponent<engine::Image>() : nullptr;
-        return image && image->pixels && !image->pixels->rgba.empty() ? int{image->pixels->rgba[0]} : -1;
+        if (!image) return -2;
+        if (!image->pixels || image->pixels->rgba.empty()) return image->color.a == 0.0f ? -1 : -2;
+        return int{image->pixels->rgba[0]};
     };
     std::vector<int> shown;
     // 2 frames a second: frame0 (shade 60), frame1 (120), frame0 again. Real time passes
     // between frames so the worker has room to decode.
     for (int frame = 0; frame < 90; ++frame) {
-        if (shown.empty() || shown.back() != shade()) shown.push_back(shade());
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        const int now = shade();
+        if (now != -1 && (shown.empty() || shown.back() != now)) shown.push_back(now);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
         stage.Frames(1);
     }
     EXPECT_EQ(shown, (std::vector<int>{60, 120, 60}));

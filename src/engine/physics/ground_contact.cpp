@@ -24,11 +24,12 @@ struct Probe {
     btScalar radius;
 };
 
-/// What a probe found under it: the nearest surface, its height above it (negative
-/// below) and the upward normal there.
+/// What a probe found under it: the nearest surface, the height above it (negative
+/// below) of the body's lowest point there, that point and the surface's upward normal.
 struct Reading {
     bool found = false;
     btScalar height = 0;
+    btVector3 onBody{0, 0, 0};
     btVector3 normal{0, 1, 0};
 };
 
@@ -83,12 +84,12 @@ public:
         for (size_t i = 0; i < m_probes.size(); ++i) {
             const Probe& probe = m_probes[i];
             if (!Covers(triangle, probe.point)) continue;
-            const btScalar height = probe.radius >= 0 ? normal.dot(probe.point - a) - probe.radius
-                                                      : normal.dot(Lowest(normal) - a);
+            const btVector3 onBody = probe.radius >= 0 ? probe.point - normal * probe.radius : Lowest(normal);
+            const btScalar height = normal.dot(onBody - a);
             Reading& reading = m_readings[i];
             // Where two triangles cover a probe (their shared edge), the nearer surface counts.
             if (height < -kGroundDepth || (reading.found && std::abs(height) >= std::abs(reading.height))) continue;
-            reading = {true, height, normal};
+            reading = {true, height, onBody, normal};
         }
     }
 
@@ -152,13 +153,8 @@ public:
         for (size_t i = 0; i < m_probes.size(); ++i) {
             const Reading& reading = m_readings[i];
             if (!reading.found || reading.height >= reach) continue;
-            const Probe& probe = m_probes[i];
-            const btVector3 onBody = probe.radius >= 0
-                                         ? probe.point - reading.normal * probe.radius
-                                         : toGround * shape.localGetSupportingVertex(
-                                                          toGround.getBasis().transpose() * -reading.normal);
             const btVector3 normal = groundPose.getBasis() * reading.normal;
-            const btVector3 onGround = groundPose * (onBody - reading.normal * reading.height);
+            const btVector3 onGround = groundPose * (reading.onBody - reading.normal * reading.height);
             result->addContactPoint(normal, onGround, reading.height);
         }
         result->refreshContactPoints();
@@ -199,8 +195,6 @@ CollisionConfiguration::CollisionConfiguration() {
         TRIANGLE_MESH_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE);
     m_groundSwapped.m_swapped = true;
 }
-
-CollisionConfiguration::~CollisionConfiguration() = default;
 
 btCollisionAlgorithmCreateFunc* CollisionConfiguration::getCollisionAlgorithmCreateFunc(int proxyType0, int proxyType1) {
     if (btBroadphaseProxy::isConvex(proxyType0) && proxyType1 == TRIANGLE_MESH_SHAPE_PROXYTYPE) return &m_ground;

@@ -28,7 +28,6 @@ public:
 class CollisionConfiguration : public btDefaultCollisionConfiguration {
 public:
     CollisionConfiguration();
-    ~CollisionConfiguration() override;
     btCollisionAlgorithmCreateFunc* getCollisionAlgorithmCreateFunc(int proxyType0, int proxyType1) override;
 
 private:

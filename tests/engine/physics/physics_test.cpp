@@ -470,13 +470,13 @@ TEST_F(PhysicsTest, ThinPlanksThrownOntoTheGroundRestOnTopAndSleep) {
             planks.push_back(&body);
         }
         local.RunFor(8.0);
-        int under = 0, awake = 0;
+        int under = 0, stirring = 0;
         for (RigidBody* plank : planks) {
             under += plank->Owner().GetTransform().Position().y < 0.0f ? 1 : 0;
-            awake += plank->IsSleeping() ? 0 : 1;
+            stirring += plank->IsSleeping() ? 0 : 1;
         }
         EXPECT_EQ(under, 0);
-        EXPECT_EQ(awake, 0);
+        EXPECT_EQ(stirring, 0);
     }
 }
 

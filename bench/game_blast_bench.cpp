@@ -1,6 +1,7 @@
 // Frame cost of a blast among 200 debris pieces headless: while the pieces fly (a new
 // blast every half second keeps them flying, its overlap query and "Damage" messages
-// timed with the frame), and once they have come to rest, when the bodies sleep.
+// timed with the frame), and once they have come to rest, when the bodies sleep. Each
+// on a box floor and on a flat terrain of 2 m cells, whose ground contacts differ.
 
 #include <benchmark/benchmark.h>
 
@@ -8,6 +9,7 @@
 #include <memory>
 
 #include "engine/core/engine.h"
+#include "engine/terrain/terrain.h"
 #include "game/weapons/debris.h"
 #include "game/weapons/explosion_force.h"
 #include "platform/engine.h"
@@ -18,12 +20,27 @@ constexpr double kFrame = 1.0 / 60.0;
 constexpr int kPieces = 200;
 constexpr int kFramesBetweenBlasts = 30;
 
-std::unique_ptr<engine::Engine> World() {
+enum class Floor { Box, Terrain };
+
+void MakeFloor(Floor kind) {
+    engine::SceneObject& floor = engine::SceneObject::Create("Floor");
+    if (kind == Floor::Box) {
+        floor.GetTransform().SetPosition({0, -0.5f, 0});
+        floor.AddComponent<engine::BoxCollider>().size = {200, 1, 200};
+        return;
+    }
+    floor.SetActive(false);  // fields first: the terrain builds when it first activates
+    auto& terrain = floor.AddComponent<engine::Terrain>();
+    terrain.size = 200.0f;
+    terrain.resolution = 101;
+    terrain.height = 0.0f;
+    floor.SetActive(true);
+}
+
+std::unique_ptr<engine::Engine> World(Floor floor) {
     engine::Log::SetStderrEnabled(false);
     auto engine = std::make_unique<engine::Engine>();
-    engine::SceneObject& floor = engine::SceneObject::Create("Floor");
-    floor.GetTransform().SetPosition({0, -0.5f, 0});
-    floor.AddComponent<engine::BoxCollider>().size = {200, 1, 200};
+    MakeFloor(floor);
     engine::SceneObject& pieces = engine::SceneObject::Create("Pieces");
     for (int i = 0; i < kPieces; ++i) {
         engine::SceneObject& piece = engine::SceneObject::Create("Piece", &pieces);
@@ -50,8 +67,8 @@ int Sleeping() {
     return count;
 }
 
-void BlastAmong200DebrisWhileFlying(benchmark::State& state) {
-    auto engine = World();
+void BlastAmong200DebrisWhileFlying(benchmark::State& state, Floor floor) {
+    auto engine = World(floor);
     const engine::Template blast = BlastTemplate();
     int frame = 0;
     for (auto _ : state) {
@@ -60,10 +77,11 @@ void BlastAmong200DebrisWhileFlying(benchmark::State& state) {
     }
     state.counters["sleeping"] = Sleeping();
 }
-BENCHMARK(BlastAmong200DebrisWhileFlying)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BlastAmong200DebrisWhileFlying, box_floor, Floor::Box)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BlastAmong200DebrisWhileFlying, terrain, Floor::Terrain)->Unit(benchmark::kMicrosecond);
 
-void BlastAmong200DebrisAtRest(benchmark::State& state) {
-    auto engine = World();
+void BlastAmong200DebrisAtRest(benchmark::State& state, Floor floor) {
+    auto engine = World(floor);
     engine::Instantiate(BlastTemplate(), {0.0f, 0.0f, 0.0f}, engine::kQuatIdentity);
     for (int i = 0; i < 1200 && Sleeping() < kPieces; ++i) engine->RunFrame(kFrame);
     for (auto _ : state) engine->RunFrame(kFrame);
@@ -73,9 +91,14 @@ void BlastAmong200DebrisAtRest(benchmark::State& state) {
         fastest = std::max(fastest, glm::length(body->Velocity()));
         spin = std::max(spin, glm::length(body->AngularVelocity()));
     }
+    int under = 0;
+    for (auto* body : engine::SceneObject::FindAll<engine::RigidBody>())
+        under += body->Owner().GetTransform().Position().y < 0.0f ? 1 : 0;
+    state.counters["under ground"] = under;
     state.counters["fastest m/s"] = fastest;
     state.counters["spin deg/s"] = spin;
 }
-BENCHMARK(BlastAmong200DebrisAtRest)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BlastAmong200DebrisAtRest, box_floor, Floor::Box)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BlastAmong200DebrisAtRest, terrain, Floor::Terrain)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -213,6 +213,7 @@ ColliderDims MeshCollider::Dims(const Vec3& scale) const {
     d.vertexCount = vertices.size();
     d.indexCount = indices.size();
     d.meshVersion = m_version;
+    d.solidBelow = solidBelow;
     return d;
 }
 
@@ -234,6 +235,7 @@ ENGINE_REGISTER(CapsuleCollider, Collider) {
 ENGINE_REGISTER(MeshCollider, Collider) {
     r.Field("vertices", &MeshCollider::vertices);
     r.Field("indices", &MeshCollider::indices);
+    r.Field("solidBelow", &MeshCollider::solidBelow);
 }
 
 }  // namespace engine

@@ -114,7 +114,11 @@ std::unique_ptr<btCollisionShape> PhysicsWorld::Impl::BuildMesh(ColliderSlot& s,
     storage->array = std::make_unique<btTriangleIndexVertexArray>(
         int(storage->indices.size() / 3), storage->indices.data(), int(3 * sizeof(int)),
         int(mesh.vertices.size()), storage->vertices.data(), int(3 * sizeof(btScalar)));
-    auto shape = std::make_unique<btBvhTriangleMeshShape>(storage->array.get(), true);
+    std::unique_ptr<btBvhTriangleMeshShape> shape;
+    if (mesh.solidBelow)
+        shape = std::make_unique<GroundMeshShape>(storage->array.get());
+    else
+        shape = std::make_unique<btBvhTriangleMeshShape>(storage->array.get(), true);
     s.mesh = std::move(storage);
     return shape;
 }

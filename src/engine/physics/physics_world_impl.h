@@ -13,6 +13,7 @@
 #include "engine/physics/character_controller.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/collision.h"
+#include "engine/physics/ground_contact.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/scene/scene_object.h"
@@ -194,7 +195,7 @@ inline btDefaultCollisionConstructionInfo CollisionPools() {
 
 struct PhysicsWorld::Impl {
     PhysicsWorld& self;
-    btDefaultCollisionConfiguration config{physics_internal::CollisionPools()};
+    physics_internal::CollisionConfiguration config{physics_internal::CollisionPools()};
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;

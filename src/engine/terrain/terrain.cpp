@@ -136,7 +136,9 @@ void Terrain::BuildChunks() {
             SceneObject& chunk = SceneObject::Create("Chunk " + std::to_string(cx) + "," + std::to_string(cz), &Owner());
             chunk.layer = Owner().layer;
             chunk.GetTransform().SetLocalPosition(Vec3(0.0f));
-            chunk.AddComponent<MeshCollider>().SetMesh(data.positions, std::move(colliderIndices));
+            MeshCollider& collider = chunk.AddComponent<MeshCollider>();
+            collider.solidBelow = true;  // nothing belongs under the ground: debris pushed in comes back up
+            collider.SetMesh(data.positions, std::move(colliderIndices));
             Result<Mesh> mesh = Mesh::FromData(std::move(data), chunk.name);
             if (!mesh) {
                 Log::Error(Where(*this) + ": " + mesh.ErrorText());

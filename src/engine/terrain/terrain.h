@@ -3,8 +3,9 @@
 // same triangles. In its creation step the terrain generates its heights (gradient noise
 // with levelled areas, or a grey height-map image), then builds one child object per chunk
 // with a mesh, a material that blends grass, dirt and rock by slope and height, and a
-// static mesh collider; navigation sees the colliders as walkable ground. The terrain is
-// centred on its object: local x and z run from -size/2 to size/2, heights upwards from 0.
+// static mesh collider marked as solid ground (bodies under it are pushed back up);
+// navigation sees the colliders as walkable ground. The terrain is centred on its
+// object: local x and z run from -size/2 to size/2, heights upwards from 0.
 
 #include <vector>
 

@@ -427,6 +427,59 @@ TEST_F(PhysicsTest, BodyAtRestSleepsBesideANeighbourThatKeepsTurning) {
     }
 }
 
+namespace {
+
+/// A flat ground mesh like a terrain chunk's: 2 m cells of two triangles, top at y = 0.
+void GroundGrid(MeshCollider& mesh, int cells) {
+    const float half = float(cells);
+    std::vector<Vec3> vertices;
+    std::vector<int> indices;
+    for (int z = 0; z <= cells; ++z)
+        for (int x = 0; x <= cells; ++x) vertices.push_back(Vec3(2.0f * float(x) - half, 0, 2.0f * float(z) - half));
+    for (int z = 0; z < cells; ++z)
+        for (int x = 0; x < cells; ++x) {
+            const int a = z * (cells + 1) + x, b = a + 1, d = a + cells + 1, c = d + 1;
+            indices.insert(indices.end(), {a, c, b, a, d, c});
+        }
+    mesh.SetMesh(std::move(vertices), std::move(indices));
+}
+
+}  // namespace
+
+// Guards against thin debris landing flat at speed ending under a zero-thickness ground
+// mesh: an edge driven deeper than half the piece's thickness in one step flipped the
+// contact and pulled the piece through.
+TEST_F(PhysicsTest, ThinPlanksThrownOntoTheGroundRestOnTopAndSleep) {
+    for (const float thickness : {0.05f, 0.1f, 0.2f}) {
+        SCOPED_TRACE("planks " + std::to_string(thickness) + " m thick");
+        test::Stage local;
+        SceneObject& ground = local.Create("Ground");
+        MeshCollider& mesh = ground.AddComponent<MeshCollider>();
+        mesh.solidBelow = true;
+        GroundGrid(mesh, 20);
+        std::vector<RigidBody*> planks;
+        for (int i = 0; i < 40; ++i) {
+            SceneObject& plank = local.Create("Plank");
+            plank.GetTransform().SetPosition(Vec3(float(i % 8) * 2.2f - 8, 1.5f + float(i % 3), float(i / 8) * 2.5f - 6));
+            plank.GetTransform().SetRotation(engine::FromEuler(Vec3(float(i * 37 % 90), float(i * 53 % 180), 10)));
+            plank.AddComponent<BoxCollider>().size = Vec3(0.9f, thickness, 0.25f);
+            RigidBody& body = plank.AddComponent<RigidBody>();
+            body.mass = 3.0f;
+            body.SetVelocity(Vec3(float(i % 5) - 2, -6.0f - float(i % 4), float(i % 7) - 3));
+            body.SetAngularVelocity(Vec3(float(i % 6) * 4 - 10, float(i % 3) * 5, 12 - float(i % 5) * 6));
+            planks.push_back(&body);
+        }
+        local.RunFor(8.0);
+        int under = 0, stirring = 0;
+        for (RigidBody* plank : planks) {
+            under += plank->Owner().GetTransform().Position().y < 0.0f ? 1 : 0;
+            stirring += plank->IsSleeping() ? 0 : 1;
+        }
+        EXPECT_EQ(under, 0);
+        EXPECT_EQ(stirring, 0);
+    }
+}
+
 TEST_F(PhysicsTest, GravityChangeReachesSleepingBodies) {
     SceneObject& crate = Box("Crate", Vec3(0, 0.5f, 0), Vec3(1));
     Floor();

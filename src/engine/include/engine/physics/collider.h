@@ -31,6 +31,7 @@ struct ColliderDims {
     size_t vertexCount = 0;  // mesh
     size_t indexCount = 0;   // mesh
     uint64_t meshVersion = 0;
+    bool solidBelow = false; // mesh: the top of solid ground
     bool operator==(const ColliderDims&) const = default;
 };
 
@@ -100,6 +101,10 @@ class MeshCollider : public Collider {
 public:
     std::vector<Vec3> vertices;
     std::vector<int> indices;
+    /// The mesh is the top of solid ground, such as a terrain's surface: bodies are pushed
+    /// up out of whatever lies under it, however deep one step has taken them, where an
+    /// open mesh only holds what stays within half its thickness of the triangles.
+    bool solidBelow = false;
 
     /// Replaces the mesh. Edits made directly to the vectors are noticed only when
     /// their sizes change; call this (or MarkMeshChanged) otherwise.

@@ -7,7 +7,6 @@
 #include "engine/core/time.h"
 #include "engine/math/scalar.h"
 #include "engine/navigation/navigation.h"
-#include "engine/physics/physics.h"
 #include "engine/scene/scene_object.h"
 #include "game/enemies/ai_enemy.h"
 #include "game/items/health_item.h"
@@ -46,6 +45,11 @@ constexpr float kRunDistance = 18.0f;
 constexpr double kStuckCheckSeconds = 1.0;
 constexpr float kStuckDistance = 0.4f;
 constexpr double kSidestepSeconds = 0.8;
+// Aimed this close (degrees) with something else under the crosshair for this long,
+// the soldier is taken as behind cover for a while.
+constexpr float kAimedDegrees = 3.0f;
+constexpr double kCoveredSeconds = 0.6;
+constexpr double kBlockedSeconds = 2.0;
 // Where a soldier is hit: the chest, above its feet.
 constexpr float kChestHeight = 1.35f;
 
@@ -74,6 +78,8 @@ void LevelPlayer::Begin() {
     m_path = engine::NavPath{};
     m_pressFire = false;
     m_walking = false;
+    m_blocked = nullptr;
+    m_coveredSince = -1.0;
 }
 
 void LevelPlayer::LookAround() {
@@ -94,7 +100,8 @@ void LevelPlayer::ChooseTarget(Vec3 feet, Vec3 eye, float healthShare) {
         if (!soldier || !Fighting(*soldier)) continue;
         const float distance = glm::length(ChestOf(*soldier) - eye);
         if (!nearest || distance < nearestDistance) nearest = soldier, nearestDistance = distance;
-        if (distance < kEngageRange && (!inSight || distance < sightDistance) && LineOfFire(eye, ChestOf(*soldier), *soldier))
+        if (distance < kEngageRange && (!inSight || distance < sightDistance) && ClearGround(feet, *soldier) &&
+            !Blocked(*soldier))
             inSight = soldier, sightDistance = distance;
     }
     engine::SceneObject* item = nullptr;
@@ -113,13 +120,18 @@ void LevelPlayer::ChooseTarget(Vec3 feet, Vec3 eye, float healthShare) {
     else m_target = Target{};
 }
 
-bool LevelPlayer::LineOfFire(Vec3 eye, Vec3 point, const game::AI_Enemy& soldier) const {
-    const Vec3 toPoint = point - eye;
-    const float distance = glm::length(toPoint);
-    if (distance < 0.01f) return true;
-    engine::RaycastHit hit;
-    if (!engine::Physics::Raycast(eye, toPoint / distance, hit, distance + 1.0f, m_aimMask)) return false;
-    return SoldierOf(hit.object) == &soldier;
+bool LevelPlayer::ClearGround(Vec3 feet, const game::AI_Enemy& soldier) const {
+    // Obstacles are holes in the mesh: a straight walk on it is a line nothing stands on.
+    const engine::NavMesh* mesh = engine::Navigation::BuiltMesh();
+    engine::NavMeshHit hit;
+    return mesh && !mesh->Raycast(feet, soldier.GetTransform().Position(), hit);
+}
+
+float LevelPlayer::AimError(const kit::PlayerCamera& camera, Vec3 eye, Vec3 point) {
+    const Vec3 to = point - eye;
+    const float yaw = Degrees(std::atan2(to.x, to.z));
+    const float pitch = -Degrees(std::atan2(to.y, Flat(point, eye)));
+    return std::max(std::abs(engine::DeltaAngle(camera.Yaw(), yaw)), std::abs(pitch - camera.Pitch()));
 }
 
 void LevelPlayer::TurnTowards(BotControls& controls, const kit::PlayerCamera& camera, Vec3 eye, Vec3 point,
@@ -134,16 +146,32 @@ void LevelPlayer::TurnTowards(BotControls& controls, const kit::PlayerCamera& ca
     controls.Turn({yawStep, -pitchStep});
 }
 
-bool LevelPlayer::Fight(BotControls& controls, kit::PlayerCamera& camera, game::AI_Enemy& soldier, Vec3 eye) {
+bool LevelPlayer::Blocked(const game::AI_Enemy& soldier) const {
+    return m_blocked.Get() == &soldier && engine::Time::GameTime() < m_blockedUntil;
+}
+
+bool LevelPlayer::Fight(BotControls& controls, kit::PlayerCamera& camera, game::AI_Enemy& soldier, Vec3 feet, Vec3 eye) {
     const Vec3 chest = ChestOf(soldier);
     const float distance = glm::length(chest - eye);
-    if (distance > kEngageRange || !LineOfFire(eye, chest, soldier)) return false;
+    if (distance > kEngageRange || Blocked(soldier) || !ClearGround(feet, soldier)) return false;
     TurnTowards(controls, camera, eye, chest, kAimTurnStep);
-    // The trigger is pulled while the crosshair is on the soldier, and let go between
-    // shots so single-shot guns fire again.
+    // The aim ray says whether the line of fire is clear: the trigger is pulled while
+    // the crosshair is on the soldier, and let go between shots so single-shot guns
+    // fire again. Aimed at the soldier with something else under the crosshair for a
+    // while, the bot walks closer instead.
     const kit::AimHit& aim = camera.GetAimHit();
+    const bool onTarget = SoldierOf(aim.object.Get()) == &soldier;
+    const double now = engine::Time::GameTime();
+    if (onTarget || AimError(camera, eye, chest) > kAimedDegrees) m_coveredSince = -1.0;
+    else if (m_coveredSince < 0.0) m_coveredSince = now;
+    else if (now - m_coveredSince > kCoveredSeconds) {
+        m_blocked = &soldier;
+        m_blockedUntil = now + kBlockedSeconds;
+        m_coveredSince = -1.0;
+        return false;
+    }
     m_pressFire = !m_pressFire;
-    if (m_pressFire && SoldierOf(aim.object.Get()) == &soldier) controls.Hold(InputAction::Fire);
+    if (m_pressFire && onTarget) controls.Hold(InputAction::Fire);
     if (distance < kDodgeRange) {
         if (m_random.Chance(0.02f)) m_sidestepLeft = !m_sidestepLeft;
         controls.Hold(m_sidestepLeft ? InputAction::MoveLeft : InputAction::MoveRight);
@@ -179,7 +207,8 @@ void LevelPlayer::KeepMoving(BotControls& controls, Vec3 feet) {
 void LevelPlayer::Walk(BotControls& controls, kit::PlayerCamera& camera, Vec3 feet, Vec3 goal) {
     const double now = engine::Time::GameTime();
     if (m_pathAt < 0.0 || now - m_pathAt > kPathSeconds || Flat(goal, m_pathGoal) > 2.0f) {
-        m_path = engine::Navigation::CalculatePath(feet, goal);
+        const engine::NavMesh* mesh = engine::Navigation::BuiltMesh();
+        m_path = mesh ? mesh->FindPath(feet, goal) : engine::NavPath{};
         m_pathAt = now;
         m_pathGoal = goal;
     }
@@ -212,7 +241,6 @@ void LevelPlayer::Step(BotControls& controls) {
     if (!player || !camera) return;
     const kit::Health* health = player->Owner().GetComponent<kit::Health>();
     if (health && !health->IsAlive()) return;
-    m_aimMask = camera->aimMask.bits;
     const double now = engine::Time::GameTime();
     const Vec3 feet = player->GetTransform().Position();
     const Vec3 eye = camera->GetTransform().Position();
@@ -231,7 +259,7 @@ void LevelPlayer::Step(BotControls& controls) {
         soldier = target && !m_target.item ? target->GetComponent<game::AI_Enemy>() : nullptr;
     }
     if (!target) return;
-    if (soldier && Fight(controls, *camera, *soldier, eye)) return;
+    if (soldier && Fight(controls, *camera, *soldier, feet, eye)) return;
     Walk(controls, *camera, feet, target->GetTransform().Position());
 }
 

@@ -1,10 +1,14 @@
 #pragma once
 // The bot in a level: it looks at the world (soldiers, healing items, the navigation
 // mesh, what lies under the crosshair) and plays it with the controls only. It walks
-// the mesh's paths to the nearest soldier, stops where it has a clear line of fire,
-// turns onto the soldier's chest and fires while the aim ray is on it; hurt, it
-// fetches the nearest healing item first. Where its feet stop moving it jumps and
-// sidesteps for a moment.
+// the mesh's paths to the nearest soldier, stops where the ground between them is
+// clear, turns onto the soldier's chest and fires while the aim ray is on it (when the
+// ray keeps finding something else, it walks on); hurt, it fetches the nearest
+// healing item first. Where its feet stop moving it jumps and sidesteps for a moment.
+//
+// It only reads: no physics query of its own (those settle pending changes of the
+// physics world, which would make a replay, which does not run the bot, part from the
+// recording) and the navigation mesh only once the game has built it.
 
 #include <optional>
 #include <vector>
@@ -44,17 +48,25 @@ private:
 
     void LookAround();
     void ChooseTarget(engine::Vec3 feet, engine::Vec3 eye, float healthShare);
-    bool Fight(BotControls& controls, kit::PlayerCamera& camera, game::AI_Enemy& soldier, engine::Vec3 eye);
+    bool Fight(BotControls& controls, kit::PlayerCamera& camera, game::AI_Enemy& soldier, engine::Vec3 feet,
+               engine::Vec3 eye);
     void Walk(BotControls& controls, kit::PlayerCamera& camera, engine::Vec3 feet, engine::Vec3 goal);
     void TurnTowards(BotControls& controls, const kit::PlayerCamera& camera, engine::Vec3 eye, engine::Vec3 point,
                      float maxStep);
-    bool LineOfFire(engine::Vec3 eye, engine::Vec3 point, const game::AI_Enemy& soldier) const;
+    /// A straight line on the navigation mesh from the feet to the soldier's.
+    bool ClearGround(engine::Vec3 feet, const game::AI_Enemy& soldier) const;
+    /// The soldier was found behind cover a moment ago.
+    bool Blocked(const game::AI_Enemy& soldier) const;
+    /// Degrees between the view and the direction to `point`.
+    static float AimError(const kit::PlayerCamera& camera, engine::Vec3 eye, engine::Vec3 point);
     void KeepMoving(BotControls& controls, engine::Vec3 feet);
 
     BotRandom& m_random;
     std::vector<engine::Ref<game::AI_Enemy>> m_soldiers;
     std::vector<engine::Ref<engine::SceneObject>> m_items;
-    uint32_t m_aimMask = ~0u;
+    engine::Ref<game::AI_Enemy> m_blocked;
+    double m_blockedUntil = -1.0;
+    double m_coveredSince = -1.0;
     Target m_target;
     double m_lookedAt = -1.0;
     double m_chosenAt = -1.0;

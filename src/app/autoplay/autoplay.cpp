@@ -16,6 +16,8 @@ namespace {
 constexpr std::string_view kScenePrefix = "GameScene-";
 // Unscaled seconds between two clicks.
 constexpr double kClickPause = 0.6;
+// Unscaled seconds on the level-complete screen before moving on.
+constexpr double kResultsSeconds = 2.5;
 // Each level asks for this many kills per career level.
 constexpr int kKillsPerLevel = 5;
 
@@ -119,6 +121,7 @@ void Autoplay::OnLevelWon(const game::GameScene& level) {
     m_deaths = 0;
     const double seconds = engine::Time::GameTime() - level.levelStartTime;
     m_levelSeconds += seconds;
+    m_wonAt = engine::Time::UnscaledTime();
     Progress();
     std::cout << "autoplay: won " << m_settings.scene << " level " << m_levelNumber << " in " << Seconds(seconds)
               << " s of game time" << std::endl;
@@ -135,6 +138,8 @@ void Autoplay::PlayGameScene(game::GameScene& level) {
             break;
         case game::GAME_STATUS::SUCCESS:
             if (!m_levelOver) OnLevelWon(level);
+            // A player reads the results first (and meets the ad the screen asks for).
+            if (engine::Time::UnscaledTime() - m_wonAt < kResultsSeconds) break;
             Click(FindButton(m_won < m_settings.levels ? "OnContinueButton" : "OnMenuButton"));
             break;
         case game::GAME_STATUS::GAME_OVER:

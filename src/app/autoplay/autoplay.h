@@ -83,6 +83,7 @@ private:
     bool m_deathCounted = false;
     int m_won = 0;
     double m_levelSeconds = 0.0;
+    double m_wonAt = 0.0;
     bool m_quitClicked = false;
     // Clicks are a moment apart, as a player's are, so a screen has changed before the next.
     double m_clickedAt = -1.0;

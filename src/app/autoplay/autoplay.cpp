@@ -52,8 +52,8 @@ std::string Autoplay::Where() const {
 
 void Autoplay::WatchProgress() {
     if (engine::Time::UnscaledTime() - m_progressAt < kNoProgressSeconds) return;
-    m_failure = "autoplay: stuck in " + Where() + ": no progress for " + Seconds(kNoProgressSeconds) +
-                " s of game time";
+    m_failure = "autoplay: stuck in " + Where() + ": no progress for " +
+                std::to_string(static_cast<int>(kNoProgressSeconds)) + " s of game time";
 }
 
 void Autoplay::Click(engine::Selectable* target) {

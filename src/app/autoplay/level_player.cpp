@@ -32,11 +32,12 @@ constexpr float kDodgeRange = 15.0f;
 constexpr float kHurtShare = 0.6f;
 // A path corner counts as reached this close (metres, on the ground plane).
 constexpr float kCornerReach = 0.7f;
-// Turning: the share of the remaining angle taken each frame, and at most this much
-// (degrees a frame) while walking, as a hand on a mouse would.
-constexpr float kTurnGain = 0.45f;
-constexpr float kWalkTurnStep = 10.0f;
-constexpr float kAimTurnStep = 20.0f;
+// Turning, as a hand on a mouse would: the remaining angle shrinks by e every
+// kTurnSeconds, at most this fast (degrees a second) while walking and while aiming.
+// By time, not by frame, so a slow window turns as fast as the fixed clock.
+constexpr float kTurnSeconds = 0.03f;
+constexpr float kWalkTurnSpeed = 600.0f;
+constexpr float kAimTurnSpeed = 1200.0f;
 // Forward is pressed while the path lies within this angle ahead; run when it is far.
 constexpr float kWalkCone = 50.0f;
 constexpr float kRunCone = 15.0f;
@@ -135,14 +136,18 @@ float LevelPlayer::AimError(const kit::PlayerCamera& camera, Vec3 eye, Vec3 poin
 }
 
 void LevelPlayer::TurnTowards(BotControls& controls, const kit::PlayerCamera& camera, Vec3 eye, Vec3 point,
-                              float maxStep) {
+                              float maxSpeed) {
     const Vec3 to = point - eye;
     if (Flat(point, eye) < 0.05f) return;
     const float yaw = Degrees(std::atan2(to.x, to.z));
     // Positive pitch looks down.
     const float pitch = -Degrees(std::atan2(to.y, Flat(point, eye)));
-    const float yawStep = std::clamp(engine::DeltaAngle(camera.Yaw(), yaw) * kTurnGain, -maxStep, maxStep);
-    const float pitchStep = std::clamp((pitch - camera.Pitch()) * kTurnGain, -maxStep, maxStep);
+    // The last frame's time stands for the next one's.
+    const float dt = std::clamp(engine::Time::UnscaledDeltaTime(), 1.0f / 240.0f, 1.0f / 3.0f);
+    const float share = 1.0f - std::exp(-dt / kTurnSeconds);
+    const float maxStep = maxSpeed * dt;
+    const float yawStep = std::clamp(engine::DeltaAngle(camera.Yaw(), yaw) * share, -maxStep, maxStep);
+    const float pitchStep = std::clamp((pitch - camera.Pitch()) * share, -maxStep, maxStep);
     controls.Turn({yawStep, -pitchStep});
 }
 
@@ -154,7 +159,7 @@ bool LevelPlayer::Fight(BotControls& controls, kit::PlayerCamera& camera, game::
     const Vec3 chest = ChestOf(soldier);
     const float distance = glm::length(chest - eye);
     if (distance > kEngageRange || Blocked(soldier) || !ClearGround(feet, soldier)) return false;
-    TurnTowards(controls, camera, eye, chest, kAimTurnStep);
+    TurnTowards(controls, camera, eye, chest, kAimTurnSpeed);
     // The aim ray says whether the line of fire is clear: the trigger is pulled while
     // the crosshair is on the soldier, and let go between shots so single-shot guns
     // fire again. Aimed at the soldier with something else under the crosshair for a
@@ -226,7 +231,7 @@ void LevelPlayer::Walk(BotControls& controls, kit::PlayerCamera& camera, Vec3 fe
         remaining = m_path.Length();
     }
     const Vec3 eye = camera.GetTransform().Position();
-    TurnTowards(controls, camera, eye, Vec3{next.x, eye.y, next.z}, kWalkTurnStep);
+    TurnTowards(controls, camera, eye, Vec3{next.x, eye.y, next.z}, kWalkTurnSpeed);
     const Vec3 to = next - feet;
     const float off = std::abs(engine::DeltaAngle(camera.Yaw(), Degrees(std::atan2(to.x, to.z))));
     m_walking = off < kWalkCone;

@@ -52,7 +52,7 @@ private:
                engine::Vec3 eye);
     void Walk(BotControls& controls, kit::PlayerCamera& camera, engine::Vec3 feet, engine::Vec3 goal);
     void TurnTowards(BotControls& controls, const kit::PlayerCamera& camera, engine::Vec3 eye, engine::Vec3 point,
-                     float maxStep);
+                     float maxSpeed);
     /// A straight line on the navigation mesh from the feet to the soldier's.
     bool ClearGround(engine::Vec3 feet, const game::AI_Enemy& soldier) const;
     /// The soldier was found behind cover a moment ago.

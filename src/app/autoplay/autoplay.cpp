@@ -7,6 +7,7 @@
 #include "engine/core/time.h"
 #include "engine/scene/scene_loader.h"
 #include "engine/scene/scene_object.h"
+#include "engine/ui/ui_system.h"
 #include "game/core/game_manager.h"
 #include "game/core/game_scene.h"
 
@@ -110,6 +111,9 @@ void Autoplay::BeginLevel(game::GameScene& level) {
     m_levelOver = false;
     m_deathCounted = false;
     m_player.Begin();
+    // The pointer rests mid-screen, as a captured mouse does, so no click of the trigger
+    // lands on a button of the HUD.
+    m_controls.Point(engine::UiSystem::ScreenSize() * 0.5f, false);
     Progress();
     std::cout << "autoplay: playing " << m_settings.scene << " level " << m_levelNumber << " (" << level.TotalEnemies
               << " soldiers)" << std::endl;

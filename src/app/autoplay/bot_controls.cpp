@@ -28,7 +28,8 @@ void BotControls::Hold(kit::InputAction action) {
 }
 
 void BotControls::Turn(engine::Vec2 degrees) {
-    const float perPixel = kit::KitInput::kMouseDegreesPerPixel * kit::KitSettings::GetLookSensitivity();
+    const float perPixel = kit::KitInput::kMouseDegreesPerPixel *
+                           kit::KitSettings::LookSensitivityFor(kit::InputDevice::KeyboardMouse);
     const float up = kit::KitSettings::GetInvertLook() ? -degrees.y : degrees.y;
     // Mouse motion is y down; looking up is motion up.
     m_turnPixels += engine::Vec2{degrees.x, -up} / perPixel;

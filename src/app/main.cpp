@@ -8,6 +8,7 @@
 
 #include "app/asset_location.h"
 #include "app/bare_window.h"
+#include "app/autoplay/autoplay.h"
 #include "app/boot.h"
 #include "app/frame_times.h"
 #include "app/measure.h"
@@ -89,7 +90,11 @@ uint64_t ChooseSeed(const app::Options& options) {
     return static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
 }
 
-// What a run records or replays around each frame.
+double SecondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// What a run records, replays or plays by itself around each frame.
 class FrameHooks {
 public:
     FrameHooks(const app::Options& options, std::unique_ptr<app::Replayer> replayer)
@@ -107,8 +112,16 @@ public:
         }
         const uint64_t seed = ChooseSeed(m_options);
         engine::Random::Seed(seed);
+        if (m_options.autoplay) {
+            // The bot draws from a generator of its own: a replay, which does not run it,
+            // draws from the game's exactly as the recorded run did.
+            app::autoplay::AutoplaySettings bot{m_options.scene, m_options.levels, seed,
+                                                engine.AssetPath(kit::InputBindings::kDefaultFile)};
+            m_bot = std::make_unique<app::autoplay::Autoplay>(std::move(bot));
+            m_started = std::chrono::steady_clock::now();
+        }
         if (m_options.record.empty()) return true;
-        app::RecordingStart start{seed, m_options.scene, m_options.noAds, m_options.showFps, engine.Prefs().Snapshot()};
+        app::RecordingStart start{seed, Scene(), m_options.noAds, m_options.showFps, engine.Prefs().Snapshot()};
         auto writer = app::RecordingWriter::Create(m_options.record, start);
         if (!writer) {
             std::cerr << "fps: --record: " << writer.ErrorText() << "\n";
@@ -117,16 +130,23 @@ public:
         m_recorder = std::make_unique<app::Recorder>(std::move(writer.Value()));
         return true;
     }
-    /// The scene to boot: the recorded one when replaying.
-    const std::string& Scene() const { return m_replayer ? m_replayer->Start().scene : m_options.scene; }
+    /// The scene to boot: the recorded one when replaying, the menu for the bot.
+    std::string Scene() const {
+        if (m_replayer) return m_replayer->Start().scene;
+        return m_options.autoplay ? std::string() : m_options.scene;
+    }
     /// --show-fps, or the recording's when replaying.
     bool ShowFps() const { return m_replayer ? m_replayer->Start().frameCounter : m_options.showFps; }
     /// True when the frames should stop (a replay played to its end).
-    bool Over() const { return m_replayer && (m_replayer->Done() || m_replayer->FirstDifference()); }
+    bool Over() const {
+        if (m_bot && !m_bot->Failure().empty()) return true;
+        return m_replayer && (m_replayer->Done() || m_replayer->FirstDifference());
+    }
 
     /// Before a frame: the frame time to run (the recorded one when replaying).
     double Before(double frameTime) {
         if (m_replayer) frameTime = m_replayer->BeforeFrame();
+        if (m_bot) m_bot->BeforeFrame();
         if (m_recorder) m_recorder->BeforeFrame();
         return frameTime;
     }
@@ -140,6 +160,7 @@ public:
     }
     /// The exit code a replay ends with (0 for other runs), said on standard output.
     int Finish() const {
+        if (m_bot) return FinishAutoplay();
         if (!m_replayer) return 0;
         if (auto frame = m_replayer->FirstDifference()) {
             std::cout << "fps: the replay differs from the recording at frame " << *frame << "\n";
@@ -155,9 +176,33 @@ public:
     }
 
 private:
+    /// The bot's result: 0 once it won its levels and quit, or when --frames ended the
+    /// run first; 1 (and where it stopped) when it got stuck or the game quit under it.
+    int FinishAutoplay() const {
+        if (!m_bot->Failure().empty()) {
+            std::cout << m_bot->Failure() << "\n";
+            return 1;
+        }
+        if (m_bot->Finished()) {
+            char times[96];
+            std::snprintf(times, sizeof times, "%.1f s of game time (%.1f s of wall time)", m_bot->LevelSeconds(),
+                          SecondsSince(m_started));
+            std::cout << "autoplay: won " << m_bot->LevelsWon() << " level" << (m_bot->LevelsWon() == 1 ? "" : "s")
+                      << " of " << m_options.scene << " in " << times << "\n";
+            return 0;
+        }
+        // --frames ended the run before the bot was done.
+        if (m_options.frames) return 0;
+        std::cout << "autoplay: the game quit after " << m_bot->LevelsWon() << " of " << m_options.levels
+                  << " levels\n";
+        return 1;
+    }
+
     const app::Options& m_options;
     std::unique_ptr<app::Replayer> m_replayer;
     std::unique_ptr<app::Recorder> m_recorder;
+    std::unique_ptr<app::autoplay::Autoplay> m_bot;
+    std::chrono::steady_clock::time_point m_started;
 };
 
 /// Boots the menu (or the --scene) and says why not on failure: 1 for a game that
@@ -180,10 +225,6 @@ std::unique_ptr<app::TimedDemo> LoadDemo(const app::Options& options) {
         return nullptr;
     }
     return std::move(demo.Value());
-}
-
-double SecondsSince(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 /// The demo's frames on a fixed clock, each timed from its start to the next one's.
@@ -232,7 +273,7 @@ int RunHeadless(const app::Options& options, FrameHooks& hooks) {
     long frames = 0;
     auto next = std::chrono::steady_clock::now();
     // A replay runs as fast as it can; an open-ended game keeps real-time pace.
-    const bool paced = !options.frames && !hooks.Replaying();
+    const bool paced = !options.frames && !hooks.Replaying() && !options.autoplay;
     while (!engine::Application::QuitRequested() && (!options.frames || frames < *options.frames) && !hooks.Over()) {
         const double frameTime = hooks.Before(clock.NextFrameTime());
         engine.RunFrame(frameTime);
@@ -408,6 +449,11 @@ int main(int argc, char** argv) {
     if (engine::Status scene = app::CheckSceneName(GameSettings(parsed.options, nullptr).assetDirectory, parsed.options.scene);
         !scene) {
         std::cerr << "fps: --scene: " << scene.ErrorText() << "\n";
+        return 2;
+    }
+    if (parsed.options.autoplay && !app::autoplay::SceneButtonNumber(parsed.options.scene)) {
+        std::cerr << "fps: --scene: the bot picks a scene of the menu's scene list (GameScene-1, GameScene-2), not '"
+                  << parsed.options.scene << "'\n";
         return 2;
     }
     std::unique_ptr<app::Replayer> replayer;

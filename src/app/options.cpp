@@ -17,6 +17,9 @@ constexpr int kMaxFrameRateCap = 1000;
 constexpr int kVsyncFallbackFrameRate = 60;
 constexpr float kMinRenderScale = 0.25f;
 constexpr const char* kDefaultDemoScene = "GameScene-1";
+// The scene the bot picks when none is named.
+constexpr const char* kDefaultAutoplayScene = "GameScene-1";
+constexpr int kMaxAutoplayLevels = 1000;
 
 std::optional<long> ParseCount(const std::string& text) {
     long value = 0;
@@ -77,6 +80,7 @@ ParsedOptions ParseOptions(const std::vector<std::string>& arguments) {
     ParsedOptions parsed;
     Options& options = parsed.options;
     std::vector<std::string> windowOnly;  // given options that need a window
+    bool levelsGiven = false;
     auto value = [&](size_t& i, const char* what) -> const std::string* {
         if (i + 1 >= arguments.size()) {
             parsed.error = arguments[i] + " needs " + what;
@@ -193,6 +197,19 @@ ParsedOptions ParseOptions(const std::vector<std::string>& arguments) {
         } else if (argument == "--bare-window") {
             options.bareWindow = true;
             windowOnly.push_back(argument);
+        } else if (argument == "--autoplay") {
+            options.autoplay = true;
+        } else if (argument == "--levels") {
+            const std::string* count = value(i, "a number of levels");
+            if (!count) return parsed;
+            const auto levels = ParseInt(*count);
+            if (!levels || *levels < 1 || *levels > kMaxAutoplayLevels) {
+                parsed.error = "--levels needs a whole number from 1 to " + std::to_string(kMaxAutoplayLevels) +
+                               ", not '" + *count + "'";
+                return parsed;
+            }
+            options.levels = *levels;
+            levelsGiven = true;
         } else if (argument == "--no-ads") {
             options.noAds = true;
         } else if (argument == "--assets") {
@@ -225,6 +242,15 @@ ParsedOptions ParseOptions(const std::vector<std::string>& arguments) {
         parsed.error = "--replay starts the way the recording did; --seed, --scene, --no-ads and --show-fps cannot be added";
         return parsed;
     }
+    if (levelsGiven && !options.autoplay) {
+        parsed.error = "--levels is the number of levels --autoplay plays; it needs --autoplay";
+        return parsed;
+    }
+    if (options.autoplay && (!options.replay.empty() || options.timedemo)) {
+        parsed.error = std::string("--autoplay cannot be used with ") + (options.timedemo ? "--timedemo" : "--replay");
+        return parsed;
+    }
+    if (options.autoplay && options.scene.empty()) options.scene = kDefaultAutoplayScene;
     if (options.headless && !windowOnly.empty()) {
         parsed.error = windowOnly.front() + " needs a window; it cannot be used with --headless";
         return parsed;
@@ -259,7 +285,7 @@ std::string UsageText() {
            "  --no-vsync         do not wait for the display's refresh\n"
            "  --max-fps N        at most N frames a second (0: no cap; default: none, or 60 when vsync is refused)\n"
            "  --screenshot FILE  render --frames N frames (default 1) on a fixed clock, save the last as PNG, exit\n"
-           "  --scene NAME       start in this scene of the build list instead of the menu\n"
+           "  --scene NAME       start in this scene of the build list instead of the menu (--autoplay: pick it there)\n"
            "  --show-fps         show the frame counter (the preference SHOW_FPS = 1 shows it for good)\n"
            "  --seed N           seed the random generator with N (default: from the clock)\n"
            "  --record FILE      write the seed and every frame's input events to FILE\n"
@@ -269,6 +295,9 @@ std::string UsageText() {
            "                     frame count, seconds, average fps and the 50%, 99% and worst frame times, exit\n"
            "  --measure          print when the first frame was done and, at exit, the resident memory (settled, peak)\n"
            "  --bare-window      open only a window of the renderer that clears the screen (to measure against)\n"
+           "  --autoplay         a bot plays from the main menu: picks --scene (default GameScene-1), wins\n"
+           "                     --levels N levels (default 1), goes back to the menu and quits; exit 1 when stuck\n"
+           "  --levels N         the number of levels --autoplay wins\n"
            "  --no-ads           show no ads in this run (the preference NO_ADS = 1 turns them off for good)\n"
            "  --assets DIR       read the build list, scenes and assets from DIR instead of the game's own\n"
            "  --help             show this text\n"

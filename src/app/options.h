@@ -51,6 +51,11 @@ struct Options {
     std::string record;
     /// Play a recording back and check each frame's world digest (empty: none).
     std::string replay;
+
+    /// The bot plays from the main menu: it picks `scene` (default the first game scene)
+    /// and wins `levels` levels, then quits.
+    bool autoplay = false;
+    int levels = 1;
 };
 
 struct ParsedOptions {

@@ -87,6 +87,11 @@ const NavMesh* Navigation::Mesh() {
     return s->mesh ? &*s->mesh : nullptr;
 }
 
+const NavMesh* Navigation::BuiltMesh() {
+    NavigationService* s = ServiceOfCurrentEngine();
+    return s && s->attempted && s->mesh ? &*s->mesh : nullptr;
+}
+
 uint64_t Navigation::MeshVersion() {
     NavigationService* s = ServiceOfCurrentEngine();
     return s ? s->version : 0;

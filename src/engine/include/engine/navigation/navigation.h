@@ -27,6 +27,10 @@ public:
     /// Rises whenever the mesh is replaced (scene change, Rebuild, SetMesh), so holders of
     /// polygon ids know to locate themselves again.
     static uint64_t MeshVersion();
+    /// The mesh as built so far, without building it: nullptr until something asked
+    /// for it since the scene came or a Rebuild (an observer that must not change when
+    /// the mesh is built, such as an automated player whose run is replayed, uses this).
+    static const NavMesh* BuiltMesh();
 
     /// Uses `mesh` for the loaded scene (built from other geometry, or restored from a
     /// cache) until a new scene replaces it.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "engine/lights/light.h"
 #include "engine/render/camera.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
@@ -32,19 +33,39 @@ struct Frustum {
     }
 };
 
-// The sort key: variant in the top 6 bits, then 26 bits of texture id, then the mesh id.
+// The sort key: variant in the top 9 bits, then 23 bits of texture id, then the mesh id.
 uint64_t OrderOf(unsigned variant, const MeshDraw& draw) {
     const Texture* texture = draw.material->mainTexture.Get();
-    const uint64_t textureId = texture ? texture->Id() & 0x3ffffffu : 0u;
-    return (uint64_t{variant} << 58) | (textureId << 32) | (draw.filter->SharedMesh()->Id() & 0xffffffffu);
+    const uint64_t textureId = texture ? texture->Id() & 0x7fffffu : 0u;
+    return (uint64_t{variant} << 55) | (textureId << 32) | (draw.filter->SharedMesh()->Id() & 0xffffffffu);
+}
+
+// Grows the sphere (center, radius) to hold the other one too.
+void EncloseSphere(Vec3& center, float& radius, Vec3 otherCenter, float otherRadius) {
+    const float apart = glm::length(otherCenter - center);
+    if (apart + otherRadius <= radius) return;
+    if (apart + radius <= otherRadius) {
+        center = otherCenter;
+        radius = otherRadius;
+        return;
+    }
+    const float grown = (apart + radius + otherRadius) * 0.5f;
+    center += (otherCenter - center) * ((grown - radius) / apart);
+    radius = grown;
 }
 
 }  // namespace
 
-unsigned MeshVariantOf(const Material& material, bool pointLights, bool fog) {
+unsigned MeshVariantOf(const Material& material, bool pointLights, bool fog, unsigned channels) {
     unsigned variant = 0;
-    if (material.IsSplatted()) variant |= shaders::kMeshSplat;
-    else if (material.mainTexture) variant |= shaders::kMeshTextured;
+    if (material.IsSplatted()) {
+        variant |= shaders::kMeshSplat;
+        // A part that shows no layer at all (black weights) keeps all three.
+        const unsigned layers = (channels & 7u) ? channels & 7u : 7u;
+        variant |= layers * shaders::kMeshLayer0;
+    } else if (material.mainTexture) {
+        variant |= shaders::kMeshTextured;
+    }
     if (material.detailTexture) variant |= shaders::kMeshDetail;
     if (!material.unlit) variant |= shaders::kMeshLit | (pointLights ? shaders::kMeshPointLights : 0u);
     if (fog) variant |= shaders::kMeshFog;
@@ -56,6 +77,10 @@ void DrawQueue::Cull(const RenderScene& scene, const Camera& camera, const Mat4&
     const Frustum frustum(viewProjection);
     m_opaque.clear();
     m_blended.clear();
+    m_lights.clear();
+    for (const RenderScene::LocalLight& local : scene.LocalLights())
+        if (frustum.Touches(local.position, std::max(local.light->range, 0.0f))) m_lights.push_back(local);
+
     for (const MeshDraw& draw : scene.Meshes()) {
         if (!camera.SeesLayer(draw.layer) || !frustum.Touches(draw.center, draw.radius)) continue;
         const Vec3 offset = draw.center - eye;
@@ -63,10 +88,43 @@ void DrawQueue::Cull(const RenderScene& scene, const Camera& camera, const Mat4&
         if (const float reach = draw.material->drawDistance + draw.radius;
             draw.material->drawDistance > 0.0f && distance > reach * reach)
             continue;
-        const unsigned variant = MeshVariantOf(*draw.material, scene.AnyLightReaches(draw.center, draw.radius), fog);
-        if (draw.material->IsTransparent()) m_blended.push_back({&draw, distance, 0, variant});
-        else m_opaque.push_back({&draw, distance, OrderOf(variant, draw), variant});
+        const std::vector<Mesh::Part>& parts = draw.filter->SharedMesh()->Parts();
+        if (parts.size() == 1) {
+            Queue(draw, parts[0], draw.center, draw.radius, distance, fog);
+            continue;
+        }
+        for (const Mesh::Part& part : parts) {
+            const Vec3 center = Vec3(draw.model * Vec4(part.bounds.Center(), 1.0f));
+            const float radius = glm::length(part.bounds.Extents()) * draw.scale;
+            if (!frustum.Touches(center, radius)) continue;
+            const Vec3 toPart = center - eye;
+            Queue(draw, part, center, radius, glm::dot(toPart, toPart), fog);
+        }
     }
+}
+
+void DrawQueue::Queue(const MeshDraw& draw, const Mesh::Part& part, Vec3 center, float radius, float distance,
+                      bool fog) {
+    const bool lit = AnyLightReaches(m_lights, center, radius);
+    const unsigned variant = MeshVariantOf(*draw.material, lit, fog, part.channels);
+    std::vector<QueuedMesh>& list = draw.material->IsTransparent() ? m_blended : m_opaque;
+    if (!list.empty() && !lit) {
+        // The next run of the same mesh, drawn alike: one draw call for both.
+        QueuedMesh& last = list.back();
+        if (last.draw == &draw && last.variant == variant &&
+            last.section.firstIndex + last.section.indexCount == part.section.firstIndex) {
+            last.section.indexCount += part.section.indexCount;
+            last.key = std::min(last.key, distance);
+            EncloseSphere(last.center, last.radius, center, radius);
+            return;
+        }
+    }
+    const uint64_t order = draw.material->IsTransparent() ? 0 : OrderOf(variant, draw);
+    list.push_back({&draw, distance, order, variant, part.section, center, radius});
+}
+
+void DrawQueue::LightsReaching(Vec3 center, float radius, std::vector<const Light*>& out) const {
+    engine::LightsReaching(m_lights, center, radius, m_byDistance, out);
 }
 
 void DrawQueue::Sort() {

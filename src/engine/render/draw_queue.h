@@ -2,7 +2,10 @@
 // The meshes one camera draws in a frame, in the order they are drawn. Culling keeps
 // what the camera's layer mask sees, whose bounding sphere touches its frustum and that
 // lies within its material's draw distance, and picks each mesh's shader variant (the
-// features its material uses, the point-light loop only where a lamp reaches it).
+// features its material uses, the point-light loop only where a lamp reaches it). A
+// mesh made of parts (a terrain chunk) is culled part by part, each part with the
+// splat layers it shows and the lamps that reach it; neighbouring parts that come out
+// alike are drawn as one. Lamps whose reach misses the frustum are left out.
 // Sorting groups opaque meshes by variant, texture and mesh, so the renderer changes
 // state as seldom as it can, nearest first within a group so the depth test rejects
 // hidden pixels before they are shaded; blended meshes go farthest first. The lists
@@ -13,11 +16,13 @@
 #include <vector>
 
 #include "engine/math/types.h"
+#include "engine/render/mesh.h"
 #include "engine/render/render_scene.h"
 
 namespace engine {
 
 class Camera;
+class Light;
 class Material;
 
 struct QueuedMesh {
@@ -25,10 +30,15 @@ struct QueuedMesh {
     float key;       // squared distance from the eye
     uint64_t order;  // shader variant, texture and mesh (opaque meshes)
     unsigned variant;
+    /// The triangles drawn and their world bounding sphere (the lamps that reach it).
+    MeshSection section;
+    Vec3 center;
+    float radius;
 };
 
-/// The mesh shader variant (shaders::MeshFeature bits) a material is drawn with.
-unsigned MeshVariantOf(const Material& material, bool pointLights, bool fog);
+/// The mesh shader variant (shaders::MeshFeature bits) a material is drawn with; a
+/// splatted one fetches the layers whose channels (bit 0 red, 1 green, 2 blue) show.
+unsigned MeshVariantOf(const Material& material, bool pointLights, bool fog, unsigned channels = 7u);
 
 class DrawQueue {
 public:
@@ -40,9 +50,17 @@ public:
     const std::vector<QueuedMesh>& Opaque() const { return m_opaque; }
     const std::vector<QueuedMesh>& Blended() const { return m_blended; }
     bool Empty() const { return m_opaque.empty() && m_blended.empty(); }
+    /// The scene's point and spot lights whose reach touches the frustum.
+    const LocalLights& Lights() const { return m_lights; }
+    /// Of those, the ones that reach a sphere, nearest first (at most kMaxPointLights).
+    void LightsReaching(Vec3 center, float radius, std::vector<const Light*>& out) const;
 
 private:
+    void Queue(const MeshDraw& draw, const Mesh::Part& part, Vec3 center, float radius, float distance, bool fog);
+
     std::vector<QueuedMesh> m_opaque, m_blended;
+    LocalLights m_lights;
+    mutable std::vector<std::pair<float, size_t>> m_byDistance;
 };
 
 }  // namespace engine

@@ -16,6 +16,14 @@ std::string MeshDataProblem(const MeshData& data) {
     if (!data.colors.empty() && data.colors.size() != data.positions.size())
         return std::to_string(data.colors.size()) + " colours for " + std::to_string(data.positions.size()) +
                " positions";
+    for (size_t i = 0; i < data.sections.size(); ++i) {
+        const MeshSection& section = data.sections[i];
+        if (section.firstIndex % 3 != 0 || section.indexCount % 3 != 0 ||
+            uint64_t{section.firstIndex} + section.indexCount > data.indices.size())
+            return "section " + std::to_string(i) + " (indices " + std::to_string(section.firstIndex) + " + " +
+                   std::to_string(section.indexCount) + ") is not whole triangles within the " +
+                   std::to_string(data.indices.size()) + " indices";
+    }
     for (size_t i = 0; i < data.indices.size(); ++i)
         if (data.indices[i] >= data.positions.size())
             return "index " + std::to_string(i) + " is " + std::to_string(data.indices[i]) + ", past the " +

@@ -178,6 +178,8 @@ void Renderer::UseMeshVariant(MeshVariant& variant, const MeshPass& pass) {
     variant.program->Use();
     if (variant.pass == m_pass) return;
     variant.pass = m_pass;
+    variant.uploadedDraw = nullptr;
+    variant.uploadedMaterial = nullptr;
     variant.uploadedLights.clear();
     UploadLights(variant.uniforms, variant.uploadedLights);
     const MeshUniforms& u = variant.uniforms;
@@ -419,7 +421,7 @@ void Renderer::DrawMeshes(const Camera& camera, const Mat4& viewProjection, cons
         const MeshUniforms& u = variant->uniforms;
         if (queued.variant & shaders::kMeshPointLights) {
             // Only the lights that reach the object: small objects loop over few.
-            scene.LightsReaching(item.center, item.radius, m_lights);
+            m_queue.LightsReaching(queued.center, queued.radius, m_lights);
             if (m_lights != variant->uploadedLights) {
                 UploadLights(u, m_lights);
                 variant->uploadedLights = m_lights;
@@ -448,15 +450,25 @@ void Renderer::DrawMeshes(const Camera& camera, const Mat4& viewProjection, cons
             glBindVertexArray(buffers.vao);
             boundVao = buffers.vao;
         }
-        const glm::mat3 normalMatrix = glm::inverseTranspose(glm::mat3(item.model));
-        glUniformMatrix4fv(u.model, 1, GL_FALSE, glm::value_ptr(item.model));
-        glUniformMatrix3fv(u.normalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
-        glUniform4fv(u.color, 1, glm::value_ptr(material.color));
-        glUniform4f(u.textureTransform, material.textureScale.x, material.textureScale.y, material.textureOffset.x,
-                    material.textureOffset.y);
-        glUniform1f(u.worldTile, material.worldTileSize);
-        glUniform1f(u.detailScale, material.detailScale);
-        glDrawElements(GL_TRIANGLES, buffers.indexCount, GL_UNSIGNED_INT, nullptr);
+        // What the variant was last given stays: parts of one mesh, and meshes of one
+        // material, upload only what changed.
+        if (variant->uploadedDraw != &item) {
+            const glm::mat3 normalMatrix = glm::inverseTranspose(glm::mat3(item.model));
+            glUniformMatrix4fv(u.model, 1, GL_FALSE, glm::value_ptr(item.model));
+            glUniformMatrix3fv(u.normalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
+            variant->uploadedDraw = &item;
+        }
+        if (variant->uploadedMaterial != &material) {
+            glUniform4fv(u.color, 1, glm::value_ptr(material.color));
+            glUniform4f(u.textureTransform, material.textureScale.x, material.textureScale.y,
+                        material.textureOffset.x, material.textureOffset.y);
+            glUniform1f(u.worldTile, material.worldTileSize);
+            glUniform1f(u.detailScale, material.detailScale);
+            variant->uploadedMaterial = &material;
+        }
+        const auto first = static_cast<uintptr_t>(queued.section.firstIndex) * sizeof(uint32_t);
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(queued.section.indexCount), GL_UNSIGNED_INT,
+                       reinterpret_cast<const void*>(first));
         ++m_stats.drawCalls;
         ++m_stats.meshesDrawn;
     };

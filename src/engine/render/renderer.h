@@ -129,6 +129,9 @@ private:
         MeshUniforms uniforms{};
         bool failed = false;  // did not build: its surfaces are not drawn
         uint64_t pass = 0;    // the camera pass whose uniforms it holds
+        // What its uniforms hold in that pass (a frame's gathering outlives the pass).
+        const MeshDraw* uploadedDraw = nullptr;
+        const Material* uploadedMaterial = nullptr;
         std::vector<const Light*> uploadedLights;
     };
     /// What every mesh of one camera pass shares.

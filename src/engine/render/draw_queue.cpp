@@ -14,25 +14,6 @@
 namespace engine {
 namespace {
 
-struct Frustum {
-    std::array<Vec4, 6> planes;
-
-    explicit Frustum(const Mat4& m) {
-        // Rows of the view-projection matrix (glm is column-major: m[column][row]).
-        auto row = [&m](int r) { return Vec4(m[0][r], m[1][r], m[2][r], m[3][r]); };
-        planes = {row(3) + row(0), row(3) - row(0), row(3) + row(1), row(3) - row(1), row(3) + row(2), row(3) - row(2)};
-        for (Vec4& plane : planes) {
-            const float length = glm::length(Vec3(plane));
-            if (length > 0.0f) plane /= length;
-        }
-    }
-    bool Touches(const Vec3& center, float radius) const {
-        for (const Vec4& plane : planes)
-            if (glm::dot(Vec3(plane), center) + plane.w < -radius) return false;
-        return true;
-    }
-};
-
 // The sort key: variant in the top 9 bits, then 23 bits of texture id, then the mesh id.
 uint64_t OrderOf(unsigned variant, const MeshDraw& draw) {
     const Texture* texture = draw.material->mainTexture.Get();
@@ -56,6 +37,22 @@ void EncloseSphere(Vec3& center, float& radius, Vec3 otherCenter, float otherRad
 
 }  // namespace
 
+Frustum::Frustum(const Mat4& m) {
+    // Rows of the view-projection matrix (glm is column-major: m[column][row]).
+    auto row = [&m](int r) { return Vec4(m[0][r], m[1][r], m[2][r], m[3][r]); };
+    planes = {row(3) + row(0), row(3) - row(0), row(3) + row(1), row(3) - row(1), row(3) + row(2), row(3) - row(2)};
+    for (Vec4& plane : planes) {
+        const float length = glm::length(Vec3(plane));
+        if (length > 0.0f) plane /= length;
+    }
+}
+
+bool Frustum::Touches(const Vec3& center, float radius) const {
+    for (const Vec4& plane : planes)
+        if (glm::dot(Vec3(plane), center) + plane.w < -radius) return false;
+    return true;
+}
+
 unsigned MeshVariantOf(const Material& material, bool pointLights, bool fog, unsigned channels) {
     unsigned variant = 0;
     if (material.IsSplatted()) {
@@ -74,7 +71,8 @@ unsigned MeshVariantOf(const Material& material, bool pointLights, bool fog, uns
 
 void DrawQueue::Cull(const RenderScene& scene, const Camera& camera, const Mat4& viewProjection, const Vec3& eye,
                      bool fog) {
-    const Frustum frustum(viewProjection);
+    m_frustum = engine::Frustum(viewProjection);
+    const engine::Frustum& frustum = m_frustum;
     m_opaque.clear();
     m_blended.clear();
     m_lights.clear();

@@ -12,6 +12,7 @@
 // keep their storage from frame to frame; entries point into the RenderScene and are
 // valid as long as its gathering is.
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -24,6 +25,15 @@ namespace engine {
 class Camera;
 class Light;
 class Material;
+
+/// The six planes of a view-projection, normals inward.
+struct Frustum {
+    Frustum() = default;
+    explicit Frustum(const Mat4& viewProjection);
+    /// Whether a sphere lies at least partly inside.
+    bool Touches(const Vec3& center, float radius) const;
+    std::array<Vec4, 6> planes{};
+};
 
 struct QueuedMesh {
     const MeshDraw* draw;
@@ -50,6 +60,8 @@ public:
     const std::vector<QueuedMesh>& Opaque() const { return m_opaque; }
     const std::vector<QueuedMesh>& Blended() const { return m_blended; }
     bool Empty() const { return m_opaque.empty() && m_blended.empty(); }
+    /// The frustum of the last Cull.
+    const engine::Frustum& Frustum() const { return m_frustum; }
     /// The scene's point and spot lights whose reach touches the frustum.
     const LocalLights& Lights() const { return m_lights; }
     /// Of those, the ones that reach a sphere, nearest first (at most kMaxPointLights).
@@ -59,6 +71,7 @@ private:
     void Queue(const MeshDraw& draw, const Mesh::Part& part, Vec3 center, float radius, float distance, bool fog);
 
     std::vector<QueuedMesh> m_opaque, m_blended;
+    engine::Frustum m_frustum;
     LocalLights m_lights;
     mutable std::vector<std::pair<float, size_t>> m_byDistance;
 };

@@ -537,6 +537,13 @@ void Renderer::DrawParticles(const Camera& camera, const Mat4& view, const Mat4&
     for (const ParticleDraw& system : m_picture.Scene().ParticleSystems()) {
         const auto& particles = system.system->Particles();
         if (particles.empty() || !camera.SeesLayer(system.layer)) continue;
+        const ParticleSystem::Box& box = system.system->Bounds();
+        const float scale = std::max({glm::length(Vec3(system.toWorld[0])), glm::length(Vec3(system.toWorld[1])),
+                                      glm::length(Vec3(system.toWorld[2]))});
+        const Vec3 boxCenter = (box.min + box.max) * 0.5f;
+        if (!box.Empty() && !m_queue.Frustum().Touches(Vec3(system.toWorld * Vec4(boxCenter, 1.0f)),
+                                       glm::length(box.max - boxCenter) * scale))
+            continue;  // the whole system is out of view
         const bool additive = system.blend == ParticleBlend::Additive;
 
         m_particleOrder.clear();

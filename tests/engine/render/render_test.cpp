@@ -828,6 +828,8 @@ TEST_F(RenderImage, ParticlesFaceTheCameraInBothBlendModes) {
         {"alpha in front", false, {0, 0, 4}, true},
         {"additive in front", true, {0, 0, 4}, true},
         {"behind the camera", true, {0, 0, -4}, false},
+        // In front of the camera's plane but far to the side: the whole system is skipped.
+        {"beside the view", false, {30, 0, 4}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -130,6 +130,24 @@ void DrawQueue::Sort() {
         return a.order < b.order || (a.order == b.order && a.key < b.key);
     });
     std::sort(m_blended.begin(), m_blended.end(), [](const QueuedMesh& a, const QueuedMesh& b) { return a.key > b.key; });
+    MarkCopies();
+}
+
+void DrawQueue::MarkCopies() {
+    auto instanceable = [](const QueuedMesh& queued) {
+        return !(queued.variant & shaders::kMeshPointLights) && queued.section.firstIndex == 0 &&
+               queued.section.indexCount == queued.draw->filter->SharedMesh()->Data().indices.size();
+    };
+    for (size_t first = 0; first < m_opaque.size();) {
+        QueuedMesh& head = m_opaque[first];
+        size_t end = first + 1;
+        if (instanceable(head))
+            while (end < m_opaque.size() && m_opaque[end].order == head.order &&
+                   m_opaque[end].draw->material == head.draw->material && instanceable(m_opaque[end]))
+                m_opaque[end++].copies = 0;
+        head.copies = static_cast<uint32_t>(end - first);
+        first = end;
+    }
 }
 
 }  // namespace engine

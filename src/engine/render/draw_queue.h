@@ -8,7 +8,9 @@
 // alike are drawn as one. Lamps whose reach misses the frustum are left out.
 // Sorting groups opaque meshes by variant, texture and mesh, so the renderer changes
 // state as seldom as it can, nearest first within a group so the depth test rejects
-// hidden pixels before they are shaded; blended meshes go farthest first. The lists
+// hidden pixels before they are shaded; blended meshes go farthest first. Whole copies
+// of one mesh with one material and no lamp on them, next to each other after sorting,
+// are marked to be drawn in one instanced call. The lists
 // keep their storage from frame to frame; entries point into the RenderScene and are
 // valid as long as its gathering is.
 
@@ -44,6 +46,9 @@ struct QueuedMesh {
     MeshSection section;
     Vec3 center;
     float radius;
+    /// Opaque meshes after Sort: how many entries from this one on are copies drawn in
+    /// one instanced call (1: drawn alone; 0: drawn with an earlier entry).
+    uint32_t copies = 1;
 };
 
 /// The mesh shader variant (shaders::MeshFeature bits) a material is drawn with; a
@@ -69,6 +74,7 @@ public:
 
 private:
     void Queue(const MeshDraw& draw, const Mesh::Part& part, Vec3 center, float radius, float distance, bool fog);
+    void MarkCopies();
 
     std::vector<QueuedMesh> m_opaque, m_blended;
     engine::Frustum m_frustum;

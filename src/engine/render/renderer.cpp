@@ -90,6 +90,7 @@ Status Renderer::Build() {
     m_gpu = std::make_unique<GpuResources>();
     glGenVertexArrays(1, &m_emptyVao);
 
+    glGenBuffers(1, &m_instanceBuffer);
     glGenVertexArrays(1, &m_streamVao);
     glGenBuffers(1, &m_streamBuffer);
     glGenBuffers(1, &m_quadIndices);
@@ -130,6 +131,7 @@ Renderer::~Renderer() {
     glDeleteVertexArrays(1, &m_streamVao);
     glDeleteVertexArrays(1, &m_uiVao);
     glDeleteBuffers(1, &m_streamBuffer);
+    glDeleteBuffers(1, &m_instanceBuffer);
     glDeleteBuffers(1, &m_uiBuffer);
     glDeleteBuffers(1, &m_quadIndices);
     ReleaseWorldTarget();
@@ -140,8 +142,9 @@ Renderer::MeshVariant* Renderer::MeshVariantFor(unsigned variant) {
     MeshVariant& slot = m_meshVariants[variant];
     if (slot.program) return &slot;
     if (slot.failed) return nullptr;
-    const std::string fragment = shaders::MeshVariantDefines(variant) + shaders::kMeshFragment;
-    auto program = ShaderProgram::Build("mesh variant " + std::to_string(variant), shaders::kMeshVertex, fragment.c_str());
+    const std::string defines = shaders::MeshVariantDefines(variant);
+    const std::string vertex = defines + shaders::kMeshVertex, fragment = defines + shaders::kMeshFragment;
+    auto program = ShaderProgram::Build("mesh variant " + std::to_string(variant), vertex.c_str(), fragment.c_str());
     if (!program) {
         Log::Error("Renderer: " + program.ErrorText());
         slot.failed = true;
@@ -410,9 +413,11 @@ void Renderer::DrawMeshes(const Camera& camera, const Mat4& viewProjection, cons
     unsigned int boundDetail = ~0u;
     unsigned int boundVao = ~0u;
     MeshVariant* bound = nullptr;
-    auto draw = [&](const QueuedMesh& queued) {
+    // Draws `copies` entries from `at` on: one alone, or copies of one mesh instanced.
+    const std::vector<QueuedMesh>& opaque = m_queue.Opaque();
+    auto draw = [&](const QueuedMesh& queued, const QueuedMesh* at = nullptr, uint32_t copies = 1) {
         const MeshDraw& item = *queued.draw;
-        MeshVariant* variant = MeshVariantFor(queued.variant);
+        MeshVariant* variant = MeshVariantFor(queued.variant | (copies > 1 ? shaders::kMeshInstanced : 0u));
         if (!variant) return;
         if (variant != bound) {
             UseMeshVariant(*variant, pass);
@@ -452,7 +457,7 @@ void Renderer::DrawMeshes(const Camera& camera, const Mat4& viewProjection, cons
         }
         // What the variant was last given stays: parts of one mesh, and meshes of one
         // material, upload only what changed.
-        if (variant->uploadedDraw != &item) {
+        if (copies == 1 && variant->uploadedDraw != &item) {
             const glm::mat3 normalMatrix = glm::inverseTranspose(glm::mat3(item.model));
             glUniformMatrix4fv(u.model, 1, GL_FALSE, glm::value_ptr(item.model));
             glUniformMatrix3fv(u.normalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
@@ -466,6 +471,10 @@ void Renderer::DrawMeshes(const Camera& camera, const Mat4& viewProjection, cons
             glUniform1f(u.detailScale, material.detailScale);
             variant->uploadedMaterial = &material;
         }
+        if (copies > 1) {
+            DrawCopies(at, copies, buffers.indexCount);
+            return;
+        }
         const auto first = static_cast<uintptr_t>(queued.section.firstIndex) * sizeof(uint32_t);
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(queued.section.indexCount), GL_UNSIGNED_INT,
                        reinterpret_cast<const void*>(first));
@@ -475,7 +484,15 @@ void Renderer::DrawMeshes(const Camera& camera, const Mat4& viewProjection, cons
 
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
-    for (const QueuedMesh& queued : m_queue.Opaque()) draw(queued);
+    for (size_t i = 0; i < opaque.size(); ++i) {
+        const QueuedMesh& queued = opaque[i];
+        if (queued.copies == 0) continue;  // drawn with the entry that leads its copies
+        if (queued.copies > 1 && MeshVariantFor(queued.variant | shaders::kMeshInstanced)) {
+            draw(queued, &queued, queued.copies);
+        } else {
+            for (uint32_t c = 0; c < queued.copies; ++c) draw(opaque[i + c]);
+        }
+    }
     if (gradientSky) {
         DrawSky(viewProjection, eye, settings);
         // The sky took the program and the vertex array.
@@ -491,6 +508,35 @@ void Renderer::DrawMeshes(const Camera& camera, const Mat4& viewProjection, cons
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
     }
+}
+
+void Renderer::DrawCopies(const QueuedMesh* first, uint32_t copies, int indexCount) {
+    // The mesh's vertex array is bound: its instance attributes read this pass's copies.
+    m_instances.clear();
+    for (uint32_t c = 0; c < copies; ++c) {
+        const Mat4& model = first[c].draw->model;
+        m_instances.push_back({model, glm::inverseTranspose(glm::mat3(model))});
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, m_instanceBuffer);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_instances.size() * sizeof(Instance)), m_instances.data(),
+                 GL_STREAM_DRAW);
+    for (GLuint column = 0; column < 4; ++column) {
+        glEnableVertexAttribArray(4 + column);
+        glVertexAttribPointer(4 + column, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                              reinterpret_cast<void*>(offsetof(Instance, model) + column * sizeof(Vec4)));
+        glVertexAttribDivisor(4 + column, 1);
+    }
+    for (GLuint column = 0; column < 3; ++column) {
+        glEnableVertexAttribArray(8 + column);
+        glVertexAttribPointer(8 + column, 3, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                              reinterpret_cast<void*>(offsetof(Instance, normalMatrix) + column * sizeof(Vec3)));
+        glVertexAttribDivisor(8 + column, 1);
+    }
+    glDrawElementsInstanced(GL_TRIANGLES, indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(copies));
+    // Left off, so drawing the same mesh alone reads no instance data.
+    for (GLuint location = 4; location <= 10; ++location) glDisableVertexAttribArray(location);
+    ++m_stats.drawCalls;
+    m_stats.meshesDrawn += static_cast<int>(copies);
 }
 
 void Renderer::BindLayers(const Material& material) {

@@ -5,13 +5,22 @@
 
 namespace engine::shaders {
 
-const char* const kMeshVertex = R"(#version 300 es
+// Compiled after MeshVariantDefines too: instanced variants take each copy's matrices
+// from per-instance attributes in place of uniforms.
+const char* const kMeshVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
 layout(location = 3) in vec4 aColor;
+#if defined(INSTANCED)
+layout(location = 4) in mat4 aModel;         // locations 4 to 7
+layout(location = 8) in mat3 aNormalMatrix;  // locations 8 to 10
+#define uModel aModel
+#define uNormalMatrix aNormalMatrix
+#else
 uniform mat4 uModel;
 uniform mat3 uNormalMatrix;
+#endif
 uniform mat4 uViewProjection;
 uniform vec4 uTextureTransform;  // scale xy, offset zw
 uniform float uWorldTile;        // metres per repeat; 0: the mesh's coordinates
@@ -135,6 +144,7 @@ std::string MeshVariantDefines(unsigned variant) {
     const std::pair<unsigned, const char*> features[] = {
         {kMeshSplat, "SPLAT"}, {kMeshTextured, "TEXTURED"},        {kMeshDetail, "DETAIL"},
         {kMeshLit, "LIT"},     {kMeshPointLights, "POINT_LIGHTS"}, {kMeshFog, "FOG"},
+        {kMeshInstanced, "INSTANCED"},
     };
     for (const auto& [bit, name] : features)
         if (variant & bit) defines += std::string("#define ") + name + "\n";

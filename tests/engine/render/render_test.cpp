@@ -514,6 +514,38 @@ TEST(DrawQueue, PartsAreCulledAndLitOnTheirOwnAndAlikeNeighboursDrawnAsOne) {
     EXPECT_TRUE(reaching.empty());
 }
 
+TEST(DrawQueue, WholeCopiesOfOneMeshAndMaterialWithoutLampsAreMarkedToDrawAsOne) {
+    test::Stage stage;
+    Camera& camera = MakeCamera("Eye");
+    auto shared = std::make_shared<engine::Material>();
+    auto other = std::make_shared<engine::Material>();
+    auto box = [&](const char* name, Vec3 position, const std::shared_ptr<engine::Material>& material) {
+        SceneObject& object = SceneObject::Create(name);
+        object.GetTransform().SetPosition(position);
+        object.AddComponent<MeshFilter>().SetSharedMesh(engine::BuiltinMesh("Box"));
+        object.AddComponent<MeshRenderer>().SetSharedMaterial(material);
+    };
+    box("Copy 1", {0, 0, 5}, shared);
+    box("Copy 2", {2, 0, 6}, shared);
+    box("Copy 3", {-2, 0, 7}, shared);
+    box("Other material", {0, 2, 8}, other);
+    box("By the lamp", {0, -2, 9}, shared);
+    SceneObject& lamp = SceneObject::Create("Lamp");
+    lamp.GetTransform().SetPosition({0, -2, 10});
+    lamp.AddComponent<Light>().range = 1;
+    stage.Frames(1);
+    engine::RenderScene scene;
+    scene.Gather();
+    engine::DrawQueue queue;
+    queue.Cull(scene, camera, camera.ProjectionMatrix(4.0f / 3.0f) * camera.ViewMatrix(), Vec3(0.0f), false);
+    queue.Sort();
+    std::vector<std::pair<std::string, uint32_t>> drawn;
+    for (const engine::QueuedMesh& queued : queue.Opaque())
+        drawn.emplace_back(queued.draw->filter->Owner().name, queued.copies);
+    using Drawn = std::vector<std::pair<std::string, uint32_t>>;
+    EXPECT_EQ(drawn, (Drawn{{"Copy 1", 3}, {"Copy 2", 0}, {"Copy 3", 0}, {"Other material", 1}, {"By the lamp", 1}}));
+}
+
 TEST(DrawQueue, ASplattedPartFetchesOnlyTheLayersItShows) {
     engine::Material material;
     material.splatTextures[0] = engine::Texture::White();
@@ -815,6 +847,34 @@ TEST_F(RenderImage, SplattedPartsShowTheirOwnLayersAndMixWhereTheyBlend) {
     EXPECT_TRUE(middle.r > 110 && middle.r < 145 && middle.g > 110 && middle.g < 145 && middle.b < 15)
         << middle.r << "," << middle.g << "," << middle.b;
     EXPECT_TRUE(right.b > 240 && right.r < 15 && right.g < 15) << right.r << "," << right.g << "," << right.b;
+}
+
+TEST_F(RenderImage, CopiesOfOneMeshAreDrawnInOneCallEachInItsPlace) {
+    MakeCamera("Eye");
+    auto red = std::make_shared<engine::Material>();
+    red->color = {1, 0, 0, 1};
+    red->unlit = true;
+    // Three boxes 2 m apart, 0.4, 0.8 and 1.2 m tall, their fronts 3.5 m away.
+    auto tall = [](int copy) { return 0.8f + 0.4f * static_cast<float>(copy); };
+    for (int copy = -1; copy <= 1; ++copy) {
+        SceneObject& box = SceneObject::Create("Box");
+        box.GetTransform().SetPosition({2.0f * static_cast<float>(copy), 0, 4});
+        box.GetTransform().SetLocalScale({1.2f, tall(copy), 1.0f});
+        box.AddComponent<MeshFilter>().SetSharedMesh(engine::BuiltinMesh("Box"));
+        box.AddComponent<MeshRenderer>().SetSharedMaterial(red);
+    }
+    Draw();
+    EXPECT_EQ(s_renderer->LastFrame().meshesDrawn, 3);
+    EXPECT_EQ(s_renderer->LastFrame().drawCalls, 1);
+    const float pixelsPerMetre = (kHeight / 2.0f) / (std::tan(glm::radians(30.0f)) * 3.5f);
+    for (int copy = -1; copy <= 1; ++copy) {
+        SCOPED_TRACE(copy);
+        const int x = kWidth / 2 + static_cast<int>(std::lround(2.0f * static_cast<float>(copy) * pixelsPerMetre));
+        const float top = tall(copy) * 0.5f * pixelsPerMetre;
+        EXPECT_TRUE(IsRed(Pixel(x, kHeight / 2)));
+        EXPECT_TRUE(IsRed(Pixel(x, kHeight / 2 - static_cast<int>(top - 1.5f))));
+        EXPECT_TRUE(IsSky(Pixel(x, kHeight / 2 - static_cast<int>(top + 2.0f))));
+    }
 }
 
 TEST_F(RenderImage, ParticlesFaceTheCameraInBothBlendModes) {

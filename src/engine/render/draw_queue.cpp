@@ -86,6 +86,9 @@ void DrawQueue::Cull(const RenderScene& scene, const Camera& camera, const Mat4&
         if (const float reach = draw.material->drawDistance + draw.radius;
             draw.material->drawDistance > 0.0f && distance > reach * reach)
             continue;
+        if (const float pixels = draw.radius * m_pixelScale;
+            m_pixelScale > 0.0f && pixels * pixels < kSmallestPixels * kSmallestPixels * distance)
+            continue;  // less than a pixel or so on screen
         const std::vector<Mesh::Part>& parts = draw.filter->SharedMesh()->Parts();
         if (parts.size() == 1) {
             Queue(draw, parts[0], draw.center, draw.radius, distance, fog);

@@ -1,7 +1,7 @@
 #pragma once
 // The meshes one camera draws in a frame, in the order they are drawn. Culling keeps
 // what the camera's layer mask sees, whose bounding sphere touches its frustum and that
-// lies within its material's draw distance, and picks each mesh's shader variant (the
+// lies within its material's draw distance and is not too small to see, and picks each mesh's shader variant (the
 // features its material uses, the point-light loop only where a lamp reaches it). A
 // mesh made of parts (a terrain chunk) is culled part by part, each part with the
 // splat layers it shows and the lamps that reach it; neighbouring parts that come out
@@ -60,6 +60,12 @@ public:
     /// Replaces the lists with `scene`'s meshes that the camera at `eye` with this
     /// view-projection would draw.
     void Cull(const RenderScene& scene, const Camera& camera, const Mat4& viewProjection, const Vec3& eye, bool fog);
+    /// Pixels a metre spans one metre from the eye (half the viewport's height over the
+    /// tangent of half the field of view): meshes whose bounding sphere would cover less
+    /// than kSmallestPixels of radius on screen are left out, so far small props and
+    /// soldiers cost nothing. 0 (the default): none is too small.
+    void SetPixelScale(float pixelsPerMetreAtOneMetre) { m_pixelScale = pixelsPerMetreAtOneMetre; }
+    static constexpr float kSmallestPixels = 0.75f;
     void Sort();
 
     const std::vector<QueuedMesh>& Opaque() const { return m_opaque; }
@@ -78,6 +84,7 @@ private:
 
     std::vector<QueuedMesh> m_opaque, m_blended;
     engine::Frustum m_frustum;
+    float m_pixelScale = 0.0f;
     LocalLights m_lights;
     mutable std::vector<std::pair<float, size_t>> m_byDistance;
 };

@@ -11,9 +11,6 @@ uint64_t NextMeshId() {
     return next.fetch_add(1);
 }
 
-// A channel counts from half a step of the 8-bit colour the GPU copy keeps.
-constexpr float kChannelPresent = 0.5f / 255.0f;
-
 Mesh::Part PartOf(const MeshData& data, MeshSection section) {
     Mesh::Part part{section, {}, data.colors.empty() ? 7u : 0u};
     const uint32_t end = section.firstIndex + section.indexCount;
@@ -23,10 +20,7 @@ Mesh::Part PartOf(const MeshData& data, MeshSection section) {
         if (i == section.firstIndex) part.bounds = {p, p};
         part.bounds.min = glm::min(part.bounds.min, p);
         part.bounds.max = glm::max(part.bounds.max, p);
-        if (data.colors.empty()) continue;
-        const Color& c = data.colors[vertex];
-        part.channels |= (c.r > kChannelPresent ? 1u : 0u) | (c.g > kChannelPresent ? 2u : 0u) |
-                         (c.b > kChannelPresent ? 4u : 0u);
+        if (!data.colors.empty()) part.channels |= ShownChannels(data.colors[vertex]);
     }
     return part;
 }

@@ -57,6 +57,11 @@ Status CompleteMeshData(MeshData& data) {
     return {};
 }
 
+unsigned ShownChannels(const Color& color) {
+    constexpr float kPresent = 0.5f / 255.0f;  // rounds to a byte above zero
+    return (color.r > kPresent ? 1u : 0u) | (color.g > kPresent ? 2u : 0u) | (color.b > kPresent ? 4u : 0u);
+}
+
 MeshBounds ComputeBounds(const MeshData& data) {
     if (data.positions.empty()) return {};
     MeshBounds bounds{data.positions[0], data.positions[0]};

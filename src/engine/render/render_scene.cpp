@@ -58,10 +58,10 @@ void RenderScene::Gather() {
         const SceneObject& object = system.Owner();
         const ParticleRenderer* look = object.GetComponent<ParticleRenderer>();
         const bool useLook = look && look->Enabled();
+        const Mat4 toWorld = system.simulateInWorldSpace ? Mat4(1.0f) : object.GetTransform().LocalToWorld();
         m_particles.push_back({&system, useLook ? look->blend : ParticleBlend::Alpha,
-                               useLook && look->texture ? &look->texture : nullptr,
-                               system.simulateInWorldSpace ? Mat4(1.0f) : object.GetTransform().LocalToWorld(),
-                               object.layer});
+                               useLook && look->texture ? &look->texture : nullptr, toWorld, object.layer,
+                               MaxScale(toWorld)});
     });
     m_settings = RenderSettings::Active();
     // Insertion sort: stable, allocation-free, and there are only a few cameras.

@@ -44,6 +44,8 @@ struct ParticleDraw {
     /// Local particle positions to world (identity for world-space systems).
     Mat4 toWorld;
     int layer;
+    /// The largest axis scale of `toWorld`.
+    float scale;
 };
 
 class RenderScene {

@@ -272,6 +272,7 @@ void Renderer::DrawFrame() {
     const int worldWidth = std::max(1, static_cast<int>(std::lround(width * m_renderScale)));
     const int worldHeight = std::max(1, static_cast<int>(std::lround(height * m_renderScale)));
     const bool scaled = (worldWidth < width || worldHeight < height) && BindWorldTarget(worldWidth, worldHeight);
+    m_viewportHeight = scaled ? worldHeight : height;
     if (!scaled) glViewport(0, 0, width, height);
     glDisable(GL_SCISSOR_TEST);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -343,6 +344,8 @@ void Renderer::ReleaseWorldTarget() {
 }
 
 void Renderer::RenderCamera(const Camera& camera, const RenderSettings& settings, float aspect) {
+    const float halfFov = glm::radians(std::clamp(camera.fieldOfView, 1e-3f, 179.0f)) * 0.5f;
+    m_queue.SetPixelScale(static_cast<float>(m_viewportHeight) * 0.5f / std::tan(halfFov));
     const Mat4 view = camera.ViewMatrix();
     const Mat4 viewProjection = camera.ProjectionMatrix(aspect) * view;
     const Vec3 eye = camera.GetTransform().Position();
@@ -584,11 +587,9 @@ void Renderer::DrawParticles(const Camera& camera, const Mat4& view, const Mat4&
         const auto& particles = system.system->Particles();
         if (particles.empty() || !camera.SeesLayer(system.layer)) continue;
         const ParticleSystem::Box& box = system.system->Bounds();
-        const float scale = std::max({glm::length(Vec3(system.toWorld[0])), glm::length(Vec3(system.toWorld[1])),
-                                      glm::length(Vec3(system.toWorld[2]))});
         const Vec3 boxCenter = (box.min + box.max) * 0.5f;
         if (!box.Empty() && !m_queue.Frustum().Touches(Vec3(system.toWorld * Vec4(boxCenter, 1.0f)),
-                                       glm::length(box.max - boxCenter) * scale))
+                                                       glm::length(box.max - boxCenter) * system.scale))
             continue;  // the whole system is out of view
         const bool additive = system.blend == ParticleBlend::Additive;
 

@@ -194,6 +194,7 @@ private:
     unsigned int m_quadIndices = 0;
     unsigned int m_instanceBuffer = 0;
     float m_renderScale = 1.0f;
+    int m_viewportHeight = 0;  // of the world in this frame, pixels
     unsigned int m_worldFramebuffer = 0, m_worldColor = 0, m_worldDepth = 0;
     int m_worldWidth = 0, m_worldHeight = 0;
     bool m_worldTargetFailed = false;

@@ -158,19 +158,15 @@ void Terrain::AddDrawnCells(MeshData& data, int cellsX, int cellsZ) {
     const int blocksX = (cellsX + kBlockCells - 1) / kBlockCells, blocksZ = (cellsZ + kBlockCells - 1) / kBlockCells;
     const int blockCount = blocksX * blocksZ;
     const int width = cellsX + 1;
-    auto layersOf = [&data](int vertex) {
-        const Color& c = data.colors[static_cast<size_t>(vertex)];
-        constexpr float kPresent = 0.5f / 255.0f;  // a byte of the GPU's copy above zero
-        return (c.r > kPresent ? 1 : 0) | (c.g > kPresent ? 2 : 0) | (c.b > kPresent ? 4 : 0);
-    };
+    auto layersOf = [&data](int vertex) { return ShownChannels(data.colors[static_cast<size_t>(vertex)]); };
     std::vector<std::vector<uint32_t>> parts(static_cast<size_t>(8 * blockCount));
     for (int z = 0; z < cellsZ; ++z)
         for (int x = 0; x < cellsX; ++x) {
             const int a = z * width + x, b = a + 1;
             const int d = a + width, c = d + 1;
-            const int layers = layersOf(a) | layersOf(b) | layersOf(c) | layersOf(d);
+            const unsigned layers = layersOf(a) | layersOf(b) | layersOf(c) | layersOf(d);
             const int block = (z / kBlockCells) * blocksX + x / kBlockCells;
-            std::vector<uint32_t>& part = parts[static_cast<size_t>(layers * blockCount + block)];
+            std::vector<uint32_t>& part = parts[layers * static_cast<size_t>(blockCount) + static_cast<size_t>(block)];
             for (int index : {a, c, b, a, d, c}) part.push_back(static_cast<uint32_t>(index));
         }
     for (const std::vector<uint32_t>& part : parts) {

@@ -546,6 +546,31 @@ TEST(DrawQueue, WholeCopiesOfOneMeshAndMaterialWithoutLampsAreMarkedToDrawAsOne)
     EXPECT_EQ(drawn, (Drawn{{"Copy 1", 3}, {"Copy 2", 0}, {"Copy 3", 0}, {"Other material", 1}, {"By the lamp", 1}}));
 }
 
+TEST(DrawQueue, MeshesTooSmallToSeeAreLeftOutByTheirSizeOnScreen) {
+    test::Stage stage;
+    Camera& camera = MakeCamera("Eye");
+    MakeMesh("Box at 100 m", "Box", {0, 0, 100}, {1, 0, 0, 1});  // 0.87 m across 100 m: 0.87 px
+    MakeMesh("Box at 130 m", "Box", {0, 0, 130}, {1, 0, 0, 1});  // 0.67 px
+    MakeMesh("Big box at 130 m", "Box", {3, 0, 130}, {1, 0, 0, 1}, true, Vec3(2.0f));
+    stage.Frames(1);
+    engine::RenderScene scene;
+    scene.Gather();
+    struct Case {
+        float pixelScale;
+        std::vector<std::string> kept;
+    };
+    for (const Case& c : {Case{0.0f, {"Box at 100 m", "Box at 130 m", "Big box at 130 m"}},
+                          Case{100.0f, {"Box at 100 m", "Big box at 130 m"}}}) {
+        SCOPED_TRACE(c.pixelScale);
+        engine::DrawQueue queue;
+        queue.SetPixelScale(c.pixelScale);
+        queue.Cull(scene, camera, camera.ProjectionMatrix(4.0f / 3.0f) * camera.ViewMatrix(), Vec3(0.0f), false);
+        std::vector<std::string> kept;
+        for (const engine::QueuedMesh& queued : queue.Opaque()) kept.push_back(queued.draw->filter->Owner().name);
+        EXPECT_EQ(kept, c.kept);
+    }
+}
+
 TEST(DrawQueue, ASplattedPartFetchesOnlyTheLayersItShows) {
     engine::Material material;
     material.splatTextures[0] = engine::Texture::White();

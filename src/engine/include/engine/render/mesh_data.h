@@ -41,6 +41,10 @@ std::string MeshDataProblem(const MeshData& data);
 /// coordinates, after checking the data.
 Status CompleteMeshData(MeshData& data);
 
+/// The channels of a vertex colour above zero in the GPU's 8-bit copy (bit 0 red,
+/// 1 green, 2 blue): the splat layers it shows.
+unsigned ShownChannels(const Color& color);
+
 /// Axis-aligned bounds of the positions (zero at the origin when there are none).
 struct MeshBounds {
     Vec3 min{0.0f};

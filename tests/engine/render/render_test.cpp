@@ -403,6 +403,17 @@ TEST(RenderScene, GathersCamerasByDepthTheFirstSunAndTheNearestLights) {
     EXPECT_EQ(std::find(reaching.begin(), reaching.end(), &shortReach), reaching.end());
 }
 
+namespace {
+
+/// Gathers the scene and queues what a camera at the origin (4:3) draws, in order.
+void CullAndSort(const Camera& camera, engine::RenderScene& scene, engine::DrawQueue& queue) {
+    scene.Gather();
+    queue.Cull(scene, camera, camera.ProjectionMatrix(4.0f / 3.0f) * camera.ViewMatrix(), Vec3(0.0f), false);
+    queue.Sort();
+}
+
+}  // namespace
+
 TEST(DrawQueue, KeepsWhatTheCameraSeesGroupedByVariantNearestFirstAndBlendedFarthestFirst) {
     test::Stage stage;
     Camera& camera = MakeCamera("Eye");
@@ -423,10 +434,8 @@ TEST(DrawQueue, KeepsWhatTheCameraSeesGroupedByVariantNearestFirstAndBlendedFart
     lamp.AddComponent<Light>().range = 2;
     stage.Frames(1);
     engine::RenderScene scene;
-    scene.Gather();
     engine::DrawQueue queue;
-    queue.Cull(scene, camera, camera.ProjectionMatrix(4.0f / 3.0f) * camera.ViewMatrix(), Vec3(0.0f), false);
-    queue.Sort();
+    CullAndSort(camera, scene, queue);
     auto names = [](const std::vector<engine::QueuedMesh>& list) {
         std::vector<std::string> out;
         for (const engine::QueuedMesh& queued : list) out.push_back(queued.draw->filter->Owner().name);
@@ -439,6 +448,8 @@ TEST(DrawQueue, KeepsWhatTheCameraSeesGroupedByVariantNearestFirstAndBlendedFart
                                             queue.Opaque()[3].variant};
     EXPECT_EQ(variants, (std::vector<unsigned>{0u, kMeshLit, kMeshLit | kMeshPointLights}));
 }
+
+namespace {
 
 /// Quads on the ground (y = 0), each one section: x from `left` to `left` + 2, z 10 to
 /// 12, all vertices of a quad with the colour given.
@@ -456,6 +467,8 @@ std::shared_ptr<const engine::Mesh> GroundQuads(const std::vector<std::pair<floa
     auto mesh = engine::Mesh::FromData(std::move(data), "ground");
     return std::make_shared<const engine::Mesh>(std::move(mesh.Value()));
 }
+
+}  // namespace
 
 TEST(MeshData, PartsCarryTheirBoundsAndTheColourChannelsTheyShow) {
     const Color red{1, 0, 0, 1}, faint{0.999f, 0.001f, 0, 1}, mixed{0.5f, 0, 0.5f, 1};
@@ -493,10 +506,8 @@ TEST(DrawQueue, PartsAreCulledAndLitOnTheirOwnAndAlikeNeighboursDrawnAsOne) {
     stage.Frames(1);
 
     engine::RenderScene scene;
-    scene.Gather();
     engine::DrawQueue queue;
-    queue.Cull(scene, camera, camera.ProjectionMatrix(4.0f / 3.0f) * camera.ViewMatrix(), Vec3(0.0f), false);
-    queue.Sort();
+    CullAndSort(camera, scene, queue);
     ASSERT_EQ(queue.Lights().size(), 1u);
     EXPECT_EQ(queue.Lights()[0].light, lamp.GetComponent<Light>());
 
@@ -535,10 +546,8 @@ TEST(DrawQueue, WholeCopiesOfOneMeshAndMaterialWithoutLampsAreMarkedToDrawAsOne)
     lamp.AddComponent<Light>().range = 1;
     stage.Frames(1);
     engine::RenderScene scene;
-    scene.Gather();
     engine::DrawQueue queue;
-    queue.Cull(scene, camera, camera.ProjectionMatrix(4.0f / 3.0f) * camera.ViewMatrix(), Vec3(0.0f), false);
-    queue.Sort();
+    CullAndSort(camera, scene, queue);
     std::vector<std::pair<std::string, uint32_t>> drawn;
     for (const engine::QueuedMesh& queued : queue.Opaque())
         drawn.emplace_back(queued.draw->filter->Owner().name, queued.copies);

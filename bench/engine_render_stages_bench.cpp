@@ -1,8 +1,9 @@
 // The renderer's CPU stages, headless, on a scene of 2,000 boxes of four colours in a
-// 100 m square with 8 lamps and a sun, seen by one camera that sees three quarters of
-// them: gathering the draws from the per-type lists, culling them for the camera
-// (layer, frustum, draw distance, shader variant and lamps in reach) and sorting them
-// into drawing order. Submitting and rasterising is RenderFrame1280x720.
+// 100 m square on a 260 m terrain of 5 × 5 chunks (each drawn in blocks by layer), with
+// 8 lamps and a sun, seen by one camera that sees three quarters of the boxes:
+// gathering the draws from the per-type lists, culling them for the camera (layer,
+// frustum, draw distance, shader variant, the chunks' parts and lamps in reach) and
+// sorting them into drawing order. Submitting and rasterising is RenderFrame1280x720.
 
 #include <benchmark/benchmark.h>
 
@@ -16,6 +17,7 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/primitives.h"
 #include "engine/render/render_scene.h"
+#include "engine/terrain/terrain.h"
 #include "platform/engine.h"
 
 namespace {
@@ -40,6 +42,13 @@ struct StageScene {
             lamp.GetTransform().SetPosition({-40.0f + 11.0f * static_cast<float>(i), 3, 0});
             lamp.AddComponent<engine::Light>().range = 12;
         }
+        SceneObject& ground = SceneObject::Create("Ground");
+        ground.SetActive(false);
+        engine::Terrain& terrain = ground.AddComponent<engine::Terrain>();
+        terrain.size = 260;
+        terrain.resolution = 131;
+        terrain.chunks = 5;
+        ground.SetActive(true);
         const auto box = engine::BuiltinMesh("Box");
         const engine::Color colors[4] = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}, {1, 1, 1, 1}};
         for (int x = 0; x < kSide; ++x)
@@ -76,6 +85,7 @@ void CullDraws(benchmark::State& state) {
         benchmark::DoNotOptimize(queue.Opaque().data());
     }
     state.counters["kept"] = static_cast<double>(queue.Opaque().size());
+    state.counters["lamps"] = static_cast<double>(queue.Lights().size());
 }
 BENCHMARK(CullDraws)->Unit(benchmark::kMicrosecond);
 

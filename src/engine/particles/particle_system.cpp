@@ -100,7 +100,17 @@ void ParticleSystem::Stop(StopMode mode) {
     if (mode == StopMode::StopEmittingAndClear) Clear();
 }
 
-void ParticleSystem::Clear() { m_particles.clear(); }
+void ParticleSystem::Clear() {
+    m_particles.clear();
+    m_bounds = {};
+}
+
+void ParticleSystem::Enclose(const Particle& particle) {
+    const Vec3 half(std::abs(particle.size) * 0.5f);
+    if (m_bounds.Empty()) m_bounds = {particle.position - half, particle.position + half};
+    m_bounds.min = glm::min(m_bounds.min, particle.position - half);
+    m_bounds.max = glm::max(m_bounds.max, particle.position + half);
+}
 
 void ParticleSystem::Emit(int count) {
     Reserve();
@@ -137,9 +147,11 @@ void ParticleSystem::Simulate(float deltaTime) {
     // Asked only when used: the physics world of the engine is made on first use.
     if (gravityModifier != 0.0f && std::isfinite(gravityModifier)) gravity = Physics::Gravity() * gravityModifier;
     if (!simulateInWorldSpace) gravity = GetTransform().InverseTransformDirection(gravity);
+    m_bounds = {};
     for (Particle& particle : m_particles) {
         particle.velocity += gravity * deltaTime;
         particle.position += particle.velocity * deltaTime;
+        Enclose(particle);
     }
 }
 
@@ -192,6 +204,7 @@ void ParticleSystem::EmitOne() {
     }
     const float speed = std::isfinite(startSpeed) ? startSpeed : 0.0f;
     m_particles.push_back({position, direction * speed, 0.0f, startLifetime, startSize, startColor});
+    Enclose(m_particles.back());
 }
 
 void ParticleSystem::OnListed(ComponentLists& lists, bool listed) { m_listed.Set(lists.Of<ParticleSystem>(), *this, listed); }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "engine/lights/light.h"
 #include "engine/render/camera.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
@@ -13,38 +14,55 @@
 namespace engine {
 namespace {
 
-struct Frustum {
-    std::array<Vec4, 6> planes;
-
-    explicit Frustum(const Mat4& m) {
-        // Rows of the view-projection matrix (glm is column-major: m[column][row]).
-        auto row = [&m](int r) { return Vec4(m[0][r], m[1][r], m[2][r], m[3][r]); };
-        planes = {row(3) + row(0), row(3) - row(0), row(3) + row(1), row(3) - row(1), row(3) + row(2), row(3) - row(2)};
-        for (Vec4& plane : planes) {
-            const float length = glm::length(Vec3(plane));
-            if (length > 0.0f) plane /= length;
-        }
-    }
-    bool Touches(const Vec3& center, float radius) const {
-        for (const Vec4& plane : planes)
-            if (glm::dot(Vec3(plane), center) + plane.w < -radius) return false;
-        return true;
-    }
-};
-
-// The sort key: variant in the top 6 bits, then 26 bits of texture id, then the mesh id.
+// The sort key: variant in the top 9 bits, then 23 bits of texture id, then the mesh id.
 uint64_t OrderOf(unsigned variant, const MeshDraw& draw) {
     const Texture* texture = draw.material->mainTexture.Get();
-    const uint64_t textureId = texture ? texture->Id() & 0x3ffffffu : 0u;
-    return (uint64_t{variant} << 58) | (textureId << 32) | (draw.filter->SharedMesh()->Id() & 0xffffffffu);
+    const uint64_t textureId = texture ? texture->Id() & 0x7fffffu : 0u;
+    return (uint64_t{variant} << 55) | (textureId << 32) | (draw.filter->SharedMesh()->Id() & 0xffffffffu);
+}
+
+// Grows the sphere (center, radius) to hold the other one too.
+void EncloseSphere(Vec3& center, float& radius, Vec3 otherCenter, float otherRadius) {
+    const float apart = glm::length(otherCenter - center);
+    if (apart + otherRadius <= radius) return;
+    if (apart + radius <= otherRadius) {
+        center = otherCenter;
+        radius = otherRadius;
+        return;
+    }
+    const float grown = (apart + radius + otherRadius) * 0.5f;
+    center += (otherCenter - center) * ((grown - radius) / apart);
+    radius = grown;
 }
 
 }  // namespace
 
-unsigned MeshVariantOf(const Material& material, bool pointLights, bool fog) {
+Frustum::Frustum(const Mat4& m) {
+    // Rows of the view-projection matrix (glm is column-major: m[column][row]).
+    auto row = [&m](int r) { return Vec4(m[0][r], m[1][r], m[2][r], m[3][r]); };
+    planes = {row(3) + row(0), row(3) - row(0), row(3) + row(1), row(3) - row(1), row(3) + row(2), row(3) - row(2)};
+    for (Vec4& plane : planes) {
+        const float length = glm::length(Vec3(plane));
+        if (length > 0.0f) plane /= length;
+    }
+}
+
+bool Frustum::Touches(const Vec3& center, float radius) const {
+    for (const Vec4& plane : planes)
+        if (glm::dot(Vec3(plane), center) + plane.w < -radius) return false;
+    return true;
+}
+
+unsigned MeshVariantOf(const Material& material, bool pointLights, bool fog, unsigned channels) {
     unsigned variant = 0;
-    if (material.IsSplatted()) variant |= shaders::kMeshSplat;
-    else if (material.mainTexture) variant |= shaders::kMeshTextured;
+    if (material.IsSplatted()) {
+        variant |= shaders::kMeshSplat;
+        // A part that shows no layer at all (black weights) keeps all three.
+        const unsigned layers = (channels & 7u) ? channels & 7u : 7u;
+        variant |= layers * shaders::kMeshLayer0;
+    } else if (material.mainTexture) {
+        variant |= shaders::kMeshTextured;
+    }
     if (material.detailTexture) variant |= shaders::kMeshDetail;
     if (!material.unlit) variant |= shaders::kMeshLit | (pointLights ? shaders::kMeshPointLights : 0u);
     if (fog) variant |= shaders::kMeshFog;
@@ -53,9 +71,14 @@ unsigned MeshVariantOf(const Material& material, bool pointLights, bool fog) {
 
 void DrawQueue::Cull(const RenderScene& scene, const Camera& camera, const Mat4& viewProjection, const Vec3& eye,
                      bool fog) {
-    const Frustum frustum(viewProjection);
+    m_frustum = engine::Frustum(viewProjection);
+    const engine::Frustum& frustum = m_frustum;
     m_opaque.clear();
     m_blended.clear();
+    m_lights.clear();
+    for (const RenderScene::LocalLight& local : scene.LocalLights())
+        if (frustum.Touches(local.position, std::max(local.light->range, 0.0f))) m_lights.push_back(local);
+
     for (const MeshDraw& draw : scene.Meshes()) {
         if (!camera.SeesLayer(draw.layer) || !frustum.Touches(draw.center, draw.radius)) continue;
         const Vec3 offset = draw.center - eye;
@@ -63,10 +86,46 @@ void DrawQueue::Cull(const RenderScene& scene, const Camera& camera, const Mat4&
         if (const float reach = draw.material->drawDistance + draw.radius;
             draw.material->drawDistance > 0.0f && distance > reach * reach)
             continue;
-        const unsigned variant = MeshVariantOf(*draw.material, scene.AnyLightReaches(draw.center, draw.radius), fog);
-        if (draw.material->IsTransparent()) m_blended.push_back({&draw, distance, 0, variant});
-        else m_opaque.push_back({&draw, distance, OrderOf(variant, draw), variant});
+        if (const float pixels = draw.radius * m_pixelScale;
+            m_pixelScale > 0.0f && pixels * pixels < kSmallestPixels * kSmallestPixels * distance)
+            continue;  // less than a pixel or so on screen
+        const std::vector<Mesh::Part>& parts = draw.filter->SharedMesh()->Parts();
+        if (parts.size() == 1) {
+            Queue(draw, parts[0], draw.center, draw.radius, distance, fog);
+            continue;
+        }
+        for (const Mesh::Part& part : parts) {
+            const Vec3 center = Vec3(draw.model * Vec4(part.bounds.Center(), 1.0f));
+            const float radius = glm::length(part.bounds.Extents()) * draw.scale;
+            if (!frustum.Touches(center, radius)) continue;
+            const Vec3 toPart = center - eye;
+            Queue(draw, part, center, radius, glm::dot(toPart, toPart), fog);
+        }
     }
+}
+
+void DrawQueue::Queue(const MeshDraw& draw, const Mesh::Part& part, Vec3 center, float radius, float distance,
+                      bool fog) {
+    const bool lit = AnyLightReaches(m_lights, center, radius);
+    const unsigned variant = MeshVariantOf(*draw.material, lit, fog, part.channels);
+    std::vector<QueuedMesh>& list = draw.material->IsTransparent() ? m_blended : m_opaque;
+    if (!list.empty() && !lit) {
+        // The next run of the same mesh, drawn alike: one draw call for both.
+        QueuedMesh& last = list.back();
+        if (last.draw == &draw && last.variant == variant &&
+            last.section.firstIndex + last.section.indexCount == part.section.firstIndex) {
+            last.section.indexCount += part.section.indexCount;
+            last.key = std::min(last.key, distance);
+            EncloseSphere(last.center, last.radius, center, radius);
+            return;
+        }
+    }
+    const uint64_t order = draw.material->IsTransparent() ? 0 : OrderOf(variant, draw);
+    list.push_back({&draw, distance, order, variant, part.section, center, radius});
+}
+
+void DrawQueue::LightsReaching(Vec3 center, float radius, std::vector<const Light*>& out) const {
+    engine::LightsReaching(m_lights, center, radius, m_byDistance, out);
 }
 
 void DrawQueue::Sort() {
@@ -74,6 +133,24 @@ void DrawQueue::Sort() {
         return a.order < b.order || (a.order == b.order && a.key < b.key);
     });
     std::sort(m_blended.begin(), m_blended.end(), [](const QueuedMesh& a, const QueuedMesh& b) { return a.key > b.key; });
+    MarkCopies();
+}
+
+void DrawQueue::MarkCopies() {
+    auto instanceable = [](const QueuedMesh& queued) {
+        return !(queued.variant & shaders::kMeshPointLights) && queued.section.firstIndex == 0 &&
+               queued.section.indexCount == queued.draw->filter->SharedMesh()->Data().indices.size();
+    };
+    for (size_t first = 0; first < m_opaque.size();) {
+        QueuedMesh& head = m_opaque[first];
+        size_t end = first + 1;
+        if (instanceable(head))
+            while (end < m_opaque.size() && m_opaque[end].order == head.order &&
+                   m_opaque[end].draw->material == head.draw->material && instanceable(m_opaque[end]))
+                m_opaque[end++].copies = 0;
+        head.copies = static_cast<uint32_t>(end - first);
+        first = end;
+    }
 }
 
 }  // namespace engine

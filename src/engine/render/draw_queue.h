@@ -1,48 +1,92 @@
 #pragma once
 // The meshes one camera draws in a frame, in the order they are drawn. Culling keeps
 // what the camera's layer mask sees, whose bounding sphere touches its frustum and that
-// lies within its material's draw distance, and picks each mesh's shader variant (the
-// features its material uses, the point-light loop only where a lamp reaches it).
+// lies within its material's draw distance and is not too small to see, and picks each mesh's shader variant (the
+// features its material uses, the point-light loop only where a lamp reaches it). A
+// mesh made of parts (a terrain chunk) is culled part by part, each part with the
+// splat layers it shows and the lamps that reach it; neighbouring parts that come out
+// alike are drawn as one. Lamps whose reach misses the frustum are left out.
 // Sorting groups opaque meshes by variant, texture and mesh, so the renderer changes
 // state as seldom as it can, nearest first within a group so the depth test rejects
-// hidden pixels before they are shaded; blended meshes go farthest first. The lists
+// hidden pixels before they are shaded; blended meshes go farthest first. Whole copies
+// of one mesh with one material and no lamp on them, next to each other after sorting,
+// are marked to be drawn in one instanced call. The lists
 // keep their storage from frame to frame; entries point into the RenderScene and are
 // valid as long as its gathering is.
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
 #include "engine/math/types.h"
+#include "engine/render/mesh.h"
 #include "engine/render/render_scene.h"
 
 namespace engine {
 
 class Camera;
+class Light;
 class Material;
+
+/// The six planes of a view-projection, normals inward.
+struct Frustum {
+    Frustum() = default;
+    explicit Frustum(const Mat4& viewProjection);
+    /// Whether a sphere lies at least partly inside.
+    bool Touches(const Vec3& center, float radius) const;
+    std::array<Vec4, 6> planes{};
+};
 
 struct QueuedMesh {
     const MeshDraw* draw;
     float key;       // squared distance from the eye
     uint64_t order;  // shader variant, texture and mesh (opaque meshes)
     unsigned variant;
+    /// The triangles drawn and their world bounding sphere (the lamps that reach it).
+    MeshSection section;
+    Vec3 center;
+    float radius;
+    /// Opaque meshes after Sort: how many entries from this one on are copies drawn in
+    /// one instanced call (1: drawn alone; 0: drawn with an earlier entry).
+    uint32_t copies = 1;
 };
 
-/// The mesh shader variant (shaders::MeshFeature bits) a material is drawn with.
-unsigned MeshVariantOf(const Material& material, bool pointLights, bool fog);
+/// The mesh shader variant (shaders::MeshFeature bits) a material is drawn with; a
+/// splatted one fetches the layers whose channels (bit 0 red, 1 green, 2 blue) show.
+unsigned MeshVariantOf(const Material& material, bool pointLights, bool fog, unsigned channels = 7u);
 
 class DrawQueue {
 public:
     /// Replaces the lists with `scene`'s meshes that the camera at `eye` with this
     /// view-projection would draw.
     void Cull(const RenderScene& scene, const Camera& camera, const Mat4& viewProjection, const Vec3& eye, bool fog);
+    /// Pixels a metre spans one metre from the eye (half the viewport's height over the
+    /// tangent of half the field of view): meshes whose bounding sphere would cover less
+    /// than kSmallestPixels of radius on screen are left out, so far small props and
+    /// soldiers cost nothing. 0 (the default): none is too small.
+    void SetPixelScale(float pixelsPerMetreAtOneMetre) { m_pixelScale = pixelsPerMetreAtOneMetre; }
+    static constexpr float kSmallestPixels = 0.75f;
     void Sort();
 
     const std::vector<QueuedMesh>& Opaque() const { return m_opaque; }
     const std::vector<QueuedMesh>& Blended() const { return m_blended; }
     bool Empty() const { return m_opaque.empty() && m_blended.empty(); }
+    /// The frustum of the last Cull.
+    const engine::Frustum& Frustum() const { return m_frustum; }
+    /// The scene's point and spot lights whose reach touches the frustum.
+    const LocalLights& Lights() const { return m_lights; }
+    /// Of those, the ones that reach a sphere, nearest first (at most kMaxPointLights).
+    void LightsReaching(Vec3 center, float radius, std::vector<const Light*>& out) const;
 
 private:
+    void Queue(const MeshDraw& draw, const Mesh::Part& part, Vec3 center, float radius, float distance, bool fog);
+    void MarkCopies();
+
     std::vector<QueuedMesh> m_opaque, m_blended;
+    engine::Frustum m_frustum;
+    float m_pixelScale = 0.0f;
+    LocalLights m_lights;
+    mutable std::vector<std::pair<float, size_t>> m_byDistance;
 };
 
 }  // namespace engine

@@ -11,21 +11,50 @@ uint64_t NextMeshId() {
     return next.fetch_add(1);
 }
 
+Mesh::Part PartOf(const MeshData& data, MeshSection section) {
+    Mesh::Part part{section, {}, data.colors.empty() ? 7u : 0u};
+    const uint32_t end = section.firstIndex + section.indexCount;
+    for (uint32_t i = section.firstIndex; i < end; ++i) {
+        const uint32_t vertex = data.indices[i];
+        const Vec3& p = data.positions[vertex];
+        if (i == section.firstIndex) part.bounds = {p, p};
+        part.bounds.min = glm::min(part.bounds.min, p);
+        part.bounds.max = glm::max(part.bounds.max, p);
+        if (!data.colors.empty()) part.channels |= ShownChannels(data.colors[vertex]);
+    }
+    return part;
+}
+
+std::vector<Mesh::Part> PartsOf(const MeshData& data, const MeshBounds& bounds) {
+    std::vector<Mesh::Part> parts;
+    if (data.sections.empty()) {
+        if (data.indices.empty()) return parts;
+        parts.push_back(PartOf(data, {0, static_cast<uint32_t>(data.indices.size())}));
+        parts.back().bounds = bounds;
+        return parts;
+    }
+    for (const MeshSection& section : data.sections)
+        if (section.indexCount > 0) parts.push_back(PartOf(data, section));
+    return parts;
+}
+
 }  // namespace
 
 Mesh::Mesh() : m_id(NextMeshId()) {}
 
 Mesh::Mesh(const Mesh& other)
-    : name(other.name), m_data(other.m_data), m_bounds(other.m_bounds), m_id(NextMeshId()) {}
+    : name(other.name), m_data(other.m_data), m_bounds(other.m_bounds), m_parts(other.m_parts), m_id(NextMeshId()) {}
 
 Mesh::Mesh(Mesh&& other) noexcept
     : name(std::move(other.name)),
       m_data(std::move(other.m_data)),
       m_bounds(other.m_bounds),
+      m_parts(std::move(other.m_parts)),
       m_id(std::exchange(other.m_id, NextMeshId())),
       m_version(other.m_version) {
     other.m_data = {};
     other.m_bounds = {};
+    other.m_parts.clear();
 }
 
 Result<Mesh> Mesh::FromData(MeshData data, std::string meshName) {
@@ -39,6 +68,7 @@ Status Mesh::SetData(MeshData data) {
     if (Status status = CompleteMeshData(data); !status) return status;
     m_data = std::move(data);
     m_bounds = ComputeBounds(m_data);
+    m_parts = PartsOf(m_data, m_bounds);
     ++m_version;
     return {};
 }

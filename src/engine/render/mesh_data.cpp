@@ -16,6 +16,14 @@ std::string MeshDataProblem(const MeshData& data) {
     if (!data.colors.empty() && data.colors.size() != data.positions.size())
         return std::to_string(data.colors.size()) + " colours for " + std::to_string(data.positions.size()) +
                " positions";
+    for (size_t i = 0; i < data.sections.size(); ++i) {
+        const MeshSection& section = data.sections[i];
+        if (section.firstIndex % 3 != 0 || section.indexCount % 3 != 0 ||
+            uint64_t{section.firstIndex} + section.indexCount > data.indices.size())
+            return "section " + std::to_string(i) + " (indices " + std::to_string(section.firstIndex) + " + " +
+                   std::to_string(section.indexCount) + ") is not whole triangles within the " +
+                   std::to_string(data.indices.size()) + " indices";
+    }
     for (size_t i = 0; i < data.indices.size(); ++i)
         if (data.indices[i] >= data.positions.size())
             return "index " + std::to_string(i) + " is " + std::to_string(data.indices[i]) + ", past the " +
@@ -47,6 +55,11 @@ Status CompleteMeshData(MeshData& data) {
     }
     if (data.uvs.empty()) data.uvs.assign(data.positions.size(), Vec2(0.0f));
     return {};
+}
+
+unsigned ShownChannels(const Color& color) {
+    constexpr float kPresent = 0.5f / 255.0f;  // rounds to a byte above zero
+    return (color.r > kPresent ? 1u : 0u) | (color.g > kPresent ? 2u : 0u) | (color.b > kPresent ? 4u : 0u);
 }
 
 MeshBounds ComputeBounds(const MeshData& data) {

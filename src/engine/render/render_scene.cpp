@@ -41,8 +41,9 @@ void RenderScene::Gather() {
         const Mesh& mesh = *filter->SharedMesh();
         const Mat4 model = object.GetTransform().LocalToWorld();
         const MeshBounds& bounds = mesh.Bounds();
+        const float scale = MaxScale(model);
         m_meshes.push_back({filter, renderer.SharedMaterial().get(), model, Vec3(model * Vec4(bounds.Center(), 1.0f)),
-                            glm::length(bounds.Extents()) * MaxScale(model), object.layer});
+                            glm::length(bounds.Extents()) * scale, object.layer, scale});
     });
     lists.Of<Camera>().ForEach([this](Camera& camera) {
         if (!camera.IsPendingDestroy()) m_cameras.push_back(&camera);
@@ -57,10 +58,10 @@ void RenderScene::Gather() {
         const SceneObject& object = system.Owner();
         const ParticleRenderer* look = object.GetComponent<ParticleRenderer>();
         const bool useLook = look && look->Enabled();
+        const Mat4 toWorld = system.simulateInWorldSpace ? Mat4(1.0f) : object.GetTransform().LocalToWorld();
         m_particles.push_back({&system, useLook ? look->blend : ParticleBlend::Alpha,
-                               useLook && look->texture ? &look->texture : nullptr,
-                               system.simulateInWorldSpace ? Mat4(1.0f) : object.GetTransform().LocalToWorld(),
-                               object.layer});
+                               useLook && look->texture ? &look->texture : nullptr, toWorld, object.layer,
+                               MaxScale(toWorld)});
     });
     m_settings = RenderSettings::Active();
     // Insertion sort: stable, allocation-free, and there are only a few cameras.
@@ -69,8 +70,8 @@ void RenderScene::Gather() {
             std::swap(m_cameras[j - 1], m_cameras[j]);
 }
 
-bool RenderScene::AnyLightReaches(Vec3 center, float radius) const {
-    for (const LocalLight& local : m_localLights) {
+bool AnyLightReaches(const LocalLights& lights, Vec3 center, float radius) {
+    for (const RenderScene::LocalLight& local : lights) {
         const Vec3 offset = local.position - center;
         const float reach = std::max(local.light->range, 0.0f) + radius;
         if (glm::dot(offset, offset) < reach * reach) return true;
@@ -78,22 +79,31 @@ bool RenderScene::AnyLightReaches(Vec3 center, float radius) const {
     return false;
 }
 
-void RenderScene::LightsReaching(Vec3 center, float radius, std::vector<const Light*>& out) const {
+void LightsReaching(const LocalLights& lights, Vec3 center, float radius,
+                    std::vector<std::pair<float, size_t>>& byDistance, std::vector<const Light*>& out) {
     out.clear();
-    m_byDistance.clear();
-    for (size_t i = 0; i < m_localLights.size(); ++i) {
-        const Vec3 offset = m_localLights[i].position - center;
+    byDistance.clear();
+    for (size_t i = 0; i < lights.size(); ++i) {
+        const Vec3 offset = lights[i].position - center;
         const float squared = glm::dot(offset, offset);
-        const float reach = std::max(m_localLights[i].light->range, 0.0f) + radius;
-        if (squared < reach * reach) m_byDistance.push_back({squared, i});
+        const float reach = std::max(lights[i].light->range, 0.0f) + radius;
+        if (squared < reach * reach) byDistance.push_back({squared, i});
     }
-    const size_t count = std::min(m_byDistance.size(), static_cast<size_t>(kMaxPointLights));
-    if (m_byDistance.size() > count)
-        std::partial_sort(m_byDistance.begin(), m_byDistance.begin() + static_cast<std::ptrdiff_t>(count),
-                          m_byDistance.end(), [](const auto& a, const auto& b) {
+    const size_t count = std::min(byDistance.size(), static_cast<size_t>(RenderScene::kMaxPointLights));
+    if (byDistance.size() > count)
+        std::partial_sort(byDistance.begin(), byDistance.begin() + static_cast<std::ptrdiff_t>(count), byDistance.end(),
+                          [](const auto& a, const auto& b) {
                               return a.first < b.first || (a.first == b.first && a.second < b.second);
                           });
-    for (size_t i = 0; i < count; ++i) out.push_back(m_localLights[m_byDistance[i].second].light);
+    for (size_t i = 0; i < count; ++i) out.push_back(lights[byDistance[i].second].light);
+}
+
+bool RenderScene::AnyLightReaches(Vec3 center, float radius) const {
+    return engine::AnyLightReaches(m_localLights, center, radius);
+}
+
+void RenderScene::LightsReaching(Vec3 center, float radius, std::vector<const Light*>& out) const {
+    engine::LightsReaching(m_localLights, center, radius, m_byDistance, out);
 }
 
 }  // namespace engine

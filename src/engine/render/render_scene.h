@@ -33,6 +33,8 @@ struct MeshDraw {
     Vec3 center;
     float radius;
     int layer;
+    /// The largest axis scale of `model` (a part's radius in the world).
+    float scale;
 };
 
 struct ParticleDraw {
@@ -42,6 +44,8 @@ struct ParticleDraw {
     /// Local particle positions to world (identity for world-space systems).
     Mat4 toWorld;
     int layer;
+    /// The largest axis scale of `toWorld`.
+    float scale;
 };
 
 class RenderScene {
@@ -63,12 +67,9 @@ public:
         Vec3 position;
     };
     const std::vector<LocalLight>& LocalLights() const { return m_localLights; }
-    /// The local lights whose range reaches a sphere: all of them when there are at
-    /// most kMaxPointLights, else the kMaxPointLights nearest its centre, nearest first.
-    /// Ties keep hierarchy order.
+    /// The local lights whose range reaches a sphere (see the free function below).
     void LightsReaching(Vec3 center, float radius, std::vector<const Light*>& out) const;
-    /// Whether any local light's range reaches the sphere (surfaces no lamp reaches are
-    /// drawn without the point-light loop).
+    /// Whether any local light's range reaches the sphere.
     bool AnyLightReaches(Vec3 center, float radius) const;
     /// The first enabled RenderSettings, or nullptr (the defaults apply).
     const RenderSettings* Settings() const { return m_settings; }
@@ -78,9 +79,19 @@ private:
     std::vector<MeshDraw> m_meshes;
     std::vector<ParticleDraw> m_particles;
     std::vector<LocalLight> m_localLights;
-    mutable std::vector<std::pair<float, size_t>> m_byDistance;  // squared distance, index
+    mutable std::vector<std::pair<float, size_t>> m_byDistance;
     const Light* m_directional = nullptr;
     const RenderSettings* m_settings = nullptr;
 };
+
+using LocalLights = std::vector<RenderScene::LocalLight>;
+/// Of `lights`, those whose range reaches a sphere: all of them when there are at most
+/// kMaxPointLights, else the kMaxPointLights nearest its centre, nearest first. Ties keep
+/// the list's order. `byDistance` is scratch (squared distance, index).
+void LightsReaching(const LocalLights& lights, Vec3 center, float radius,
+                    std::vector<std::pair<float, size_t>>& byDistance, std::vector<const Light*>& out);
+/// Whether any of `lights` reaches the sphere (surfaces no lamp reaches are drawn
+/// without the point-light loop).
+bool AnyLightReaches(const LocalLights& lights, Vec3 center, float radius);
 
 }  // namespace engine

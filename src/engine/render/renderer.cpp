@@ -90,6 +90,7 @@ Status Renderer::Build() {
     m_gpu = std::make_unique<GpuResources>();
     glGenVertexArrays(1, &m_emptyVao);
 
+    glGenBuffers(1, &m_instanceBuffer);
     glGenVertexArrays(1, &m_streamVao);
     glGenBuffers(1, &m_streamBuffer);
     glGenBuffers(1, &m_quadIndices);
@@ -130,6 +131,7 @@ Renderer::~Renderer() {
     glDeleteVertexArrays(1, &m_streamVao);
     glDeleteVertexArrays(1, &m_uiVao);
     glDeleteBuffers(1, &m_streamBuffer);
+    glDeleteBuffers(1, &m_instanceBuffer);
     glDeleteBuffers(1, &m_uiBuffer);
     glDeleteBuffers(1, &m_quadIndices);
     ReleaseWorldTarget();
@@ -140,8 +142,9 @@ Renderer::MeshVariant* Renderer::MeshVariantFor(unsigned variant) {
     MeshVariant& slot = m_meshVariants[variant];
     if (slot.program) return &slot;
     if (slot.failed) return nullptr;
-    const std::string fragment = shaders::MeshVariantDefines(variant) + shaders::kMeshFragment;
-    auto program = ShaderProgram::Build("mesh variant " + std::to_string(variant), shaders::kMeshVertex, fragment.c_str());
+    const std::string defines = shaders::MeshVariantDefines(variant);
+    const std::string vertex = defines + shaders::kMeshVertex, fragment = defines + shaders::kMeshFragment;
+    auto program = ShaderProgram::Build("mesh variant " + std::to_string(variant), vertex.c_str(), fragment.c_str());
     if (!program) {
         Log::Error("Renderer: " + program.ErrorText());
         slot.failed = true;
@@ -178,6 +181,8 @@ void Renderer::UseMeshVariant(MeshVariant& variant, const MeshPass& pass) {
     variant.program->Use();
     if (variant.pass == m_pass) return;
     variant.pass = m_pass;
+    variant.uploadedDraw = nullptr;
+    variant.uploadedMaterial = nullptr;
     variant.uploadedLights.clear();
     UploadLights(variant.uniforms, variant.uploadedLights);
     const MeshUniforms& u = variant.uniforms;
@@ -267,6 +272,7 @@ void Renderer::DrawFrame() {
     const int worldWidth = std::max(1, static_cast<int>(std::lround(width * m_renderScale)));
     const int worldHeight = std::max(1, static_cast<int>(std::lround(height * m_renderScale)));
     const bool scaled = (worldWidth < width || worldHeight < height) && BindWorldTarget(worldWidth, worldHeight);
+    m_viewportHeight = scaled ? worldHeight : height;
     if (!scaled) glViewport(0, 0, width, height);
     glDisable(GL_SCISSOR_TEST);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -338,6 +344,8 @@ void Renderer::ReleaseWorldTarget() {
 }
 
 void Renderer::RenderCamera(const Camera& camera, const RenderSettings& settings, float aspect) {
+    const float halfFov = glm::radians(std::clamp(camera.fieldOfView, 1e-3f, 179.0f)) * 0.5f;
+    m_queue.SetPixelScale(static_cast<float>(m_viewportHeight) * 0.5f / std::tan(halfFov));
     const Mat4 view = camera.ViewMatrix();
     const Mat4 viewProjection = camera.ProjectionMatrix(aspect) * view;
     const Vec3 eye = camera.GetTransform().Position();
@@ -408,9 +416,11 @@ void Renderer::DrawMeshes(const Camera& camera, const Mat4& viewProjection, cons
     unsigned int boundDetail = ~0u;
     unsigned int boundVao = ~0u;
     MeshVariant* bound = nullptr;
-    auto draw = [&](const QueuedMesh& queued) {
+    // Draws `copies` entries from `at` on: one alone, or copies of one mesh instanced.
+    const std::vector<QueuedMesh>& opaque = m_queue.Opaque();
+    auto draw = [&](const QueuedMesh& queued, const QueuedMesh* at = nullptr, uint32_t copies = 1) {
         const MeshDraw& item = *queued.draw;
-        MeshVariant* variant = MeshVariantFor(queued.variant);
+        MeshVariant* variant = MeshVariantFor(queued.variant | (copies > 1 ? shaders::kMeshInstanced : 0u));
         if (!variant) return;
         if (variant != bound) {
             UseMeshVariant(*variant, pass);
@@ -419,7 +429,7 @@ void Renderer::DrawMeshes(const Camera& camera, const Mat4& viewProjection, cons
         const MeshUniforms& u = variant->uniforms;
         if (queued.variant & shaders::kMeshPointLights) {
             // Only the lights that reach the object: small objects loop over few.
-            scene.LightsReaching(item.center, item.radius, m_lights);
+            m_queue.LightsReaching(queued.center, queued.radius, m_lights);
             if (m_lights != variant->uploadedLights) {
                 UploadLights(u, m_lights);
                 variant->uploadedLights = m_lights;
@@ -448,22 +458,44 @@ void Renderer::DrawMeshes(const Camera& camera, const Mat4& viewProjection, cons
             glBindVertexArray(buffers.vao);
             boundVao = buffers.vao;
         }
-        const glm::mat3 normalMatrix = glm::inverseTranspose(glm::mat3(item.model));
-        glUniformMatrix4fv(u.model, 1, GL_FALSE, glm::value_ptr(item.model));
-        glUniformMatrix3fv(u.normalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
-        glUniform4fv(u.color, 1, glm::value_ptr(material.color));
-        glUniform4f(u.textureTransform, material.textureScale.x, material.textureScale.y, material.textureOffset.x,
-                    material.textureOffset.y);
-        glUniform1f(u.worldTile, material.worldTileSize);
-        glUniform1f(u.detailScale, material.detailScale);
-        glDrawElements(GL_TRIANGLES, buffers.indexCount, GL_UNSIGNED_INT, nullptr);
+        // What the variant was last given stays: parts of one mesh, and meshes of one
+        // material, upload only what changed.
+        if (copies == 1 && variant->uploadedDraw != &item) {
+            const glm::mat3 normalMatrix = glm::inverseTranspose(glm::mat3(item.model));
+            glUniformMatrix4fv(u.model, 1, GL_FALSE, glm::value_ptr(item.model));
+            glUniformMatrix3fv(u.normalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
+            variant->uploadedDraw = &item;
+        }
+        if (variant->uploadedMaterial != &material) {
+            glUniform4fv(u.color, 1, glm::value_ptr(material.color));
+            glUniform4f(u.textureTransform, material.textureScale.x, material.textureScale.y,
+                        material.textureOffset.x, material.textureOffset.y);
+            glUniform1f(u.worldTile, material.worldTileSize);
+            glUniform1f(u.detailScale, material.detailScale);
+            variant->uploadedMaterial = &material;
+        }
+        if (copies > 1) {
+            DrawCopies(at, copies, buffers.indexCount);
+            return;
+        }
+        const auto first = static_cast<uintptr_t>(queued.section.firstIndex) * sizeof(uint32_t);
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(queued.section.indexCount), GL_UNSIGNED_INT,
+                       reinterpret_cast<const void*>(first));
         ++m_stats.drawCalls;
         ++m_stats.meshesDrawn;
     };
 
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
-    for (const QueuedMesh& queued : m_queue.Opaque()) draw(queued);
+    for (size_t i = 0; i < opaque.size(); ++i) {
+        const QueuedMesh& queued = opaque[i];
+        if (queued.copies == 0) continue;  // drawn with the entry that leads its copies
+        if (queued.copies > 1 && MeshVariantFor(queued.variant | shaders::kMeshInstanced)) {
+            draw(queued, &queued, queued.copies);
+        } else {
+            for (uint32_t c = 0; c < queued.copies; ++c) draw(opaque[i + c]);
+        }
+    }
     if (gradientSky) {
         DrawSky(viewProjection, eye, settings);
         // The sky took the program and the vertex array.
@@ -479,6 +511,35 @@ void Renderer::DrawMeshes(const Camera& camera, const Mat4& viewProjection, cons
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
     }
+}
+
+void Renderer::DrawCopies(const QueuedMesh* first, uint32_t copies, int indexCount) {
+    // The mesh's vertex array is bound: its instance attributes read this pass's copies.
+    m_instances.clear();
+    for (uint32_t c = 0; c < copies; ++c) {
+        const Mat4& model = first[c].draw->model;
+        m_instances.push_back({model, glm::inverseTranspose(glm::mat3(model))});
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, m_instanceBuffer);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_instances.size() * sizeof(Instance)), m_instances.data(),
+                 GL_STREAM_DRAW);
+    for (GLuint column = 0; column < 4; ++column) {
+        glEnableVertexAttribArray(4 + column);
+        glVertexAttribPointer(4 + column, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                              reinterpret_cast<void*>(offsetof(Instance, model) + column * sizeof(Vec4)));
+        glVertexAttribDivisor(4 + column, 1);
+    }
+    for (GLuint column = 0; column < 3; ++column) {
+        glEnableVertexAttribArray(8 + column);
+        glVertexAttribPointer(8 + column, 3, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                              reinterpret_cast<void*>(offsetof(Instance, normalMatrix) + column * sizeof(Vec3)));
+        glVertexAttribDivisor(8 + column, 1);
+    }
+    glDrawElementsInstanced(GL_TRIANGLES, indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(copies));
+    // Left off, so drawing the same mesh alone reads no instance data.
+    for (GLuint location = 4; location <= 10; ++location) glDisableVertexAttribArray(location);
+    ++m_stats.drawCalls;
+    m_stats.meshesDrawn += static_cast<int>(copies);
 }
 
 void Renderer::BindLayers(const Material& material) {
@@ -525,6 +586,11 @@ void Renderer::DrawParticles(const Camera& camera, const Mat4& view, const Mat4&
     for (const ParticleDraw& system : m_picture.Scene().ParticleSystems()) {
         const auto& particles = system.system->Particles();
         if (particles.empty() || !camera.SeesLayer(system.layer)) continue;
+        const ParticleSystem::Box& box = system.system->Bounds();
+        const Vec3 boxCenter = (box.min + box.max) * 0.5f;
+        if (!box.Empty() && !m_queue.Frustum().Touches(Vec3(system.toWorld * Vec4(boxCenter, 1.0f)),
+                                                       glm::length(box.max - boxCenter) * system.scale))
+            continue;  // the whole system is out of view
         const bool additive = system.blend == ParticleBlend::Additive;
 
         m_particleOrder.clear();

@@ -105,6 +105,8 @@ private:
     /// Opaque meshes, the gradient sky when asked, then blended meshes.
     void DrawMeshes(const Camera& camera, const Mat4& viewProjection, const Vec3& eye, const RenderSettings& settings,
                     bool gradientSky);
+    /// Draws `copies` queued copies of the bound mesh in one instanced call.
+    void DrawCopies(const QueuedMesh* first, uint32_t copies, int indexCount);
     /// Binds a splatted material's three layer textures to units 2 to 4.
     void BindLayers(const Material& material);
     void DrawParticles(const Camera& camera, const Mat4& view, const Mat4& viewProjection, const Vec3& eye,
@@ -129,6 +131,9 @@ private:
         MeshUniforms uniforms{};
         bool failed = false;  // did not build: its surfaces are not drawn
         uint64_t pass = 0;    // the camera pass whose uniforms it holds
+        // What its uniforms hold in that pass (a frame's gathering outlives the pass).
+        const MeshDraw* uploadedDraw = nullptr;
+        const Material* uploadedMaterial = nullptr;
         std::vector<const Light*> uploadedLights;
     };
     /// What every mesh of one camera pass shares.
@@ -161,6 +166,11 @@ private:
         Vec2 uv;
         Color color;
     };
+    /// One copy's matrices, as the instanced variants read them.
+    struct Instance {
+        Mat4 model;
+        glm::mat3 normalMatrix;
+    };
     struct UiBatch {
         unsigned int texture;
         bool alphaOnly;
@@ -182,7 +192,9 @@ private:
     unsigned int m_streamVao = 0, m_streamBuffer = 0;
     unsigned int m_uiVao = 0, m_uiBuffer = 0;
     unsigned int m_quadIndices = 0;
+    unsigned int m_instanceBuffer = 0;
     float m_renderScale = 1.0f;
+    int m_viewportHeight = 0;  // of the world in this frame, pixels
     unsigned int m_worldFramebuffer = 0, m_worldColor = 0, m_worldDepth = 0;
     int m_worldWidth = 0, m_worldHeight = 0;
     bool m_worldTargetFailed = false;
@@ -198,6 +210,7 @@ private:
     std::vector<UiVertex> m_uiVertices;
     std::vector<UiBatch> m_uiBatches;
     std::vector<uint32_t> m_indexScratch;
+    std::vector<Instance> m_instances;
     FrameStats m_stats;
     uint64_t m_frame = 0;
 

@@ -1,16 +1,26 @@
 #include "engine/render/shaders.h"
 
+#include <string>
 #include <utility>
 
 namespace engine::shaders {
 
-const char* const kMeshVertex = R"(#version 300 es
+// Compiled after MeshVariantDefines too: instanced variants take each copy's matrices
+// from per-instance attributes in place of uniforms.
+const char* const kMeshVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
 layout(location = 3) in vec4 aColor;
+#if defined(INSTANCED)
+layout(location = 4) in mat4 aModel;         // locations 4 to 7
+layout(location = 8) in mat3 aNormalMatrix;  // locations 8 to 10
+#define uModel aModel
+#define uNormalMatrix aNormalMatrix
+#else
 uniform mat4 uModel;
 uniform mat3 uNormalMatrix;
+#endif
 uniform mat4 uViewProjection;
 uniform vec4 uTextureTransform;  // scale xy, offset zw
 uniform float uWorldTile;        // metres per repeat; 0: the mesh's coordinates
@@ -65,16 +75,32 @@ uniform vec3 uFogColor;
 out vec4 fragColor;
 void main() {
     vec4 base = uColor;
-#if defined(SPLAT)
+#if defined(SPLAT) && defined(MIXED)
     vec3 w = vColor.rgb / max(vColor.r + vColor.g + vColor.b, 1e-4);
-    // Most ground is one layer: blocks of pixels that need a layer not at all skip
-    // its fetch. Gradients are taken outside the branches, where they are defined.
+    // Only the layers this part shows are fetched; within it, blocks of pixels that
+    // need a layer not at all skip its fetch. Gradients are taken outside the
+    // branches, where they are defined.
     vec2 dx = dFdx(vUv), dy = dFdy(vUv);
     vec4 mixed = vec4(0.0);
+#if defined(LAYER0)
     if (w.r > 0.004) mixed += textureGrad(uLayer0, vUv, dx, dy) * w.r;
+#endif
+#if defined(LAYER1)
     if (w.g > 0.004) mixed += textureGrad(uLayer1, vUv, dx, dy) * w.g;
+#endif
+#if defined(LAYER2)
     if (w.b > 0.004) mixed += textureGrad(uLayer2, vUv, dx, dy) * w.b;
+#endif
     base *= mixed;
+#elif defined(SPLAT)
+    // One layer over the whole part: its weight is 1 everywhere, one plain fetch.
+#if defined(LAYER0)
+    base *= texture(uLayer0, vUv);
+#elif defined(LAYER1)
+    base *= texture(uLayer1, vUv);
+#else
+    base *= texture(uLayer2, vUv);
+#endif
 #elif defined(TEXTURED)
     base *= texture(uMainTexture, vUv);
 #endif
@@ -118,9 +144,22 @@ std::string MeshVariantDefines(unsigned variant) {
     const std::pair<unsigned, const char*> features[] = {
         {kMeshSplat, "SPLAT"}, {kMeshTextured, "TEXTURED"},        {kMeshDetail, "DETAIL"},
         {kMeshLit, "LIT"},     {kMeshPointLights, "POINT_LIGHTS"}, {kMeshFog, "FOG"},
+        {kMeshInstanced, "INSTANCED"},
     };
     for (const auto& [bit, name] : features)
         if (variant & bit) defines += std::string("#define ") + name + "\n";
+    if (variant & kMeshSplat) {
+        // A splatted variant names its layers; none named means all three.
+        const unsigned layers = (variant & kMeshLayers) ? variant & kMeshLayers : kMeshLayers;
+        const unsigned bits[] = {kMeshLayer0, kMeshLayer1, kMeshLayer2};
+        int count = 0;
+        for (int layer = 0; layer < 3; ++layer)
+            if (layers & bits[layer]) {
+                defines += "#define LAYER" + std::to_string(layer) + "\n";
+                ++count;
+            }
+        if (count > 1) defines += "#define MIXED\n";
+    }
     return defines;
 }
 

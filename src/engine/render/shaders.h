@@ -6,8 +6,8 @@
 namespace engine::shaders {
 
 /// Lit or unlit meshes: colour × texture, one directional light, up to
-/// kMaxPointLights point or spot lights, ambient, linear fog. The fragment shader has
-/// no version line: it is compiled per variant after MeshVariantDefines.
+/// kMaxPointLights point or spot lights, ambient, linear fog. Neither stage has a
+/// version line: both are compiled per variant after MeshVariantDefines.
 extern const char* const kMeshVertex;
 extern const char* const kMeshFragment;
 
@@ -19,8 +19,15 @@ enum MeshFeature : unsigned {
     kMeshLit = 1u << 3,          // ambient and the directional light
     kMeshPointLights = 1u << 4,  // point and spot lights too (with kMeshLit)
     kMeshFog = 1u << 5,
+    // With kMeshSplat: the layers a part shows (one alone is fetched without mixing).
+    kMeshLayer0 = 1u << 6,
+    kMeshLayer1 = 1u << 7,
+    kMeshLayer2 = 1u << 8,
+    // Copies of one mesh in one draw, their matrices per instance (without point lights).
+    kMeshInstanced = 1u << 9,
 };
-inline constexpr unsigned kMeshVariantCount = 1u << 6;
+inline constexpr unsigned kMeshLayers = kMeshLayer0 | kMeshLayer1 | kMeshLayer2;
+inline constexpr unsigned kMeshVariantCount = 1u << 10;
 /// The version line and the #defines that select a variant's features.
 std::string MeshVariantDefines(unsigned variant);
 /// The sky gradient: one triangle covering the window at the far plane, drawn after

@@ -125,14 +125,12 @@ void Terrain::BuildChunks() {
             std::vector<int> colliderIndices;
             for (int z = 0; z < z1 - z0; ++z)
                 for (int x = 0; x < x1 - x0; ++x) {
-                    const uint32_t a = static_cast<uint32_t>(z * width + x), b = a + 1;
-                    const uint32_t d = a + static_cast<uint32_t>(width), c = d + 1;
+                    const int a = z * width + x, b = a + 1;
+                    const int d = a + width, c = d + 1;
                     // Split along the (x, z)-(x+1, z+1) diagonal, as HeightField::HeightAt is.
-                    for (uint32_t index : {a, c, b, a, d, c}) {
-                        data.indices.push_back(index);
-                        colliderIndices.push_back(static_cast<int>(index));
-                    }
+                    for (int index : {a, c, b, a, d, c}) colliderIndices.push_back(index);
                 }
+            AddDrawnCells(data, x1 - x0, z1 - z0);
             SceneObject& chunk = SceneObject::Create("Chunk " + std::to_string(cx) + "," + std::to_string(cz), &Owner());
             chunk.layer = Owner().layer;
             chunk.GetTransform().SetLocalPosition(Vec3(0.0f));
@@ -147,6 +145,34 @@ void Terrain::BuildChunks() {
             chunk.AddComponent<MeshFilter>().SetSharedMesh(std::make_shared<const Mesh>(std::move(mesh.Value())));
             chunk.AddComponent<MeshRenderer>().SetSharedMaterial(material);
         }
+    }
+}
+
+void Terrain::AddDrawnCells(MeshData& data, int cellsX, int cellsZ) {
+    // The renderer lights, culls and shades each part of a chunk on its own: blocks of
+    // at most kBlockCells cells a side, so a lamp lights only the blocks it reaches, and
+    // within a block the cells grouped by the layers they show, so ground of one layer
+    // fetches one texture. Parts with the same layers lie side by side in the indices,
+    // where the renderer draws alike neighbours as one.
+    constexpr int kBlockCells = 8;
+    const int blocksX = (cellsX + kBlockCells - 1) / kBlockCells, blocksZ = (cellsZ + kBlockCells - 1) / kBlockCells;
+    const int blockCount = blocksX * blocksZ;
+    const int width = cellsX + 1;
+    auto layersOf = [&data](int vertex) { return ShownChannels(data.colors[static_cast<size_t>(vertex)]); };
+    std::vector<std::vector<uint32_t>> parts(static_cast<size_t>(8 * blockCount));
+    for (int z = 0; z < cellsZ; ++z)
+        for (int x = 0; x < cellsX; ++x) {
+            const int a = z * width + x, b = a + 1;
+            const int d = a + width, c = d + 1;
+            const unsigned layers = layersOf(a) | layersOf(b) | layersOf(c) | layersOf(d);
+            const int block = (z / kBlockCells) * blocksX + x / kBlockCells;
+            std::vector<uint32_t>& part = parts[layers * static_cast<size_t>(blockCount) + static_cast<size_t>(block)];
+            for (int index : {a, c, b, a, d, c}) part.push_back(static_cast<uint32_t>(index));
+        }
+    for (const std::vector<uint32_t>& part : parts) {
+        if (part.empty()) continue;
+        data.sections.push_back({static_cast<uint32_t>(data.indices.size()), static_cast<uint32_t>(part.size())});
+        data.indices.insert(data.indices.end(), part.begin(), part.end());
     }
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/math/types.h"
+#include "engine/render/mesh_data.h"
 #include "engine/render/texture_ref.h"
 #include "engine/scene/component.h"
 #include "engine/terrain/height_field.h"
@@ -60,6 +61,8 @@ protected:
 
 private:
     void BuildChunks();
+    /// Appends the triangles of a chunk's cells to its drawn mesh, in parts.
+    static void AddDrawnCells(MeshData& data, int cellsX, int cellsZ);
     bool m_built = false;
     HeightField m_field;
 };

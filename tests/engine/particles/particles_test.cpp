@@ -167,6 +167,45 @@ TEST_F(ParticleTest, TimeScaleZeroFreezesTheSystem) {
     }
 }
 
+TEST_F(ParticleTest, TheBoundsHoldEveryParticleWithItsSizeAsTheyMove) {
+    ParticleSystem& system = MakeSystem([](ParticleSystem& s) {
+        s.shape = ParticleShape::Sphere;
+        s.shapeRadius = 2.0f;
+        s.startSpeed = 3.0f;
+        s.startSize = 0.5f;
+    });
+    EXPECT_TRUE(system.Bounds().Empty());
+    auto holdsAll = [&system] {
+        for (const ParticleSystem::Particle& particle : system.Particles())
+            for (float sign : {-1.0f, 1.0f}) {
+                const Vec3 corner = particle.position + Vec3(sign * particle.size * 0.5f);
+                if (glm::any(glm::lessThan(corner, system.Bounds().min - 1e-5f)) ||
+                    glm::any(glm::greaterThan(corner, system.Bounds().max + 1e-5f)))
+                    return false;
+            }
+        return true;
+    };
+    system.Emit(20);  // emitted between frames: the box grows at once
+    EXPECT_TRUE(holdsAll());
+    stage.Frames(20);
+    EXPECT_TRUE(holdsAll());
+    system.Clear();
+    EXPECT_TRUE(system.Bounds().Empty());
+
+    // A straight jet: the box moves along with its particles, it does not only grow.
+    ParticleSystem& jet = MakeSystem([](ParticleSystem& s) {
+        s.shapeAngle = 0.0f;
+        s.shapeRadius = 0.0f;
+        s.startSpeed = 6.0f;
+        s.startSize = 0.5f;
+    });
+    jet.Emit(3);
+    EXPECT_NEAR(jet.Bounds().max.z, 0.25f, 1e-5f);
+    stage.Frames(20);
+    EXPECT_GT(jet.Bounds().min.z, 0.25f);
+    EXPECT_NEAR(jet.Bounds().max.z - jet.Bounds().min.z, 0.5f, 1e-4f);
+}
+
 TEST_F(ParticleTest, ParticlesFlyFromTheShapeAndFall) {
     // A cone of angle 0 fires along the object's forward axis (turned to +X here).
     ParticleSystem& cone = MakeSystem([](ParticleSystem& s) {

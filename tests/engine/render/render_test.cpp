@@ -123,7 +123,7 @@ TEST(MeshData, BuiltInMeshesAreClosedUnderTheirOwnNormalsAndSized) {
 }
 
 TEST(MeshData, UndrawableDataIsRefusedAndTheMeshKept) {
-    const MeshData triangle{{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {}, {}, {0, 1, 2}, {}};
+    const MeshData triangle{{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {}, {}, {0, 1, 2}, {}, {}};
     struct Case {
         const char* what;
         std::function<void(MeshData&)> spoil;
@@ -136,6 +136,10 @@ TEST(MeshData, UndrawableDataIsRefusedAndTheMeshKept) {
         {"uvs miscounted", [](MeshData& d) { d.uvs = {{0, 0}, {1, 1}}; }, "2 texture coordinates for 3 positions"},
         {"colours miscounted", [](MeshData& d) { d.colors = {Color(1.0f)}; }, "1 colours for 3 positions"},
         {"not a number", [](MeshData& d) { d.positions[1].y = NAN; }, "position 1 is not a finite number"},
+        {"section past the indices", [](MeshData& d) { d.sections = {{0, 3}, {3, 3}}; },
+         "section 1 (indices 3 + 3) is not whole triangles within the 3 indices"},
+        {"section splits a triangle", [](MeshData& d) { d.sections = {{1, 2}}; },
+         "section 0 (indices 1 + 2) is not whole triangles within the 3 indices"},
     };
     engine::Mesh mesh;
     ASSERT_TRUE(mesh.SetData(triangle).Ok());
@@ -399,6 +403,17 @@ TEST(RenderScene, GathersCamerasByDepthTheFirstSunAndTheNearestLights) {
     EXPECT_EQ(std::find(reaching.begin(), reaching.end(), &shortReach), reaching.end());
 }
 
+namespace {
+
+/// Gathers the scene and queues what a camera at the origin (4:3) draws, in order.
+void CullAndSort(const Camera& camera, engine::RenderScene& scene, engine::DrawQueue& queue) {
+    scene.Gather();
+    queue.Cull(scene, camera, camera.ProjectionMatrix(4.0f / 3.0f) * camera.ViewMatrix(), Vec3(0.0f), false);
+    queue.Sort();
+}
+
+}  // namespace
+
 TEST(DrawQueue, KeepsWhatTheCameraSeesGroupedByVariantNearestFirstAndBlendedFarthestFirst) {
     test::Stage stage;
     Camera& camera = MakeCamera("Eye");
@@ -419,10 +434,8 @@ TEST(DrawQueue, KeepsWhatTheCameraSeesGroupedByVariantNearestFirstAndBlendedFart
     lamp.AddComponent<Light>().range = 2;
     stage.Frames(1);
     engine::RenderScene scene;
-    scene.Gather();
     engine::DrawQueue queue;
-    queue.Cull(scene, camera, camera.ProjectionMatrix(4.0f / 3.0f) * camera.ViewMatrix(), Vec3(0.0f), false);
-    queue.Sort();
+    CullAndSort(camera, scene, queue);
     auto names = [](const std::vector<engine::QueuedMesh>& list) {
         std::vector<std::string> out;
         for (const engine::QueuedMesh& queued : list) out.push_back(queued.draw->filter->Owner().name);
@@ -434,6 +447,156 @@ TEST(DrawQueue, KeepsWhatTheCameraSeesGroupedByVariantNearestFirstAndBlendedFart
     const std::vector<unsigned> variants = {queue.Opaque()[0].variant, queue.Opaque()[2].variant,
                                             queue.Opaque()[3].variant};
     EXPECT_EQ(variants, (std::vector<unsigned>{0u, kMeshLit, kMeshLit | kMeshPointLights}));
+}
+
+namespace {
+
+/// Quads on the ground (y = 0), each one section: x from `left` to `left` + 2, z 10 to
+/// 12, all vertices of a quad with the colour given.
+std::shared_ptr<const engine::Mesh> GroundQuads(const std::vector<std::pair<float, Color>>& quads) {
+    MeshData data;
+    for (const auto& [left, color] : quads) {
+        const auto first = static_cast<uint32_t>(data.positions.size());
+        for (Vec3 corner : {Vec3(left, 0, 10), Vec3(left, 0, 12), Vec3(left + 2, 0, 12), Vec3(left + 2, 0, 10)}) {
+            data.positions.push_back(corner);
+            data.colors.push_back(color);
+        }
+        data.sections.push_back({static_cast<uint32_t>(data.indices.size()), 6});
+        for (uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u}) data.indices.push_back(first + i);
+    }
+    auto mesh = engine::Mesh::FromData(std::move(data), "ground");
+    return std::make_shared<const engine::Mesh>(std::move(mesh.Value()));
+}
+
+}  // namespace
+
+TEST(MeshData, PartsCarryTheirBoundsAndTheColourChannelsTheyShow) {
+    const Color red{1, 0, 0, 1}, faint{0.999f, 0.001f, 0, 1}, mixed{0.5f, 0, 0.5f, 1};
+    const auto mesh = GroundQuads({{0, red}, {4, faint}, {8, mixed}});
+    ASSERT_EQ(mesh->Parts().size(), 3u);
+    // A channel too faint to survive the GPU's 8-bit colour does not count.
+    EXPECT_EQ(mesh->Parts()[0].channels, 1u);
+    EXPECT_EQ(mesh->Parts()[1].channels, 1u);
+    EXPECT_EQ(mesh->Parts()[2].channels, 5u);
+    EXPECT_EQ(mesh->Parts()[1].bounds.min, Vec3(4, 0, 10));
+    EXPECT_EQ(mesh->Parts()[1].bounds.max, Vec3(6, 0, 12));
+    // Without sections the mesh is one part; without colours it shows every channel.
+    const auto box = engine::BuiltinMesh("Box");
+    ASSERT_EQ(box->Parts().size(), 1u);
+    EXPECT_EQ(box->Parts()[0].section.indexCount, box->Data().indices.size());
+    EXPECT_EQ(box->Parts()[0].channels, 7u);
+}
+
+TEST(DrawQueue, PartsAreCulledAndLitOnTheirOwnAndAlikeNeighboursDrawnAsOne) {
+    test::Stage stage;
+    Camera& camera = MakeCamera("Eye");
+    SceneObject& ground = SceneObject::Create("Ground");
+    const Color grass{1, 0, 0, 1};
+    // Two quads in view side by side, one in view by the lamp, one far to the side.
+    ground.AddComponent<MeshFilter>().SetSharedMesh(GroundQuads({{-3, grass}, {-1, grass}, {5, grass}, {200, grass}}));
+    auto material = std::make_shared<engine::Material>();
+    material->splatTextures[0] = engine::Texture::White();
+    ground.AddComponent<MeshRenderer>().SetSharedMaterial(material);
+    SceneObject& lamp = SceneObject::Create("Lamp");
+    lamp.GetTransform().SetPosition({6, 0.5f, 11});
+    lamp.AddComponent<Light>().range = 1;
+    SceneObject& behind = SceneObject::Create("Lamp behind the camera");
+    behind.GetTransform().SetPosition({0, 0, -50});
+    behind.AddComponent<Light>().range = 5;
+    stage.Frames(1);
+
+    engine::RenderScene scene;
+    engine::DrawQueue queue;
+    CullAndSort(camera, scene, queue);
+    ASSERT_EQ(queue.Lights().size(), 1u);
+    EXPECT_EQ(queue.Lights()[0].light, lamp.GetComponent<Light>());
+
+    using namespace engine::shaders;
+    const unsigned grassOnly = kMeshSplat | kMeshLayer0 | kMeshLit;
+    ASSERT_EQ(queue.Opaque().size(), 2u);
+    EXPECT_EQ(queue.Opaque()[0].variant, grassOnly);
+    EXPECT_EQ(queue.Opaque()[0].section.firstIndex, 0u);
+    EXPECT_EQ(queue.Opaque()[0].section.indexCount, 12u);
+    EXPECT_EQ(queue.Opaque()[1].variant, grassOnly | kMeshPointLights);
+    EXPECT_EQ(queue.Opaque()[1].section.firstIndex, 12u);
+    EXPECT_EQ(queue.Opaque()[1].section.indexCount, 6u);
+    std::vector<const Light*> reaching;
+    queue.LightsReaching(queue.Opaque()[0].center, queue.Opaque()[0].radius, reaching);
+    EXPECT_TRUE(reaching.empty());
+}
+
+TEST(DrawQueue, WholeCopiesOfOneMeshAndMaterialWithoutLampsAreMarkedToDrawAsOne) {
+    test::Stage stage;
+    Camera& camera = MakeCamera("Eye");
+    auto shared = std::make_shared<engine::Material>();
+    auto other = std::make_shared<engine::Material>();
+    auto box = [&](const char* name, Vec3 position, const std::shared_ptr<engine::Material>& material) {
+        SceneObject& object = SceneObject::Create(name);
+        object.GetTransform().SetPosition(position);
+        object.AddComponent<MeshFilter>().SetSharedMesh(engine::BuiltinMesh("Box"));
+        object.AddComponent<MeshRenderer>().SetSharedMaterial(material);
+    };
+    box("Copy 1", {0, 0, 5}, shared);
+    box("Copy 2", {2, 0, 6}, shared);
+    box("Copy 3", {-2, 0, 7}, shared);
+    box("Other material", {0, 2, 8}, other);
+    box("By the lamp", {0, -2, 9}, shared);
+    SceneObject& lamp = SceneObject::Create("Lamp");
+    lamp.GetTransform().SetPosition({0, -2, 10});
+    lamp.AddComponent<Light>().range = 1;
+    stage.Frames(1);
+    engine::RenderScene scene;
+    engine::DrawQueue queue;
+    CullAndSort(camera, scene, queue);
+    std::vector<std::pair<std::string, uint32_t>> drawn;
+    for (const engine::QueuedMesh& queued : queue.Opaque())
+        drawn.emplace_back(queued.draw->filter->Owner().name, queued.copies);
+    using Drawn = std::vector<std::pair<std::string, uint32_t>>;
+    EXPECT_EQ(drawn, (Drawn{{"Copy 1", 3}, {"Copy 2", 0}, {"Copy 3", 0}, {"Other material", 1}, {"By the lamp", 1}}));
+}
+
+TEST(DrawQueue, MeshesTooSmallToSeeAreLeftOutByTheirSizeOnScreen) {
+    test::Stage stage;
+    Camera& camera = MakeCamera("Eye");
+    MakeMesh("Box at 100 m", "Box", {0, 0, 100}, {1, 0, 0, 1});  // 0.87 m across 100 m: 0.87 px
+    MakeMesh("Box at 130 m", "Box", {0, 0, 130}, {1, 0, 0, 1});  // 0.67 px
+    MakeMesh("Big box at 130 m", "Box", {3, 0, 130}, {1, 0, 0, 1}, true, Vec3(2.0f));
+    stage.Frames(1);
+    engine::RenderScene scene;
+    scene.Gather();
+    struct Case {
+        float pixelScale;
+        std::vector<std::string> kept;
+    };
+    for (const Case& c : {Case{0.0f, {"Box at 100 m", "Box at 130 m", "Big box at 130 m"}},
+                          Case{100.0f, {"Box at 100 m", "Big box at 130 m"}}}) {
+        SCOPED_TRACE(c.pixelScale);
+        engine::DrawQueue queue;
+        queue.SetPixelScale(c.pixelScale);
+        queue.Cull(scene, camera, camera.ProjectionMatrix(4.0f / 3.0f) * camera.ViewMatrix(), Vec3(0.0f), false);
+        std::vector<std::string> kept;
+        for (const engine::QueuedMesh& queued : queue.Opaque()) kept.push_back(queued.draw->filter->Owner().name);
+        EXPECT_EQ(kept, c.kept);
+    }
+}
+
+TEST(DrawQueue, ASplattedPartFetchesOnlyTheLayersItShows) {
+    engine::Material material;
+    material.splatTextures[0] = engine::Texture::White();
+    using namespace engine::shaders;
+    struct Case {
+        unsigned channels;
+        unsigned layers;
+        const char* defines;
+    };
+    for (const Case& c : {Case{1u, kMeshLayer0, "#define LAYER0\n"}, {2u, kMeshLayer1, "#define LAYER1\n"},
+                          {6u, kMeshLayer1 | kMeshLayer2, "#define LAYER1\n#define LAYER2\n#define MIXED\n"},
+                          {0u, kMeshLayers, "#define LAYER0\n#define LAYER1\n#define LAYER2\n#define MIXED\n"}}) {
+        SCOPED_TRACE(c.channels);
+        const unsigned variant = engine::MeshVariantOf(material, false, false, c.channels);
+        EXPECT_EQ(variant, kMeshSplat | kMeshLit | c.layers);
+        EXPECT_EQ(MeshVariantDefines(variant), std::string("#version 300 es\n#define SPLAT\n#define LIT\n") + c.defines);
+    }
 }
 
 // ---------------------------------------------------------------------------------
@@ -696,6 +859,58 @@ TEST_F(RenderImage, TexturesShowTheirTopAtTheTopAndAMissingFileDrawsWhite) {
     EXPECT_GT(Centre().Sum(), 3 * 250);
 }
 
+TEST_F(RenderImage, SplattedPartsShowTheirOwnLayersAndMixWhereTheyBlend) {
+    auto solid = [](uint8_t r, uint8_t g, uint8_t b) {
+        std::vector<uint8_t> rgba(4 * 4 * 4);
+        for (size_t i = 0; i < rgba.size(); i += 4) rgba[i] = r, rgba[i + 1] = g, rgba[i + 2] = b, rgba[i + 3] = 255;
+        return std::make_shared<const engine::Texture>(4, 4, std::move(rgba));
+    };
+    Camera& camera = MakeCamera("Eye", {0, 4, 11});
+    camera.GetTransform().SetRotation(engine::FromEuler({90, 0, 0}));  // looking straight down
+    SceneObject& ground = SceneObject::Create("Ground");
+    // Left a red-layer part, middle a half red, half green part, right a blue-layer part.
+    ground.AddComponent<MeshFilter>().SetSharedMesh(
+        GroundQuads({{-3, {1, 0, 0, 1}}, {-1, {0.5f, 0.5f, 0, 1}}, {1, {0, 0, 1, 1}}}));
+    auto material = std::make_shared<engine::Material>();
+    material->splatTextures = {solid(255, 0, 0), solid(0, 255, 0), solid(0, 0, 255)};
+    material->unlit = true;
+    ground.AddComponent<MeshRenderer>().SetSharedMaterial(material);
+    Draw();
+    const Rgb left = Pixel(kWidth / 2 - 14, kHeight / 2), middle = Centre(), right = Pixel(kWidth / 2 + 14, kHeight / 2);
+    EXPECT_TRUE(IsRed(left)) << left.r << "," << left.g << "," << left.b;
+    EXPECT_TRUE(middle.r > 110 && middle.r < 145 && middle.g > 110 && middle.g < 145 && middle.b < 15)
+        << middle.r << "," << middle.g << "," << middle.b;
+    EXPECT_TRUE(right.b > 240 && right.r < 15 && right.g < 15) << right.r << "," << right.g << "," << right.b;
+}
+
+TEST_F(RenderImage, CopiesOfOneMeshAreDrawnInOneCallEachInItsPlace) {
+    MakeCamera("Eye");
+    auto red = std::make_shared<engine::Material>();
+    red->color = {1, 0, 0, 1};
+    red->unlit = true;
+    // Three boxes 2 m apart, 0.4, 0.8 and 1.2 m tall, their fronts 3.5 m away.
+    auto tall = [](int copy) { return 0.8f + 0.4f * static_cast<float>(copy); };
+    for (int copy = -1; copy <= 1; ++copy) {
+        SceneObject& box = SceneObject::Create("Box");
+        box.GetTransform().SetPosition({2.0f * static_cast<float>(copy), 0, 4});
+        box.GetTransform().SetLocalScale({1.2f, tall(copy), 1.0f});
+        box.AddComponent<MeshFilter>().SetSharedMesh(engine::BuiltinMesh("Box"));
+        box.AddComponent<MeshRenderer>().SetSharedMaterial(red);
+    }
+    Draw();
+    EXPECT_EQ(s_renderer->LastFrame().meshesDrawn, 3);
+    EXPECT_EQ(s_renderer->LastFrame().drawCalls, 1);
+    const float pixelsPerMetre = (kHeight / 2.0f) / (std::tan(glm::radians(30.0f)) * 3.5f);
+    for (int copy = -1; copy <= 1; ++copy) {
+        SCOPED_TRACE(copy);
+        const int x = kWidth / 2 + static_cast<int>(std::lround(2.0f * static_cast<float>(copy) * pixelsPerMetre));
+        const float top = tall(copy) * 0.5f * pixelsPerMetre;
+        EXPECT_TRUE(IsRed(Pixel(x, kHeight / 2)));
+        EXPECT_TRUE(IsRed(Pixel(x, kHeight / 2 - static_cast<int>(top - 1.5f))));
+        EXPECT_TRUE(IsSky(Pixel(x, kHeight / 2 - static_cast<int>(top + 2.0f))));
+    }
+}
+
 TEST_F(RenderImage, ParticlesFaceTheCameraInBothBlendModes) {
     struct Case {
         const char* what;
@@ -707,6 +922,8 @@ TEST_F(RenderImage, ParticlesFaceTheCameraInBothBlendModes) {
         {"alpha in front", false, {0, 0, 4}, true},
         {"additive in front", true, {0, 0, 4}, true},
         {"behind the camera", true, {0, 0, -4}, false},
+        // In front of the camera's plane but far to the side: the whole system is skipped.
+        {"beside the view", false, {30, 0, 4}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

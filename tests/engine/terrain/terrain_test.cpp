@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "engine/core/time.h"
@@ -108,6 +111,53 @@ TEST(Terrain, ColliderAndMeshStandAtTheHeightOfTheField) {
     EXPECT_LE(highest, 4.0f + 1e-4f);
     // Outside the square the point's own height comes back.
     EXPECT_EQ(terrain.HeightAt({100.0f, 7.0f, 0.0f}), 7.0f);
+}
+
+TEST(Terrain, EachChunkIsDrawnInBlocksByLayerCoveringEveryCellOnce) {
+    test::Stage stage;
+    SceneObject& object = stage.Create("Ground");
+    object.SetActive(false);
+    Terrain& terrain = object.AddComponent<Terrain>();
+    terrain.size = 40.0f;
+    terrain.resolution = 41;  // 1 m cells, 20 a chunk: blocks of 8, 8 and 4
+    terrain.chunks = 2;
+    terrain.height = 10.0f;
+    terrain.featureSize = 10.0f;
+    terrain.dirtSlope = 12.0f;
+    object.SetActive(true);
+    stage.Frames(1);
+    ASSERT_EQ(object.ChildCount(), 4);
+
+    int singleLayer = 0, mixed = 0;
+    for (int index = 0; index < object.ChildCount(); ++index) {
+        SCOPED_TRACE(object.Child(index)->name);
+        const engine::Mesh& mesh = *object.Child(index)->GetComponent<engine::MeshFilter>()->SharedMesh();
+        const engine::MeshData& data = mesh.Data();
+        std::set<std::array<uint32_t, 3>> triangles;
+        std::set<std::pair<int, unsigned>> blocksAndLayers;
+        size_t drawn = 0;
+        for (const engine::Mesh::Part& part : mesh.Parts()) {
+            const Vec3 extent = part.bounds.max - part.bounds.min;
+            EXPECT_LE(extent.x, 8.0f + 1e-3f);
+            EXPECT_LE(extent.z, 8.0f + 1e-3f);
+            // One part per block and set of layers.
+            const Vec3 corner = (part.bounds.min - mesh.Bounds().min) / 8.0f + Vec3(1e-3f);
+            const int block = static_cast<int>(corner.x) * 16 + static_cast<int>(corner.z);
+            EXPECT_TRUE(blocksAndLayers.insert({block, part.channels}).second);
+            (part.channels == 1u || part.channels == 2u || part.channels == 4u ? singleLayer : mixed)++;
+            for (uint32_t i = part.section.firstIndex; i < part.section.firstIndex + part.section.indexCount; i += 3) {
+                std::array<uint32_t, 3> triangle{data.indices[i], data.indices[i + 1], data.indices[i + 2]};
+                std::sort(triangle.begin(), triangle.end());
+                EXPECT_TRUE(triangles.insert(triangle).second);
+            }
+            drawn += part.section.indexCount;
+        }
+        EXPECT_EQ(drawn, data.indices.size());
+        EXPECT_EQ(triangles.size(), size_t{20 * 20 * 2});
+    }
+    // Steep and gentle ground both: grass alone somewhere, grass and dirt mixed elsewhere.
+    EXPECT_GT(singleLayer, 0);
+    EXPECT_GT(mixed, 0);
 }
 
 TEST(Terrain, LevelledAreasAreFlatAndTheHeightMapSetsTheShape) {

@@ -102,6 +102,13 @@ public:
     float CycleTime() const { return static_cast<float>(m_cycleTime); }
     int ParticleCount() const { return static_cast<int>(m_particles.size()); }
     const std::vector<Particle>& Particles() const { return m_particles; }
+    /// A box around every particle and its size, in the space of Particles(), kept up
+    /// as they move and are emitted (so the renderer can skip a system out of view).
+    struct Box {
+        Vec3 min{0.0f}, max{-1.0f};
+        bool Empty() const { return min.x > max.x; }
+    };
+    const Box& Bounds() const { return m_bounds; }
 
 protected:
     void OnCreate() override;
@@ -116,7 +123,10 @@ private:
     void RunEmission(float deltaTime);
     void EmitOne();
 
+    void Enclose(const Particle& particle);
+
     std::vector<Particle> m_particles;
+    Box m_bounds;
     double m_cycleTime = 0.0;
     float m_rateCarry = 0.0f;  // fraction of a particle owed by the rate
     bool m_playing = false;

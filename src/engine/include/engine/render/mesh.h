@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/core/result.h"
 #include "engine/render/mesh_data.h"
@@ -32,6 +33,17 @@ public:
     int TriangleCount() const { return static_cast<int>(m_data.indices.size() / 3); }
     const MeshBounds& Bounds() const { return m_bounds; }
 
+    /// A part of the mesh as the renderer draws it: its triangles, their bounds and
+    /// which vertex-colour channels are above zero in them (bit 0 red, 1 green, 2 blue;
+    /// all three without colours), so a splatted part fetches only the layers it shows.
+    struct Part {
+        MeshSection section;
+        MeshBounds bounds;
+        unsigned channels;
+    };
+    /// The data's sections, or one part of every triangle; none when there are none.
+    const std::vector<Part>& Parts() const { return m_parts; }
+
     /// Unique per mesh object for the life of the process, never reused.
     uint64_t Id() const { return m_id; }
     /// Rises with every change of the data.
@@ -40,6 +52,7 @@ public:
 private:
     MeshData m_data;
     MeshBounds m_bounds;
+    std::vector<Part> m_parts;
     uint64_t m_id;
     uint64_t m_version = 1;
 };

@@ -12,6 +12,12 @@
 
 namespace engine {
 
+/// A run of whole triangles of a mesh (offsets into its indices).
+struct MeshSection {
+    uint32_t firstIndex = 0;
+    uint32_t indexCount = 0;
+};
+
 struct MeshData {
     std::vector<Vec3> positions;
     /// One per position, or empty (then computed from the faces).
@@ -23,6 +29,9 @@ struct MeshData {
     /// One per position, or empty (then white). Splatted materials read rgb as the
     /// weights of their three layer textures.
     std::vector<Color> colors;
+    /// Parts of a large surface the renderer culls, lights and shades on their own
+    /// (a terrain chunk split into blocks). Empty: the mesh is one part.
+    std::vector<MeshSection> sections;
 };
 
 /// Empty when the data can be drawn; otherwise what is wrong with it.
@@ -31,6 +40,10 @@ std::string MeshDataProblem(const MeshData& data);
 /// Fills missing normals (area-weighted face normals per vertex) and texture
 /// coordinates, after checking the data.
 Status CompleteMeshData(MeshData& data);
+
+/// The channels of a vertex colour above zero in the GPU's 8-bit copy (bit 0 red,
+/// 1 green, 2 blue): the splat layers it shows.
+unsigned ShownChannels(const Color& color);
 
 /// Axis-aligned bounds of the positions (zero at the origin when there are none).
 struct MeshBounds {

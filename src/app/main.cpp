@@ -228,18 +228,27 @@ std::unique_ptr<app::TimedDemo> LoadDemo(const app::Options& options) {
 }
 
 /// The demo's frames on a fixed clock, each timed from its start to the next one's.
-/// `frame` runs one frame.
+/// `frame` runs one frame. The first frame loads the scene: its time is said apart and
+/// left out of the summary, so loading does not weigh on the frame rate or the worst frame.
 void RunDemoFrames(const app::Options& options, long frames, const std::string& where,
                    const std::function<void()>& frame) {
     app::FrameTimes times(static_cast<size_t>(frames));
+    double loading = 0.0;
     for (long i = 0; i < frames && !engine::Application::QuitRequested(); ++i) {
         const auto start = std::chrono::steady_clock::now();
         frame();
-        times.Record(SecondsSince(start));
+        if (i == 0) {
+            loading = SecondsSince(start);
+        } else {
+            times.Record(SecondsSince(start));
+        }
         app::StartupMeasure::FirstFrameDone();
     }
     app::StartupMeasure::Finish();
-    std::cout << app::FormatSummary("timedemo " + options.scene + " " + where, times.Summarise()) << "\n";
+    char loadLine[64];
+    std::snprintf(loadLine, sizeof loadLine, "; loading frame %.2f s, not counted", loading);
+    std::cout << app::FormatSummary("timedemo " + options.scene + " " + where, times.Summarise()) << loadLine
+              << "\n";
 }
 
 /// The options of a demo run: the generator seeded from the path file.

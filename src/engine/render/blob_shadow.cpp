@@ -28,6 +28,7 @@ ENGINE_REGISTER(BlobShadow, engine::Behaviour) {
 namespace {
 
 constexpr float kLift = 0.03f;  // above the ground, so the disc never sinks into it
+constexpr int kStillRecastFrames = 8;  // an object standing still casts again this often
 
 /// White with alpha falling smoothly from the middle to nothing at the rim.
 std::shared_ptr<const Texture> DiscTexture() {
@@ -68,7 +69,14 @@ void BlobShadow::OnCreate() {
 void BlobShadow::OnAfterFrame() {
     SceneObject* disc = m_disc.Get();
     if (!disc) return;
-    const Vec3 origin = GetTransform().Position() + kVecUp * rayStart;
+    const Transform& owner = GetTransform();
+    if (owner.Position() == m_castPosition && owner.Rotation() == m_castRotation &&
+        ++m_framesSinceCast < kStillRecastFrames)
+        return;
+    m_castPosition = owner.Position();
+    m_castRotation = owner.Rotation();
+    m_framesSinceCast = 0;
+    const Vec3 origin = m_castPosition + kVecUp * rayStart;
     RaycastHit hit;
     const bool grounded = Physics::Raycast(origin, -kVecUp, hit, maxHeight + rayStart, groundMask);
     const float height = grounded ? hit.distance - rayStart : maxHeight;
@@ -88,6 +96,7 @@ void BlobShadow::OnAfterFrame() {
 
 void BlobShadow::OnDisable() {
     if (SceneObject* disc = m_disc.Get()) disc->SetActive(false);
+    m_castRotation = Quat(0.0f, 0.0f, 0.0f, 0.0f);  // cast afresh when enabled again
 }
 
 }  // namespace engine

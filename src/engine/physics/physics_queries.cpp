@@ -136,7 +136,7 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         if (!(proxy->m_collisionFilterGroup & kRayGroups)) return false;
         const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        return impl.AnyOnLayers(object, layerMask) && !impl.Ignored(object, ignore);
+        return !impl.Ignored(object, ignore) && impl.AnyOnLayers(object, layerMask);
     }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorldSpace) override {
         const int child = result.m_localShapeInfo ? result.m_localShapeInfo->m_triangleIndex : -1;

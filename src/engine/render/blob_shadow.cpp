@@ -7,6 +7,7 @@
 
 #include "engine/math/rotation.h"
 #include "engine/physics/physics.h"
+#include "engine/physics/physics_world.h"
 #include "engine/render/mesh_filter.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/primitives.h"
@@ -78,7 +79,9 @@ void BlobShadow::OnAfterFrame() {
     m_framesSinceCast = 0;
     const Vec3 origin = m_castPosition + kVecUp * rayStart;
     RaycastHit hit;
-    const bool grounded = Physics::Raycast(origin, -kVecUp, hit, maxHeight + rayStart, groundMask);
+    // Its own colliders are not the ground it stands on.
+    PhysicsWorld* world = PhysicsWorld::Current();
+    const bool grounded = world && world->Raycast(origin, -kVecUp, maxHeight + rayStart, groundMask, hit, &Owner());
     const float height = grounded ? hit.distance - rayStart : maxHeight;
     const float fade = 1.0f - std::clamp(height / std::max(maxHeight, 1e-3f), 0.0f, 1.0f);
     if (fade <= 0.0f) {

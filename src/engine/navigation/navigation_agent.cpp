@@ -36,6 +36,8 @@ constexpr float kArrival = 1e-4f;
 constexpr float kReplanInterval = 0.25f;
 // The agent's own placement of its object, read back, differs from it by rounding only.
 constexpr float kMovedFromOutside = 1e-4f;
+// Facings this close (a few hundredths of a degree apart) count as one.
+constexpr float kSameFacing = 0.9999999f;
 
 Vec3 Flat(const Vec3& v) { return {v.x, 0.0f, v.z}; }
 
@@ -222,15 +224,20 @@ void NavigationAgent::Advance(const NavMesh& mesh, float deltaTime) {
 
     Transform& transform = GetTransform();
     const Vec3 heading = Flat(velocity);
-    if (Magnitude(heading) > 1e-3f)
-        transform.SetRotation(RotateTowards(transform.Rotation(), LookRotation(heading),
-                                            NonNegative(angularSpeed) * deltaTime));
+    if (Magnitude(heading) > 1e-3f) {
+        const Quat facing = transform.Rotation();
+        const Quat turned = RotateTowards(facing, LookRotation(heading), NonNegative(angularSpeed) * deltaTime);
+        // Walking straight the facing stays put: setting it anyway would mark every part
+        // of the body moved.
+        if (std::abs(glm::dot(facing, turned)) < kSameFacing) transform.SetRotation(turned);
+    }
     Place();
 }
 
 void NavigationAgent::Place() {
     Transform& transform = GetTransform();
-    transform.SetPosition(m_location.position + Vec3(0.0f, baseOffset, 0.0f));
+    const Vec3 placed = m_location.position + Vec3(0.0f, baseOffset, 0.0f);
+    if (transform.Position() != placed) transform.SetPosition(placed);
     m_placed = transform.Position();
 }
 

@@ -57,11 +57,13 @@ void PhysicsWorld::Impl::RebuildBody(int index) {
     btCollisionShape* shape = &emptyShape;
     if (s.compound) graveCompounds.push_back(std::move(s.compound));
     s.compoundShape = false;
+    s.childrenMoved = false;
     if (n > 0) {
         float totalVolume = 0.0f;
         for (int m : s.members) {
             ColliderSlot& c = *colliders[size_t(m)];
             c.relative = RelativePose(*c.collider, object);
+            c.child = -1;
             totalVolume += ShapeVolume(c.dims, *c.shape);
         }
         std::vector<float> masses(n);
@@ -108,6 +110,7 @@ void PhysicsWorld::Impl::RebuildBody(int index) {
             s.compound = std::make_unique<FittedCompound>(n > 8, int(n));
             for (int m : s.members) {
                 ColliderSlot& c = *colliders[size_t(m)];
+                c.child = s.compound->getNumChildShapes();
                 s.compound->addChildShape(inverse * c.relative, c.shape.get());
             }
             shape = s.compound.get();

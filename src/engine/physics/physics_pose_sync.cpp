@@ -27,7 +27,9 @@ void PhysicsWorld::Impl::DetectChanges() {
             pending = true;
         } else if (s.body >= 0 && !s.trigger) {
             BodySlot& body = *bodies[size_t(s.body)];
-            if (body.live && !body.dirty && !SameTransform(RelativePose(c, body.body->Owner()), s.relative)) {
+            if (!body.live || body.dirty) continue;
+            const btTransform pose = RelativePose(c, body.body->Owner());
+            if (!SameTransform(pose, s.relative) && !MoveChild(body, s, pose)) {
                 body.dirty = true;
                 pending = true;
             }
@@ -36,6 +38,8 @@ void PhysicsWorld::Impl::DetectChanges() {
     for (auto& p : bodies) {
         BodySlot& s = *p;
         if (!s.live || !s.rb) continue;
+        if (s.childrenMoved && !s.dirty) s.compound->recalculateLocalAabb();
+        s.childrenMoved = false;
         if (s.body->isKinematic != s.kinematic || s.body->mass != s.mass) {
             s.dirty = true;
             pending = true;
@@ -52,6 +56,18 @@ void PhysicsWorld::Impl::DetectChanges() {
             pending = true;
         }
     }
+}
+
+// An animated limb moves its collider every step: a kinematic body takes no mass from
+// its members, so only the child's transform changes, and the body keeps its pairs.
+bool PhysicsWorld::Impl::MoveChild(BodySlot& body, ColliderSlot& member, const btTransform& pose) {
+    if (!body.kinematic || !body.compoundShape || member.child < 0 ||
+        member.child >= int(body.members.size()) || colliders[size_t(body.members[size_t(member.child)])].get() != &member)
+        return false;
+    member.relative = pose;
+    body.compound->updateChildTransform(member.child, body.principalInverse * pose, false);
+    body.childrenMoved = true;
+    return true;
 }
 
 void PhysicsWorld::Impl::WarnNotFinite(const SceneObject& object) {
@@ -98,6 +114,8 @@ void PhysicsWorld::Impl::SyncPoses(float dt) {
             if (dt > 0)
                 s.preVelocity = (placed.getOrigin() - s.rb->getInterpolationWorldTransform().getOrigin()) / dt;
             s.rb->setWorldTransform(placed);
+            // Between steps nothing else fits its bounds to where it and its children are.
+            if (dt <= 0) world.updateSingleAabb(s.rb.get());
         } else if (moved) {
             const btTransform placed = Pose(position, rotation) * s.principal;
             s.rb->setWorldTransform(placed);

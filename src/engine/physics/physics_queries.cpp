@@ -80,6 +80,21 @@ bool PhysicsWorld::Impl::Acceptable(int slot, uint32_t layerMask) const {
     return (layerMask >> (uint32_t(c->Owner().layer) & 31u)) & 1u;
 }
 
+bool PhysicsWorld::Impl::AnyOnLayers(const btCollisionObject* object, uint32_t layerMask) const {
+    const auto onLayers = [&](int slot) {
+        const Collider* c = LiveCollider(slot);
+        return c && ((layerMask >> (uint32_t(c->Owner().layer) & 31u)) & 1u);
+    };
+    switch (object->getUserIndex()) {
+        case kKindCollider: return onLayers(object->getUserIndex2());
+        case kKindBody: {
+            const std::vector<int>& members = bodies[size_t(object->getUserIndex2())]->members;
+            return std::any_of(members.begin(), members.end(), onLayers);
+        }
+    }
+    return true;
+}
+
 float PhysicsWorld::DistanceToBody(const RigidBody& body, Vec3 point) {
     Impl& m = *m_impl;
     m.Flush();
@@ -120,7 +135,8 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         if (!(proxy->m_collisionFilterGroup & kRayGroups)) return false;
-        return !impl.Ignored(static_cast<const btCollisionObject*>(proxy->m_clientObject), ignore);
+        const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        return !impl.Ignored(object, ignore) && impl.AnyOnLayers(object, layerMask);
     }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorldSpace) override {
         const int child = result.m_localShapeInfo ? result.m_localShapeInfo->m_triangleIndex : -1;

@@ -104,6 +104,7 @@ struct ColliderSlot {
     uint64_t ownerKey = 0;                      // the owner object's handle, as pair keys use it
     int body = -1;                              // the body it belongs to, -1 static
     btTransform relative = btTransform::getIdentity();  // in the body object's frame (members)
+    int child = -1;                                     // its child in the body's compound, -1 none
     Vec3 lastPosition{0.0f};
     Quat lastRotation = kQuatIdentity;
 };
@@ -118,6 +119,7 @@ struct BodySlot {
     std::unique_ptr<btCompoundShape> compound;
     std::vector<int> members;  // collider slots; a compound's children in this order
     bool compoundShape = false;
+    bool childrenMoved = false;  // children moved in place since the bounds were fitted
     btTransform principal = btTransform::getIdentity();  // centre-of-mass frame in the object's
     btTransform principalInverse = btTransform::getIdentity();
     Vec3 lastPosition{0.0f};
@@ -278,6 +280,9 @@ struct PhysicsWorld::Impl {
     // Poses between the scene and the library (physics_pose_sync.cpp).
     // Settings, scales and parents that game code may have changed since the last step.
     void DetectChanges();
+    // Moves a kinematic compound's child where its collider now is, in place of a
+    // rebuild; false when the body must be rebuilt instead.
+    bool MoveChild(physics_internal::BodySlot& body, physics_internal::ColliderSlot& member, const btTransform& pose);
     void WarnNotFinite(const SceneObject& object);
     // Moves a collider's own object (static or trigger) to its transform if it moved.
     void FollowTransform(physics_internal::ColliderSlot& s);
@@ -305,6 +310,9 @@ struct PhysicsWorld::Impl {
     // A finite ray length that reaches past everything in the world.
     btScalar RayLength(const btVector3& origin, float maxDistance);
     bool Acceptable(int slot, uint32_t layerMask) const;
+    // Whether any collider of a library object is on a layer of the mask, so a query
+    // skips the others before testing their shapes.
+    bool AnyOnLayers(const btCollisionObject* object, uint32_t layerMask) const;
 };
 
 }  // namespace engine

@@ -7,6 +7,7 @@
 
 #include "engine/math/rotation.h"
 #include "engine/physics/physics.h"
+#include "engine/physics/physics_world.h"
 #include "engine/render/mesh_filter.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/primitives.h"
@@ -28,6 +29,7 @@ ENGINE_REGISTER(BlobShadow, engine::Behaviour) {
 namespace {
 
 constexpr float kLift = 0.03f;  // above the ground, so the disc never sinks into it
+constexpr int kStillRecastFrames = 8;  // an object standing still casts again this often
 
 /// White with alpha falling smoothly from the middle to nothing at the rim.
 std::shared_ptr<const Texture> DiscTexture() {
@@ -68,9 +70,18 @@ void BlobShadow::OnCreate() {
 void BlobShadow::OnAfterFrame() {
     SceneObject* disc = m_disc.Get();
     if (!disc) return;
-    const Vec3 origin = GetTransform().Position() + kVecUp * rayStart;
+    const Transform& owner = GetTransform();
+    if (owner.Position() == m_castPosition && owner.Rotation() == m_castRotation &&
+        ++m_framesSinceCast < kStillRecastFrames)
+        return;
+    m_castPosition = owner.Position();
+    m_castRotation = owner.Rotation();
+    m_framesSinceCast = 0;
+    const Vec3 origin = m_castPosition + kVecUp * rayStart;
     RaycastHit hit;
-    const bool grounded = Physics::Raycast(origin, -kVecUp, hit, maxHeight + rayStart, groundMask);
+    // Its own colliders are not the ground it stands on.
+    PhysicsWorld* world = PhysicsWorld::Current();
+    const bool grounded = world && world->Raycast(origin, -kVecUp, maxHeight + rayStart, groundMask, hit, &Owner());
     const float height = grounded ? hit.distance - rayStart : maxHeight;
     const float fade = 1.0f - std::clamp(height / std::max(maxHeight, 1e-3f), 0.0f, 1.0f);
     if (fade <= 0.0f) {
@@ -88,6 +99,7 @@ void BlobShadow::OnAfterFrame() {
 
 void BlobShadow::OnDisable() {
     if (SceneObject* disc = m_disc.Get()) disc->SetActive(false);
+    m_castRotation = Quat(0.0f, 0.0f, 0.0f, 0.0f);  // cast afresh when enabled again
 }
 
 }  // namespace engine

@@ -3,7 +3,8 @@
 // a software renderer (one small blended quad), where a shadow map would shade every lit
 // pixel twice. After each frame's steps it casts a ray down from the object, lays the disc
 // on what it hits (turned to the surface) and fades it with the height above it; with
-// nothing within `maxHeight` below, the disc is hidden.
+// nothing within `maxHeight` below, the disc is hidden. An object that has not moved
+// casts again only every few frames.
 
 #include <cstdint>
 
@@ -37,6 +38,11 @@ protected:
 
 private:
     Ref<SceneObject> m_disc;
+    // Where the object was at the last cast, and frames since: an object standing still
+    // keeps its disc and casts again only now and then (the ground may move or go).
+    Vec3 m_castPosition{0.0f};
+    Quat m_castRotation{0.0f, 0.0f, 0.0f, 0.0f};
+    int m_framesSinceCast = 0;
 };
 
 }  // namespace engine

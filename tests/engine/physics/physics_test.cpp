@@ -340,6 +340,61 @@ TEST_F(PhysicsTest, KinematicBodyFollowsItsTransformIgnoresForcesAndPushes) {
     EXPECT_GT(ball.GetTransform().Position().x, 2.4f);
 }
 
+// Guards the in-place update of an animated body's parts: a ray must find a limb where
+// it is now, not where the body was last built.
+TEST_F(PhysicsTest, RaysFindTheMovedLimbsOfAKinematicBodyWhereTheyAreNow) {
+    SceneObject& soldier = Object("Soldier", Vec3(0, 0, 0));
+    SceneObject& torso = Box("Torso", Vec3(0, 1, 0), Vec3(0.5f));
+    SceneObject& arm = Box("Arm", Vec3(1, 1, 0), Vec3(0.2f));
+    torso.SetParent(&soldier);
+    arm.SetParent(&torso);
+    Body(soldier, false).isKinematic = true;
+    stage.Frames(1);
+    const auto hitAt = [](Vec3 point) {
+        RaycastHit hit;
+        return Physics::Raycast(point + Vec3(0, 0, -5), Vec3(0, 0, 1), hit) ? hit.object->name : std::string("-");
+    };
+    ASSERT_EQ(hitAt(Vec3(1, 1, 0)), "Arm");
+    struct Pose {
+        const char* what;
+        Vec3 armLocal;    // the arm's place on the torso
+        Vec3 soldierAt;
+        Vec3 armWasAt;    // where the arm was a frame ago, empty now
+    };
+    for (const Pose& pose : {Pose{"arm raised", Vec3(0, 1, 0), Vec3(0), Vec3(1, 1, 0)},
+                             Pose{"arm raised, body walked on", Vec3(0, 1, 0), Vec3(3, 0, 0), Vec3(0, 2, 0)},
+                             Pose{"arm lowered again", Vec3(1, 0, 0), Vec3(3, 0, 0), Vec3(3, 2, 0)}}) {
+        SCOPED_TRACE(pose.what);
+        arm.GetTransform().SetLocalPosition(pose.armLocal);
+        soldier.GetTransform().SetPosition(pose.soldierAt);
+        stage.Frames(1);
+        EXPECT_EQ(hitAt(arm.GetTransform().Position()), "Arm");
+        EXPECT_EQ(hitAt(pose.armWasAt), "-");
+        EXPECT_EQ(hitAt(pose.soldierAt + Vec3(0, 1, 0)), "Torso");
+    }
+}
+
+TEST_F(PhysicsTest, RaysMaskedPastABodyStillHitItsPartsOnTheMaskedLayers) {
+    SceneObject& body = Object("Body", Vec3(0, 0, 5), 3);
+    SceneObject& front = Box("Front", Vec3(0, 0, 4), Vec3(1), 3);
+    SceneObject& back = Box("Back", Vec3(0, 0, 6), Vec3(1), 4);
+    front.SetParent(&body);
+    back.SetParent(&body);
+    Body(body, false).isKinematic = true;
+    Box("Wall", Vec3(0, 0, 10), Vec3(2), 5);
+    stage.Frames(1);
+    struct Case {
+        uint32_t mask;
+        const char* expected;
+    };
+    for (const Case c : {Case{1u << 3, "Front"}, {1u << 4, "Back"}, {1u << 5, "Wall"}}) {
+        SCOPED_TRACE(c.expected);
+        RaycastHit hit;
+        ASSERT_TRUE(Physics::Raycast(Vec3(0, 0, 0), Vec3(0, 0, 1), hit, Physics::kInfinity, c.mask));
+        EXPECT_EQ(hit.object->name, c.expected);
+    }
+}
+
 TEST_F(PhysicsTest, CollidersOnChildrenFormOneBodyAroundTheirCentreOfMass) {
     SceneObject& dumbbell = Object("Dumbbell", Vec3(0, 5, 0));
     SceneObject& left = Ball("Left", Vec3(-1, 5, 0));

@@ -50,14 +50,14 @@ public:
         if (stale) Forget();
         attempted = true;
         const Scene& scene = engine.LoadedScene();
-        const std::vector<NavMeshSource> sources = CollectStaticGeometry(scene);
+        std::vector<NavMeshSource> sources = CollectStaticGeometry(scene);
         const std::string noGeometry = "Navigation: scene '" + scene.Name() + "' has no walkable geometry; agents stay put";
         if (sources.empty()) {
             notice = {LogLevel::Warning, noGeometry};
             return;
         }
         ++builds;
-        Result<NavMesh> built = NavMesh::Build(sources, settings);
+        Result<NavMesh> built = NavMesh::Build(std::move(sources), settings);
         if (!built) {
             const std::string& error = built.ErrorText();
             if (error.find(NavMesh::kNothingWalkable) != std::string::npos)

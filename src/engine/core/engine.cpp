@@ -233,6 +233,7 @@ void Engine::SwitchLoadedScene(std::unique_ptr<Scene> scene) {
             m_handlers[i].sceneReplaced(*m_loaded);
     for (const Ref<SceneObject>& root : roots)
         if (SceneObject* object = root.Get()) Lifecycle::ReconcileTree(*object);
+    ForEachService([this](EngineService& service) { service.SceneCreated(*m_loaded); });
     // The end of the frame the scene switched in, then the end of its first own frame.
     m_framesUntilFreeMemory = 2;
 }

@@ -4,6 +4,7 @@
 #include <DetourNavMeshBuilder.h>
 #include <DetourNavMeshQuery.h>
 #include <Recast.h>
+#include <RecastAlloc.h>
 
 #include <algorithm>
 #include <cmath>
@@ -209,10 +210,20 @@ Result<NavMesh> NavMesh::Build(const std::vector<Vec3>& vertices, const std::vec
     std::vector<NavMeshSource> sources(1);
     sources[0].vertices = vertices;
     sources[0].indices = indices;
-    return Build(sources, settings);
+    return Build(std::move(sources), settings);
 }
 
 Result<NavMesh> NavMesh::Build(const std::vector<NavMeshSource>& sources, const NavMeshSettings& settings) {
+    return Build(sources, settings, nullptr);
+}
+
+Result<NavMesh> NavMesh::Build(std::vector<NavMeshSource>&& sources, const NavMeshSettings& settings) {
+    return Build(sources, settings, &sources);
+}
+
+// `release`, when given, is `sources` itself: freed once they are in the voxel grid.
+Result<NavMesh> NavMesh::Build(const std::vector<NavMeshSource>& sources, const NavMeshSettings& settings,
+                               std::vector<NavMeshSource>* release) {
     if (Status status = CheckSettings(settings); !status) return Error{status.ErrorText()};
     Vec3 lo(std::numeric_limits<float>::max()), hi(std::numeric_limits<float>::lowest());
     size_t triangleCount = 0;
@@ -266,6 +277,7 @@ Result<NavMesh> NavMesh::Build(const std::vector<NavMeshSource>& sources, const 
                                            : Rasterize(ctx, source, areas, *solid, walkableClimb);
         if (!ok) return Fail("rasterising failed: " + ctx.errors);
     }
+    if (release) std::vector<NavMeshSource>().swap(*release);
     if (!anyWalkable) {
         std::string message = std::string(kNothingWalkable) + " (no triangle faces up within " +
                               Describe(settings.agentMaxSlope) + " degrees";
@@ -286,6 +298,9 @@ Result<NavMesh> NavMesh::Build(const std::vector<NavMeshSource>& sources, const 
     const int minRegion = static_cast<int>(std::ceil(settings.minRegionArea / (cs * cs)));
     const int mergeRegion = static_cast<int>(std::ceil(kMergeRegionArea / (cs * cs)));
     if (!rcBuildRegions(&ctx, *chf, 0, minRegion, mergeRegion)) return Fail("regions failed: " + ctx.errors);
+    // The distance field only seeds the regions; the later stages read the regions.
+    rcFree(chf->dist);
+    chf->dist = nullptr;
 
     std::unique_ptr<rcContourSet, ContourDeleter> contours(rcAllocContourSet());
     const int maxEdgeLength = static_cast<int>(12.0f / cs);
@@ -294,11 +309,11 @@ Result<NavMesh> NavMesh::Build(const std::vector<NavMeshSource>& sources, const 
     std::unique_ptr<rcPolyMesh, PolyMeshDeleter> pmesh(rcAllocPolyMesh());
     if (!pmesh || !rcBuildPolyMesh(&ctx, *contours, kMaxVertsPerPoly, *pmesh))
         return Fail("polygons failed: " + ctx.errors);
+    contours.reset();
     std::unique_ptr<rcPolyMeshDetail, DetailDeleter> dmesh(rcAllocPolyMeshDetail());
     if (!dmesh || !rcBuildPolyMeshDetail(&ctx, *pmesh, *chf, cs * 6.0f, ch, *dmesh))
         return Fail("surface detail failed: " + ctx.errors);
     chf.reset();
-    contours.reset();
 
     if (pmesh->npolys == 0)
         return Fail(std::string(kNothingWalkable) + " (no walkable area is wide enough for an agent of radius " +

@@ -19,28 +19,45 @@ class NavigationService : public EngineService {
 public:
     explicit NavigationService(Engine& owner) : engine(owner) {}
 
+    // A load builds the mesh once, after its creation steps: the ground, what stands on
+    // it and what is scattered over it are in place by then. Changes asked for during
+    // the load only mark the mesh stale.
     void SceneReplaced(Scene&) override {
         Forget();
-        Build();
+        builds = 0;
+        loading = true;
+    }
+
+    void SceneCreated(Scene&) override {
+        loading = false;
+        if (!attempted || stale) Build();
+    }
+
+    void Rebuild() {
+        if (loading) stale = attempted;
+        else Forget();
     }
 
     void Forget() {
         ++version;
         mesh.reset();
         attempted = false;
+        stale = false;
         notice.clear();
     }
 
     void Build() {
+        if (stale) Forget();
         attempted = true;
         const Scene& scene = engine.LoadedScene();
-        const std::vector<NavMeshSource> sources = CollectStaticGeometry(scene);
+        std::vector<NavMeshSource> sources = CollectStaticGeometry(scene);
         const std::string noGeometry = "Navigation: scene '" + scene.Name() + "' has no walkable geometry; agents stay put";
         if (sources.empty()) {
             notice = {LogLevel::Warning, noGeometry};
             return;
         }
-        Result<NavMesh> built = NavMesh::Build(sources, settings);
+        ++builds;
+        Result<NavMesh> built = NavMesh::Build(std::move(sources), settings);
         if (!built) {
             const std::string& error = built.ErrorText();
             if (error.find(NavMesh::kNothingWalkable) != std::string::npos)
@@ -65,6 +82,9 @@ public:
     NavMeshSettings settings;
     std::optional<NavMesh> mesh;
     bool attempted = false;  // this scene's build ran
+    bool stale = false;      // static geometry changed since, during the load
+    bool loading = false;    // between a scene replacing the loaded one and its creation steps' end
+    int builds = 0;          // of the loaded scene's mesh
     Notice notice;
     uint64_t version = 1;
 };
@@ -79,7 +99,7 @@ NavigationService* ServiceOfCurrentEngine() {
 const NavMesh* Navigation::Mesh() {
     NavigationService* s = ServiceOfCurrentEngine();
     if (!s) return nullptr;
-    if (!s->attempted) s->Build();
+    if (!s->attempted || s->stale) s->Build();
     if (!s->notice.text.empty()) {
         Log::Write(s->notice.level, s->notice.text);
         s->notice.clear();
@@ -106,7 +126,12 @@ void Navigation::SetMesh(NavMesh mesh) {
 }
 
 void Navigation::Rebuild() {
-    if (NavigationService* s = ServiceOfCurrentEngine()) s->Forget();
+    if (NavigationService* s = ServiceOfCurrentEngine()) s->Rebuild();
+}
+
+int Navigation::BuildCount() {
+    NavigationService* s = ServiceOfCurrentEngine();
+    return s ? s->builds : 0;
 }
 
 const NavMeshSettings& Navigation::BuildSettings() {
@@ -139,15 +164,24 @@ bool Navigation::Raycast(Vec3 from, Vec3 to, NavMeshHit& hit) {
     return mesh->Raycast(from, to, hit);
 }
 
+namespace {
+
+// Anything under a rigid body moves (even a disabled body may wake later).
+bool HoldsStaticColliders(const SceneObject& object) {
+    return object.ActiveInHierarchy() && !object.IsPendingDestroy() && !object.GetComponentInParent<RigidBody>();
+}
+
+bool IsStaticSolid(const Collider& collider) { return collider.Enabled() && !collider.isTrigger; }
+
+}  // namespace
+
 std::vector<NavMeshSource> CollectStaticGeometry(const Scene& scene) {
     std::vector<NavMeshSource> sources;
     scene.Visit([&](SceneObject& object) {
-        if (!object.ActiveInHierarchy() || object.IsPendingDestroy()) return true;
         const std::vector<Collider*> colliders = object.GetComponents<Collider>();
-        // Anything under a rigid body moves (even a disabled body may wake later).
-        if (colliders.empty() || object.GetComponentInParent<RigidBody>()) return true;
+        if (colliders.empty() || !HoldsStaticColliders(object)) return true;
         for (const Collider* collider : colliders) {
-            if (!collider->Enabled() || collider->isTrigger) continue;
+            if (!IsStaticSolid(*collider)) continue;
             NavMeshSource source;
             collider->AppendTriangles(source.vertices, source.indices);
             if (source.indices.empty()) continue;
@@ -157,6 +191,12 @@ std::vector<NavMeshSource> CollectStaticGeometry(const Scene& scene) {
         return true;
     });
     return sources;
+}
+
+bool ShapesNavigation(const SceneObject& object) {
+    for (const Collider* collider : object.GetComponentsInChildren<Collider>())
+        if (IsStaticSolid(*collider) && HoldsStaticColliders(collider->Owner())) return true;
+    return false;
 }
 
 std::unique_ptr<EngineService> MakeNavigationService(Engine& engine) {

@@ -7,6 +7,7 @@
 
 #include "engine/core/log.h"
 #include "engine/math/rotation.h"
+#include "engine/navigation/navigation.h"
 #include "engine/physics/physics.h"
 #include "engine/scene/registration.h"
 #include "engine/scene/scene_object.h"
@@ -97,6 +98,8 @@ void Scatter::OnCreate() {
         taken.push_back(at);
         ++m_placed;
     }
+    // Solid copies (rocks, trunks) are walkable geometry; a load folds this into its one build.
+    if (m_placed > 0 && ShapesNavigation(Owner())) Navigation::Rebuild();
 }
 
 }  // namespace engine

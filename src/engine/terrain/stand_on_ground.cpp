@@ -1,7 +1,6 @@
 #include "engine/terrain/stand_on_ground.h"
 
 #include "engine/navigation/navigation.h"
-#include "engine/physics/collider.h"
 
 #include "engine/core/log.h"
 #include "engine/math/rotation.h"
@@ -42,8 +41,9 @@ void StandOnGround::OnCreate() {
     }
     transform.SetPosition({at.x, hit.point.y + offset, at.z});
     if (alignToSlope) transform.SetRotation(FromToRotation(kVecUp, hit.normal) * transform.Rotation());
-    // Static geometry moved: the navigation mesh follows it at its next request.
-    if (Owner().GetComponentInChildren<Collider>()) Navigation::Rebuild();
+    // Static geometry moved: the navigation mesh follows it (a spawn point or a trigger
+    // changes nothing an agent walks on).
+    if (ShapesNavigation(Owner())) Navigation::Rebuild();
 }
 
 }  // namespace engine

@@ -12,6 +12,10 @@
 #include "engine/navigation/navigation.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigid_body.h"
+#include "engine/scene/template.h"
+#include "engine/terrain/scatter.h"
+#include "engine/terrain/stand_on_ground.h"
+#include "engine/terrain/terrain.h"
 #include "stage.h"
 #include "temp_directory.h"
 
@@ -571,6 +575,92 @@ TEST_F(NavigationAgentTest, TheMeshIsBuiltWhenTheSceneLoadsNotWhenFirstAsked) {
     ASSERT_NE(Navigation::Mesh(), nullptr);
     EXPECT_EQ(Navigation::MeshVersion(), atLoad);
     EXPECT_GE(Navigation::CalculatePath({-5, 0, -5}, {5, 0, 5}).corners.size(), 2u);
+}
+
+// A rolling terrain, a crate dropped onto it from high up and rocks scattered over it:
+// everything that shapes the walkable ground at load, made in its creation steps.
+std::vector<std::unique_ptr<SceneObject>> HillsWithCrateAndRocks() {
+    std::vector<std::unique_ptr<SceneObject>> roots;
+    auto ground = std::make_unique<SceneObject>("Ground");
+    engine::Terrain& terrain = ground->AddComponent<engine::Terrain>();
+    terrain.size = 60.0f;
+    terrain.resolution = 61;
+    terrain.chunks = 2;
+    terrain.height = 3.0f;
+    terrain.featureSize = 30.0f;
+    roots.push_back(std::move(ground));
+
+    auto crate = std::make_unique<SceneObject>("Crate");
+    crate->GetTransform().SetPosition({0, 20, 0});
+    crate->AddComponent<BoxCollider>().size = {4, 3, 4};
+    crate->AddComponent<engine::StandOnGround>().offset = 1.5f;
+    roots.push_back(std::move(crate));
+
+    auto rock = std::make_unique<SceneObject>("Rock");
+    rock->AddComponent<BoxCollider>().size = {2, 2, 2};
+    auto forest = std::make_unique<SceneObject>("Rocks");
+    forest->GetTransform().SetPosition({0, 0, 15});
+    auto& scatter = forest->AddComponent<engine::Scatter>();
+    scatter.templates = {engine::TemplateRef(std::make_shared<engine::Template>(std::move(rock)))};
+    scatter.count = 6;
+    scatter.area = {30.0f, 10.0f};
+    scatter.minSpacing = 4.0f;
+    roots.push_back(std::move(forest));
+    return roots;
+}
+
+Vec3 OnGround(float x, float z) {
+    const engine::Terrain* terrain = SceneObject::Find("Ground")->GetComponent<engine::Terrain>();
+    return {x, terrain->HeightAt({x, 0, z}), z};
+}
+
+// Guards against building the mesh again for each piece of ground a load makes or moves.
+TEST_F(NavigationAgentTest, ALoadBuildsTheMeshOnceOverEverythingItsCreationStepsPlaced) {
+    stage.LoadBuilt("Hills", 1, HillsWithCrateAndRocks());
+    EXPECT_EQ(Navigation::BuildCount(), 1);
+    ASSERT_NE(Navigation::Mesh(), nullptr);
+
+    // Paths run over the terrain and around the crate where it came to rest.
+    const SceneObject& crate = *SceneObject::Find("Crate");
+    ASSERT_LT(crate.GetTransform().Position().y, 10.0f);
+    const NavPath path = Navigation::CalculatePath(OnGround(-20, 0), OnGround(20, 0));
+    ASSERT_EQ(path.status, NavPathStatus::Complete);
+    EXPECT_FALSE(PathCrosses(path, crate.GetTransform().Position(), {4, 3, 4}));
+    for (const Vec3& corner : path.corners) EXPECT_NEAR(corner.y, OnGround(corner.x, corner.z).y, 0.3f);
+
+    // Nothing to stand on where a scattered rock sits.
+    const SceneObject& rocks = *SceneObject::Find("Rocks");
+    ASSERT_GT(rocks.ChildCount(), 0);
+    for (int i = 0; i < rocks.ChildCount(); ++i) {
+        const Vec3 at = rocks.Child(i)->GetTransform().Position();
+        NavMeshHit hit;
+        EXPECT_FALSE(Navigation::SamplePosition(OnGround(at.x, at.z), 1.0f, hit)) << "rock " << i;
+    }
+    stage.Frames(2);
+    EXPECT_EQ(Navigation::BuildCount(), 1);
+}
+
+// Guards against a full rebuild each time a spawn point or a pickup stands itself on the ground.
+TEST_F(NavigationAgentTest, OnlySolidStaticObjectsStoodOnTheGroundLaterRebuildTheMesh) {
+    enum class Holds { Nothing, Trigger, MovingBody, SolidCollider };
+    const struct {
+        Holds holds;
+        int buildsAfter;
+    } cases[] = {{Holds::Nothing, 1}, {Holds::Trigger, 1}, {Holds::MovingBody, 1}, {Holds::SolidCollider, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.holds));
+        stage.LoadBuilt("Hills", 1, HillsWithCrateAndRocks());
+        SceneObject& placed = stage.Create("Placed");
+        placed.SetActive(false);
+        placed.GetTransform().SetPosition({10, 20, -10});
+        if (c.holds != Holds::Nothing) placed.AddComponent<BoxCollider>().isTrigger = c.holds == Holds::Trigger;
+        if (c.holds == Holds::MovingBody) placed.AddComponent<engine::RigidBody>();
+        placed.AddComponent<engine::StandOnGround>();
+        placed.SetActive(true);
+        stage.Frames(1);
+        ASSERT_NE(Navigation::Mesh(), nullptr);
+        EXPECT_EQ(Navigation::BuildCount(), c.buildsAfter);
+    }
 }
 
 TEST_F(NavigationAgentTest, SceneFileAgentWithItsFieldsWalksOnTheScenesColliders) {

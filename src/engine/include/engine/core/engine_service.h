@@ -26,6 +26,9 @@ public:
     /// A scene replaced the loaded one: its active flags are known, its creation steps
     /// have not run yet.
     virtual void SceneReplaced(Scene& /*scene*/) {}
+    /// The creation steps of the scene that replaced the loaded one have all run (what
+    /// they made, moved or stood on the ground is in place); its start steps have not.
+    virtual void SceneCreated(Scene& /*scene*/) {}
     /// At the very end of each frame, after destructions and scene loads, before the
     /// preference store commits.
     virtual void FrameEnd() {}

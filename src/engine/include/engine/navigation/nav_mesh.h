@@ -80,6 +80,8 @@ public:
     static Result<NavMesh> Build(const std::vector<Vec3>& vertices, const std::vector<int>& indices,
                                  const NavMeshSettings& settings = {});
     static Result<NavMesh> Build(const std::vector<NavMeshSource>& sources, const NavMeshSettings& settings = {});
+    /// The same, freeing the triangles as soon as they are voxelised (a lower peak).
+    static Result<NavMesh> Build(std::vector<NavMeshSource>&& sources, const NavMeshSettings& settings = {});
 
     NavMesh(NavMesh&&) noexcept;
     NavMesh& operator=(NavMesh&&) noexcept;
@@ -117,6 +119,8 @@ public:
 
 private:
     struct Impl;
+    static Result<NavMesh> Build(const std::vector<NavMeshSource>& sources, const NavMeshSettings& settings,
+                                 std::vector<NavMeshSource>* release);
     explicit NavMesh(std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> m_impl;
 };

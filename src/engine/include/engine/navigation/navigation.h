@@ -1,8 +1,10 @@
 #pragma once
 // The navigation mesh of the loaded scene, for agents and game code. The engine's
-// navigation service builds it from the scene's static colliders when a scene replaces
-// the loaded one, before the scene's creation steps; a scene made in code (no load) gets
-// its mesh the first time anything asks for it. Never every frame. A scene without
+// navigation service builds it from the scene's static colliders once per load, when
+// the creation steps of the scene that replaced the loaded one have all run (ground
+// made, props stood on it, scatter placed); rebuilds asked for during the load are
+// folded into that one build. A scene made in code (no load) gets its mesh the first
+// time anything asks for it. Never every frame. A scene without
 // walkable geometry has no mesh (agents then stay where they are) and logs one warning
 // the first time something asks for it.
 
@@ -18,6 +20,7 @@ namespace engine {
 class Engine;
 class EngineService;
 class Scene;
+class SceneObject;
 
 class Navigation {
 public:
@@ -36,8 +39,10 @@ public:
     /// cache) until a new scene replaces it.
     static void SetMesh(NavMesh mesh);
     /// Builds again from the loaded scene's static colliders at the next request (after
-    /// static geometry moved or appeared).
+    /// static geometry moved or appeared); during a load, once at its end.
     static void Rebuild();
+    /// Builds of the loaded scene's mesh so far (a load makes one).
+    static int BuildCount();
 
     /// Settings of the meshes built from scenes of the current engine (defaults until set).
     static const NavMeshSettings& BuildSettings();
@@ -53,6 +58,9 @@ public:
 /// rigid body on its object or an ancestor, as world-space triangles (boxes, spheres
 /// and capsules as convex solids, mesh colliders as surfaces).
 std::vector<NavMeshSource> CollectStaticGeometry(const Scene& scene);
+/// Whether `object` or anything under it holds a collider that CollectStaticGeometry
+/// takes: moving or making it changes the walkable geometry.
+bool ShapesNavigation(const SceneObject& object);
 
 /// The engine's navigation service: the loaded scene's mesh and the build settings.
 std::unique_ptr<EngineService> MakeNavigationService(Engine& engine);

@@ -92,7 +92,6 @@ void Engine::RunFrame(double unscaledDelta) {
     TimeDriver::BeginFrame(unscaledDelta);
     InputFeed::BeginFrame();
     ForEachService([](EngineService& service) { service.FrameStart(); });
-    RunHandlers(HandlerKind::FrameStart);
     RunFixedSteps();
     RunStartSteps();
     RunFrameSteps(false);
@@ -106,7 +105,6 @@ void Engine::RunFrame(double unscaledDelta) {
     if (m_deferredScene) SwitchLoadedScene(std::move(m_deferredScene));
     FlushDestructions();
     ForEachService([](EngineService& service) { service.FrameEnd(); });
-    RunHandlers(HandlerKind::FrameEnd);
     m_preferences->Commit();
     if (m_framesUntilFreeMemory > 0 && --m_framesUntilFreeMemory == 0) ReturnFreeMemory();
     m_inFrame = false;
@@ -264,20 +262,12 @@ int Engine::AddFixedStepHandler(std::function<void(float)> handler) {
     return AddHandler({0, HandlerKind::Fixed, std::move(handler), nullptr, nullptr});
 }
 
-int Engine::AddFrameStartHandler(std::function<void()> handler) {
-    return AddHandler({0, HandlerKind::FrameStart, nullptr, std::move(handler), nullptr});
-}
-
 int Engine::AddFrameHandler(std::function<void()> handler) {
     return AddHandler({0, HandlerKind::Frame, nullptr, std::move(handler), nullptr});
 }
 
 int Engine::AddRenderHandler(std::function<void()> handler) {
     return AddHandler({0, HandlerKind::Render, nullptr, std::move(handler), nullptr});
-}
-
-int Engine::AddFrameEndHandler(std::function<void()> handler) {
-    return AddHandler({0, HandlerKind::FrameEnd, nullptr, std::move(handler), nullptr});
 }
 
 int Engine::AddSceneReplacedHandler(std::function<void(Scene&)> handler) {

@@ -91,13 +91,7 @@ public:
     int AddFixedStepHandler(std::function<void(float)> handler);
     /// Runs every frame right after the per-frame steps (services such as tweens).
     int AddFrameHandler(std::function<void()> handler);
-    /// Runs every frame right after input is sampled, before the fixed steps
-    /// (services that deliver work finished between frames, such as ad loads).
-    int AddFrameStartHandler(std::function<void()> handler);
     int AddRenderHandler(std::function<void()> handler);
-    /// Runs at the very end of every frame, after destructions and scene loads
-    /// (the preference store commits its frame here).
-    int AddFrameEndHandler(std::function<void()> handler);
     int AddSceneReplacedHandler(std::function<void(Scene&)> handler);
     void RemoveHandler(int id);
 
@@ -111,7 +105,7 @@ private:
     /// The switch itself; the loader makes it at the end of a frame.
     void SwitchLoadedScene(std::unique_ptr<Scene> scene);
 
-    enum class HandlerKind { Fixed, FrameStart, Frame, Render, FrameEnd, SceneReplaced };
+    enum class HandlerKind { Fixed, Frame, Render, SceneReplaced };
     struct Handler {
         int id;
         HandlerKind kind;

@@ -38,6 +38,14 @@ engine::Status CheckSceneName(const std::filesystem::path& assetDirectory, const
     return engine::Error{UnknownScene(scene, buildList.Value())};
 }
 
+bool IsTestScene(const std::filesystem::path& assetDirectory, const std::string& scene) {
+    if (scene.empty()) return false;
+    const auto buildList = engine::ReadBuildList(assetDirectory);
+    if (!buildList) return false;
+    const std::vector<std::string>& names = buildList.Value().testScenes;
+    return std::find(names.begin(), names.end(), scene) != names.end();
+}
+
 engine::Status Boot(engine::Engine& engine, const std::string& scene, double frameTime) {
     engine::SceneLoader& loader = engine.Loader();
     const std::string menu = loader.SceneNameAt(0);

@@ -15,6 +15,9 @@ namespace app {
 /// (the menu).
 engine::Status CheckSceneName(const std::filesystem::path& assetDirectory, const std::string& scene);
 
+/// Whether `scene` is one of the build list's test scenes (false when the list cannot be read).
+bool IsTestScene(const std::filesystem::path& assetDirectory, const std::string& scene);
+
 /// Loads the menu scene (build index 0) now. With `scene` naming another scene of
 /// the build list, runs the menu's first frame (first-run preferences, the game
 /// state registers), sets the game status to play and switches to that scene, so

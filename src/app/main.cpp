@@ -33,8 +33,6 @@
 namespace {
 
 constexpr const char* kGameName = "fps";
-// The stored choice of the frame counter overlay (1: shown).
-constexpr const char* kShowFpsKey = "SHOW_FPS";
 constexpr double kHeadlessFrameTime = 1.0 / 60.0;
 // Screenshots render on a fixed clock, so the same frame count shows the same moment.
 constexpr double kScreenshotFrameTime = 1.0 / 60.0;
@@ -75,13 +73,14 @@ void OpenLogFile(const std::string& commandLine) {
         engine::Log::Warning("Cannot write the log file " + settings.path.string());
 }
 
-// A replay starts from the recording's preferences in memory: the player's own store is
-// neither read (it may have moved on) nor written.
-engine::EngineSettings GameSettings(const app::Options& options, const app::Replayer* replayer) {
+// The player's store, or a scratch one in memory (a replay, a timed demo, a test scene:
+// see UsesPlayerPreferences).
+engine::EngineSettings GameSettings(const app::Options& options) {
     engine::EngineSettings settings;
     settings.assetDirectory = app::AssetDirectory();
-    if (!replayer) settings.preferencesFile = engine::Application::DataDirectory(kGameName) / "prefs.db";
     if (!options.assets.empty()) settings.assetDirectory = options.assets;
+    if (app::UsesPlayerPreferences(options, app::IsTestScene(settings.assetDirectory, options.scene)))
+        settings.preferencesFile = engine::Application::DataDirectory(kGameName) / "prefs.db";
     return settings;
 }
 
@@ -213,13 +212,14 @@ int BootGame(engine::Engine& engine, FrameHooks& hooks, double frameTime) {
         std::cerr << "fps: cannot start the game: " << status.ErrorText() << "\n";
         return 1;
     }
-    engine::FrameCounter::Create(hooks.ShowFps() || engine.Prefs().GetInt(kShowFpsKey) == 1);
+    // --show-fps shows the counter for this run only; the options screen then reads ON.
+    engine::FrameCounter::Create(hooks.ShowFps() || game::PlayerOptions::Get(game::OptionId::ShowFps) == 1);
     return 0;
 }
 
 /// The scene's camera path for --timedemo, or why there is none (said on standard error).
 std::unique_ptr<app::TimedDemo> LoadDemo(const app::Options& options) {
-    auto demo = app::TimedDemo::Load(GameSettings(options, nullptr).assetDirectory, options.scene, kScreenshotFrameTime);
+    auto demo = app::TimedDemo::Load(GameSettings(options).assetDirectory, options.scene, kScreenshotFrameTime);
     if (!demo) {
         std::cerr << "fps: --timedemo: " << demo.ErrorText() << "\n";
         return nullptr;
@@ -263,7 +263,7 @@ int RunHeadlessDemo(const app::Options& options) {
     if (!demo) return 2;
     const app::Options seeded = DemoOptions(options, *demo);
     FrameHooks hooks(seeded, nullptr);
-    engine::Engine engine(GameSettings(seeded, nullptr));
+    engine::Engine engine(GameSettings(seeded));
     if (int failed = BootGame(engine, hooks, kHeadlessFrameTime)) return failed;
     demo->Attach(engine);
     engine::FixedClock clock(kScreenshotFrameTime);
@@ -275,7 +275,7 @@ int RunHeadlessDemo(const app::Options& options) {
 
 int RunHeadless(const app::Options& options, FrameHooks& hooks) {
     if (options.timedemo) return RunHeadlessDemo(options);
-    engine::Engine engine(GameSettings(options, hooks.Replaying()));
+    engine::Engine engine(GameSettings(options));
     if (int failed = BootGame(engine, hooks, kHeadlessFrameTime)) return failed;
 
     engine::FixedClock clock(kHeadlessFrameTime);
@@ -300,6 +300,33 @@ int RunHeadless(const app::Options& options, FrameHooks& hooks) {
     std::cout << "fps: ran " << frames << " frames\n";
     return hooks.Finish();
 }
+
+/// The frame limiter of the windowed loop, held to the cap that follows the window's
+/// vsync: the options screen may turn it on or off (or the driver refuse it) at any time.
+class VsyncFollowingLimiter {
+public:
+    VsyncFollowingLimiter(const app::Options& options, const engine::Window& window)
+        : m_options(options), m_window(window), m_limiter(0.0) {
+        Follow();
+    }
+    void Wait() {
+        if (m_window.VsyncWanted() != m_wanted || m_window.VsyncOn() != m_on) Follow();
+        m_limiter.Wait();
+    }
+
+private:
+    void Follow() {
+        m_wanted = m_window.VsyncWanted();
+        m_on = m_window.VsyncOn();
+        m_limiter.SetMaxFrameRate(app::FrameRateCap(m_options, m_wanted, m_on));
+    }
+
+    const app::Options& m_options;
+    const engine::Window& m_window;
+    engine::FrameLimiter m_limiter;
+    bool m_wanted = false;
+    bool m_on = false;
+};
 
 std::string SizeText(int width, int height) { return std::to_string(width) + "x" + std::to_string(height); }
 
@@ -332,14 +359,19 @@ int RunWindowedDemo(const app::Options& options, engine::Engine& engine, app::Ti
 
 /// The window to open: the command line's when it named one (or for a screenshot or a
 /// timed demo, which must look the same on every machine), else the player's stored
-/// choice over the command line's defaults.
+/// choice over the command line's defaults. The render scale is chosen the same way,
+/// apart: --render-scale alone leaves the stored window as it is.
 engine::DisplayMode WindowChoice(const app::Options& options, bool fixedRun) {
     engine::DisplayMode given;
     given.fullScreen = options.fullscreen;
     given.size = {options.windowWidth, options.windowHeight};
     given.vsync = options.vsync;
-    if (options.displayGiven || fixedRun) return given;
-    return game::PlayerOptions::StoredDisplayMode(given);
+    given.renderScale = options.renderScale;
+    if (fixedRun) return given;
+    const engine::DisplayMode stored = game::PlayerOptions::StoredDisplayMode(given);
+    engine::DisplayMode chosen = options.displayGiven ? given : stored;
+    chosen.renderScale = options.renderScaleGiven ? options.renderScale : stored.renderScale;
+    return chosen;
 }
 
 int RunWindowed(const app::Options& options, FrameHooks& hooks) {
@@ -348,7 +380,7 @@ int RunWindowed(const app::Options& options, FrameHooks& hooks) {
     if (options.timedemo && !(demo = LoadDemo(options))) return 2;
 
     // The engine comes first: the player's stored window choice is in its store.
-    engine::Engine engine(GameSettings(options, hooks.Replaying()));
+    engine::Engine engine(GameSettings(options));
     const engine::DisplayMode display = WindowChoice(options, screenshot || demo);
     engine::WindowSettings windowSettings;
     windowSettings.title = kGameName;
@@ -376,7 +408,7 @@ int RunWindowed(const app::Options& options, FrameHooks& hooks) {
         std::cerr << "fps: cannot start the renderer: " << renderer.ErrorText() << "\n";
         return 1;
     }
-    renderer.Value()->SetRenderScale(options.renderScale);
+    renderer.Value()->SetRenderScale(display.renderScale);
     renderer.Value()->Attach(engine);
     engine::DeviceEvents events(window.get());
     // A screenshot or a demo runs whatever the focus: the window may never get it (Xvfb).
@@ -391,7 +423,7 @@ int RunWindowed(const app::Options& options, FrameHooks& hooks) {
     }
     if (int failed = BootGame(engine, hooks, kScreenshotFrameTime)) return failed;
 
-    engine::FrameLimiter limiter(app::FrameRateCap(options, window->VsyncOn()));
+    VsyncFollowingLimiter limiter(options, *window);
     engine::RealClock realClock(kMaxFrameTime);
     engine::FixedClock fixedClock(kScreenshotFrameTime);
     engine::Clock& clock = screenshot ? static_cast<engine::Clock&>(fixedClock) : realClock;
@@ -455,7 +487,7 @@ int main(int argc, char** argv) {
         return app::RunBareWindow(parsed.options);
     }
     // A wrong --scene is refused before a window, a sound device or the store is opened.
-    if (engine::Status scene = app::CheckSceneName(GameSettings(parsed.options, nullptr).assetDirectory, parsed.options.scene);
+    if (engine::Status scene = app::CheckSceneName(GameSettings(parsed.options).assetDirectory, parsed.options.scene);
         !scene) {
         std::cerr << "fps: --scene: " << scene.ErrorText() << "\n";
         return 2;
@@ -472,7 +504,7 @@ int main(int argc, char** argv) {
             std::cerr << "fps: --replay: " << recording.ErrorText() << "\n";
             return 2;
         }
-        if (engine::Status scene = app::CheckSceneName(GameSettings(parsed.options, nullptr).assetDirectory,
+        if (engine::Status scene = app::CheckSceneName(GameSettings(parsed.options).assetDirectory,
                                                        recording.Value().start.scene);
             !scene) {
             std::cerr << "fps: --replay: " << scene.ErrorText() << "\n";

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <filesystem>
 
+#include "engine/window/display.h"
+
 namespace app {
 namespace {
 
@@ -15,7 +17,6 @@ constexpr int kMaxFrameRateCap = 1000;
 // Vsync was asked for but the driver refused it, and no cap was given: the loop is held
 // to this instead of spinning.
 constexpr int kVsyncFallbackFrameRate = 60;
-constexpr float kMinRenderScale = 0.25f;
 constexpr const char* kDefaultDemoScene = "GameScene-1";
 // The scene the bot picks when none is named.
 constexpr const char* kDefaultAutoplayScene = "GameScene-1";
@@ -184,11 +185,12 @@ ParsedOptions ParseOptions(const std::vector<std::string>& arguments) {
             const std::string* scale = value(i, "a fraction of the window from 0.25 to 1");
             if (!scale) return parsed;
             const auto fraction = ParseFraction(*scale);
-            if (!fraction || *fraction < kMinRenderScale || *fraction > 1.0f) {
+            if (!fraction || *fraction < engine::kMinRenderScale || *fraction > 1.0f) {
                 parsed.error = "--render-scale needs a fraction of the window from 0.25 to 1, not '" + *scale + "'";
                 return parsed;
             }
             options.renderScale = *fraction;
+            options.renderScaleGiven = true;
             windowOnly.push_back(argument);
         } else if (argument == "--timedemo") {
             options.timedemo = true;
@@ -269,11 +271,15 @@ ParsedOptions ParseOptions(const std::vector<std::string>& arguments) {
     return parsed;
 }
 
-int FrameRateCap(const Options& options, bool vsyncOn) {
+int FrameRateCap(const Options& options, bool vsyncWanted, bool vsyncOn) {
     // Screenshots and timed demos draw every frame as soon as it is ready.
     if (options.timedemo || !options.screenshot.empty()) return 0;
     if (options.maxFrameRate) return *options.maxFrameRate;
-    return options.vsync && !vsyncOn ? kVsyncFallbackFrameRate : 0;
+    return vsyncWanted && !vsyncOn ? kVsyncFallbackFrameRate : 0;
+}
+
+bool UsesPlayerPreferences(const Options& options, bool testScene) {
+    return options.replay.empty() && !options.timedemo && !testScene;
 }
 
 std::string UsageText() {

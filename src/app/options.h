@@ -28,6 +28,8 @@ struct Options {
     /// The world is drawn at this fraction of the window's size and stretched over it
     /// (the HUD and menus stay sharp): 0.25 to 1.
     float renderScale = 1.0f;
+    /// --render-scale was given: it, not the player's stored choice, holds for this run.
+    bool renderScaleGiven = false;
     /// Save the last frame as PNG here, rendering on a fixed clock (empty: none).
     std::string screenshot;
     /// A scene of the build list to enter as the loading screen would (empty: the menu).
@@ -64,9 +66,16 @@ struct ParsedOptions {
 };
 
 ParsedOptions ParseOptions(const std::vector<std::string>& arguments);
-/// Frames a second the windowed loop is held to (0: none), once the window knows
-/// whether its swaps wait for the display.
-int FrameRateCap(const Options& options, bool vsyncOn);
+/// Frames a second the windowed loop is held to (0: none), from the vsync the window
+/// was asked for (at start or since, on the options screen) and whether its swaps
+/// wait for the display.
+int FrameRateCap(const Options& options, bool vsyncWanted, bool vsyncOn);
+/// Whether the run reads and writes the player's own preference store. A replay starts
+/// from the recording's preferences; a timed demo and a test scene (`testScene`: the
+/// --scene is one of the build list's test scenes) start from an empty scratch store:
+/// they must run the same on every machine and leave the player's progress and
+/// options as they were.
+bool UsesPlayerPreferences(const Options& options, bool testScene);
 std::string UsageText();
 
 }  // namespace app

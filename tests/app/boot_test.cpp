@@ -49,6 +49,8 @@ TEST(BootTest, SceneNamesAreCheckedAgainstTheBuildListAndItsTestScenes) {
         const engine::Status checked = app::CheckSceneName(FPS_ASSET_DIR, c.scene);
         EXPECT_EQ(checked.Ok() ? "" : checked.ErrorText(), c.error);
     }
+    for (const char* scene : {"", "Menu", "GameScene-1", "Nowhere"}) EXPECT_FALSE(app::IsTestScene(FPS_ASSET_DIR, scene)) << scene;
+    EXPECT_TRUE(app::IsTestScene(FPS_ASSET_DIR, "Stress"));
     const engine::Status noList = app::CheckSceneName("/nonexistent-assets", "Menu");
     ASSERT_FALSE(noList.Ok());
     EXPECT_EQ(noList.ErrorText(), "build.json: file not found in /nonexistent-assets");

@@ -77,25 +77,53 @@ TEST(OptionsTest, TimedDemoRunsTheFirstGameSceneUnlessOneIsNamed) {
 TEST(OptionsTest, FrameRateCapFollowsWhatWasAskedFor) {
     struct Case {
         std::vector<std::string> arguments;
+        bool vsyncWanted;  // at start, from the command line or the stored choice, or since on the options screen
         bool vsyncOn;
         int cap;
     };
     const Case cases[] = {
-        {{}, true, 0},                                // vsync paces the frames
-        {{}, false, 60},                              // vsync asked for but refused
-        {{"--no-vsync"}, false, 0},                   // no vsync asked for: uncapped
-        {{"--max-fps", "0"}, false, 0},               // an explicit 0 is no cap
-        {{"--no-vsync", "--max-fps", "0"}, false, 0},
-        {{"--max-fps", "144"}, false, 144},
-        {{"--max-fps", "30"}, true, 30},
-        {{"--timedemo", "--max-fps", "30"}, false, 0},  // a timed demo is never held back
-        {{"--screenshot", "a.png"}, false, 0},
+        {{}, true, true, 0},                                // vsync paces the frames
+        {{}, true, false, 60},                              // vsync asked for but refused
+        {{}, false, false, 0},                              // turned off on the options screen: uncapped
+        {{"--no-vsync"}, false, false, 0},                  // no vsync asked for: uncapped
+        {{"--no-vsync"}, true, false, 60},                  // turned on since, and refused
+        {{"--max-fps", "0"}, true, false, 0},               // an explicit 0 is no cap
+        {{"--no-vsync", "--max-fps", "0"}, false, false, 0},
+        {{"--max-fps", "144"}, true, false, 144},
+        {{"--max-fps", "30"}, true, true, 30},
+        {{"--timedemo", "--max-fps", "30"}, true, false, 0},  // a timed demo is never held back
+        {{"--screenshot", "a.png"}, true, false, 0},
     };
     for (const Case& c : cases) {
         const app::ParsedOptions parsed = app::ParseOptions(c.arguments);
         ASSERT_EQ(parsed.error, "");
-        SCOPED_TRACE(testing::PrintToString(c.arguments) + (c.vsyncOn ? " vsync on" : " vsync off"));
-        EXPECT_EQ(app::FrameRateCap(parsed.options, c.vsyncOn), c.cap);
+        SCOPED_TRACE(testing::PrintToString(c.arguments) + (c.vsyncWanted ? " vsync wanted" : " vsync not wanted") +
+                     (c.vsyncOn ? ", on" : ", off"));
+        EXPECT_EQ(app::FrameRateCap(parsed.options, c.vsyncWanted, c.vsyncOn), c.cap);
+    }
+}
+
+// Guards against a timed demo, a replay or a test scene reading or booking into the player's store.
+TEST(OptionsTest, OnlyAPlayersOwnRunUsesThePlayersPreferences) {
+    struct Case {
+        std::vector<std::string> arguments;
+        bool testScene;
+        bool players;
+    };
+    const Case cases[] = {
+        {{}, false, true},
+        {{"--scene", "GameScene-2"}, false, true},
+        {{"--autoplay"}, false, true},
+        {{"--scene", "Stress"}, true, false},
+        {{"--timedemo"}, false, false},
+        {{"--timedemo", "--scene", "Stress"}, true, false},
+        {{"--replay", std::string(FPS_ASSET_DIR) + "/build.json"}, false, false},  // any file that exists
+    };
+    for (const Case& c : cases) {
+        const app::ParsedOptions parsed = app::ParseOptions(c.arguments);
+        ASSERT_EQ(parsed.error, "");
+        SCOPED_TRACE(testing::PrintToString(c.arguments));
+        EXPECT_EQ(app::UsesPlayerPreferences(parsed.options, c.testScene), c.players);
     }
 }
 

@@ -230,7 +230,7 @@ void Renderer::Attach(Engine& engine) {
     m_engine = &engine;
     m_handler = engine.AddRenderHandler([this] {
         const uint64_t picture = m_picture.Gather(m_window.Width(), m_window.Height());
-        if (m_screenshotPending) m_gate.Invalidate();
+        if (m_screenshotPending || m_window.RenderScale() != m_drawnScale) m_gate.Invalidate();
         if (!m_gate.ShouldDraw(picture)) return;  // the window keeps showing the same picture
         DrawFrame();
         if (m_screenshotPending) {
@@ -269,8 +269,9 @@ void Renderer::DrawFrame() {
     const RenderScene& scene = m_picture.Scene();
     const RenderSettings& settings = scene.Settings() ? *scene.Settings() : m_defaults;
 
-    const int worldWidth = std::max(1, static_cast<int>(std::lround(width * m_renderScale)));
-    const int worldHeight = std::max(1, static_cast<int>(std::lround(height * m_renderScale)));
+    m_drawnScale = m_window.RenderScale();
+    const int worldWidth = std::max(1, static_cast<int>(std::lround(width * m_drawnScale)));
+    const int worldHeight = std::max(1, static_cast<int>(std::lround(height * m_drawnScale)));
     const bool scaled = (worldWidth < width || worldHeight < height) && BindWorldTarget(worldWidth, worldHeight);
     m_viewportHeight = scaled ? worldHeight : height;
     if (!scaled) glViewport(0, 0, width, height);
@@ -299,9 +300,9 @@ void Renderer::DrawFrame() {
     CheckGlErrors("the frame");
 }
 
-void Renderer::SetRenderScale(float scale) {
-    m_renderScale = std::isfinite(scale) ? std::clamp(scale, kMinRenderScale, 1.0f) : 1.0f;
-}
+void Renderer::SetRenderScale(float scale) { m_window.SetRenderScale(scale); }
+
+float Renderer::RenderScale() const { return m_window.RenderScale(); }
 
 bool Renderer::BindWorldTarget(int width, int height) {
     if (m_worldTargetFailed) return false;

@@ -61,9 +61,10 @@ public:
     /// The world is drawn at this fraction of the window's width and height and stretched
     /// over it, the UI at full size: fewer pixels shaded where shading is the cost.
     /// Clamped to kMinRenderScale..1; 1 (the default) draws straight into the window.
+    /// The scale is the window's (Display::SetRenderScale changes it too); a change
+    /// redraws the next frame.
     void SetRenderScale(float scale);
-    float RenderScale() const { return m_renderScale; }
-    static constexpr float kMinRenderScale = 0.25f;
+    float RenderScale() const;
 
     /// Hooks into the engine's render step: a frame whose picture differs from the
     /// last one drawn (or that is asked for: a screenshot, InvalidateFrame) is drawn,
@@ -193,7 +194,7 @@ private:
     unsigned int m_uiVao = 0, m_uiBuffer = 0;
     unsigned int m_quadIndices = 0;
     unsigned int m_instanceBuffer = 0;
-    float m_renderScale = 1.0f;
+    float m_drawnScale = 1.0f;  // the render scale of the last frame drawn
     int m_viewportHeight = 0;  // of the world in this frame, pixels
     unsigned int m_worldFramebuffer = 0, m_worldColor = 0, m_worldDepth = 0;
     int m_worldWidth = 0, m_worldHeight = 0;

@@ -46,6 +46,7 @@ DisplayMode Display::Current() {
     mode.fullScreen = window->Fullscreen();
     mode.size = window->Fullscreen() ? window->WindowedSize() : WindowSize(*window);
     mode.vsync = window->VsyncOn();
+    mode.renderScale = window->RenderScale();
     return mode;
 }
 
@@ -67,6 +68,11 @@ void Display::SetWindowSize(DisplaySize size) {
 void Display::SetVsync(bool on) {
     if (Window* window = Window::Main()) window->SetVsync(on);
     else g_headless.vsync = on;
+}
+
+void Display::SetRenderScale(float scale) {
+    if (Window* window = Window::Main()) window->SetRenderScale(scale);
+    else g_headless.renderScale = ClampedRenderScale(scale);
 }
 
 std::vector<DisplaySize> Display::Sizes() {

@@ -3,6 +3,8 @@
 #include <SDL.h>
 #include <GLES3/gl3.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 
@@ -125,7 +127,10 @@ int Window::Height() const {
 
 void Window::Present() { SDL_GL_SwapWindow(m_window); }
 
+float ClampedRenderScale(float scale) { return std::isfinite(scale) ? std::clamp(scale, kMinRenderScale, 1.0f) : 1.0f; }
+
 void Window::SetVsync(bool on) {
+    m_vsyncWanted = on;
     if (!on) {
         SDL_GL_SetSwapInterval(0);
         m_vsync = false;

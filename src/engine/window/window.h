@@ -21,6 +21,9 @@ struct SDL_Window;
 
 namespace engine {
 
+/// `scale` within kMinRenderScale..1; 1 when it is not a number.
+float ClampedRenderScale(float scale);
+
 struct WindowSettings {
     std::string title = "fps";
     int width = 1280;
@@ -57,6 +60,8 @@ public:
 
     /// True when swaps wait for the display's refresh (false if the driver refused).
     bool VsyncOn() const { return m_vsync; }
+    /// What was last asked of SetVsync, granted or not.
+    bool VsyncWanted() const { return m_vsyncWanted; }
     void SetVsync(bool on);
     bool Fullscreen() const { return m_fullscreen; }
     void SetFullscreen(bool fullscreen);
@@ -66,6 +71,9 @@ public:
     DisplaySize WindowedSize() const { return {m_windowedWidth, m_windowedHeight}; }
     /// Resizes the window now when windowed (and keeps the size for leaving full screen).
     void SetWindowedSize(int width, int height);
+    /// The fraction of the window's size the renderer draws the world at (Display).
+    float RenderScale() const { return m_renderScale; }
+    void SetRenderScale(float scale) { m_renderScale = ClampedRenderScale(scale); }
     /// Relative mode hides the pointer and reports motion only (mouse look).
     void SetRelativeMouse(bool relative);
     bool RelativeMouse() const { return m_relativeMouse; }
@@ -83,6 +91,8 @@ private:
     SDL_Window* m_window = nullptr;
     void* m_context = nullptr;
     bool m_vsync = false;
+    bool m_vsyncWanted = false;
+    float m_renderScale = 1.0f;
     bool m_fullscreen = false;
     int m_windowedWidth = 1280;
     int m_windowedHeight = 720;

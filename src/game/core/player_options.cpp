@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <optional>
 #include <vector>
@@ -34,6 +35,8 @@ constexpr std::array<OptionInfo, kOptionCount> kOptions{{
      kit::KitSettings::kMinFieldOfView, kit::KitSettings::kMaxFieldOfView, kit::KitSettings::kDefaultFieldOfView},
     {OptionId::FullScreen, "FullScreen", "FullScreen", "FULL SCREEN", OptionKind::Switch, 0, 1, 0},
     {OptionId::Resolution, "Resolution", "WindowWidth", "WINDOW SIZE", OptionKind::WindowSize, 0, 0, 0},
+    {OptionId::RenderScale, "RenderScale", "RenderScale", "RENDER SCALE", OptionKind::Slider,
+     static_cast<int>(engine::kMinRenderScale * 100.0f), 100, 100},
     {OptionId::Vsync, "Vsync", "Vsync", "VSYNC", OptionKind::Switch, 0, 1, 1},
     {OptionId::ShowFps, "ShowFps", "SHOW_FPS", "FRAME COUNTER", OptionKind::Switch, 0, 1, 0},
 }};
@@ -68,6 +71,7 @@ int SizeIndex(engine::DisplaySize size) {
 }
 
 float Fraction(int percent) { return static_cast<float>(percent) / 100.0f; }
+int Percent(float fraction) { return static_cast<int>(std::lround(fraction * 100.0f)); }
 
 }  // namespace
 
@@ -77,6 +81,10 @@ const OptionInfo& PlayerOptions::Info(OptionId id) { return kOptions[std::min(In
 
 int PlayerOptions::Get(OptionId id) {
     const OptionInfo& info = Info(id);
+    // The counter reads as shown or not: --show-fps shows it for one run without storing it.
+    if (id == OptionId::ShowFps)
+        if (const engine::FrameCounter* counter = engine::FrameCounter::Instance()) return counter->Shown() ? 1 : 0;
+    if (id == OptionId::RenderScale && Display::HasWindow()) return Percent(Display::Current().renderScale);
     if (info.kind != OptionKind::WindowSize) return ReadInRange(info.key, info.min, info.max, info.defaultValue);
     const int stored = SizeIndex(StoredWindowSize().value_or(Display::Current().size));
     if (stored >= 0) return stored;
@@ -107,6 +115,7 @@ void PlayerOptions::Apply(OptionId id, int value) {
         case OptionId::EffectsVolume: AudioSystem::SetChannelVolume(AudioChannel::Effects, Fraction(value)); break;
         case OptionId::FullScreen: Display::SetFullScreen(value == 1); break;
         case OptionId::Vsync: Display::SetVsync(value == 1); break;
+        case OptionId::RenderScale: Display::SetRenderScale(Fraction(value)); break;
         case OptionId::ShowFps:
             if (engine::FrameCounter* counter = engine::FrameCounter::Instance()) counter->SetShown(value == 1);
             break;
@@ -148,6 +157,9 @@ engine::DisplayMode PlayerOptions::StoredDisplayMode(const engine::DisplayMode& 
     if (Preferences::HasKey(fullScreen.key)) mode.fullScreen = ReadInRange(fullScreen.key, 0, 1, fallback.fullScreen) == 1;
     if (Preferences::HasKey(vsync.key)) mode.vsync = ReadInRange(vsync.key, 0, 1, fallback.vsync) == 1;
     if (auto size = StoredWindowSize()) mode.size = *size;
+    const OptionInfo& scale = Info(OptionId::RenderScale);
+    if (Preferences::HasKey(scale.key))
+        mode.renderScale = Fraction(ReadInRange(scale.key, scale.min, scale.max, Percent(fallback.renderScale)));
     return mode;
 }
 

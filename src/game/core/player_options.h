@@ -1,6 +1,6 @@
 #pragma once
-// The player's options: volumes, look, field of view, the window and the frame
-// counter. Each is a whole number kept in the preference store under its key, read
+// The player's options: volumes, look, field of view, the window, the scale the
+// world is drawn at and the frame counter. Each is a whole number kept in the preference store under its key, read
 // back within its range (a stored value outside it, or not a number, reads as the
 // default with one warning naming the key), and applied the moment it is set: the
 // mix, the window and the overlay change at once; the kit reads its own keys every
@@ -25,6 +25,7 @@ enum class OptionId : int32_t {
     FieldOfView,
     FullScreen,
     Resolution,
+    RenderScale,
     Vsync,
     ShowFps,
     Count
@@ -66,7 +67,10 @@ public:
 
     /// The stored value within range, else the default (see the top of this file).
     /// The window size reads as its index in Display::Sizes() (the current window's
-    /// size when nothing is stored or the stored one is not offered).
+    /// size when nothing is stored or the stored one is not offered). The frame counter
+    /// reads as the overlay is shown, once there is one, and the render scale as the
+    /// window draws, once one is open: the command line may choose them for one run
+    /// without storing them (--show-fps, --render-scale).
     static int Get(OptionId id);
     /// Keeps `value` (clamped to the range) and applies it now.
     static void Set(OptionId id, int value);

@@ -3,6 +3,7 @@
 #include "game/audio/sound_manager.h"
 #include "game/core/game_manager.h"
 #include "game/ui/interstitial.h"
+#include "game/ui/ui_manager.h"
 
 namespace game {
 namespace {
@@ -13,15 +14,18 @@ void StopAllSounds() {
 
 }  // namespace
 
-engine::Routine ShowAdsAfter(float seconds) {
+engine::Routine ShowAdsAfter(float seconds, SCREEN_NAME screen) {
     co_await engine::WaitUnscaled(seconds);
+    // A screen still hiding (its transition may run on frozen game time) has been left.
+    const UIManager* ui = GameManager::UI.Get();
+    if (ui && ui->CurrentScreen != screen) co_return;
     RequestInterstitial();
 }
 
 void GamePause::OnActivate() {
     UIScreen::OnActivate();
     StopAllSounds();
-    StartRoutine(ShowAdsAfter(kAdDelay), "ShowAds");
+    StartRoutine(ShowAdsAfter(kAdDelay, Name), "ShowAds");
 }
 
 void GamePause::ShowAds() { RequestInterstitial(); }
@@ -30,7 +34,7 @@ void GameOver::OnActivate() {
     UIScreen::OnActivate();
     StopAllSounds();
     PlaySfx("Failure");
-    StartRoutine(ShowAdsAfter(kAdDelay), "ShowAds");
+    StartRoutine(ShowAdsAfter(kAdDelay, Name), "ShowAds");
 }
 
 void GameOver::ShowAds() { RequestInterstitial(); }

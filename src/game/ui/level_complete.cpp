@@ -45,7 +45,7 @@ void LevelComplete::OnActivate() {
     BookCareerLevel();
     BookMission();
     SetText(scoreUI, std::to_string(GameManager::Instance().levelScore));
-    StartRoutine(ShowAdsAfter(kAdDelay), "ShowAds");
+    StartRoutine(ShowAdsAfter(kAdDelay, Name), "ShowAds");
 }
 
 void LevelComplete::BookCareerLevel() {

@@ -107,6 +107,17 @@ TEST_F(GameScreensTest, PauseAndGameOverStopTheSoundsAndAskForAnAdLaterEvenWithG
     EXPECT_EQ(game::InterstitialRequests(), before + 2);
 }
 
+// Regression: the pause screen's advertisement came up over the options opened from it.
+TEST_F(GameScreensTest, TheOptionsOpenedFromPauseAreNeverCoveredByItsAdvertisement) {
+    const int before = game::InterstitialRequests();
+    On<game::GamePlayUI>("Canvas/GamePlay").OnPauseButton();
+    stage.RunFor(0.3);
+    On<game::UIScreen>("Canvas/Pause").OnOptionsButton();
+    stage.RunFor(2.0);
+    EXPECT_EQ(Current(), SCREEN_NAME::SETTINGS);
+    EXPECT_EQ(game::InterstitialRequests(), before);
+}
+
 TEST_F(GameScreensTest, AWinBooksTheSceneLevelAndShowsLevelScoreAndCoins) {
     struct Case {
         int scene;

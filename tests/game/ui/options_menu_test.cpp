@@ -42,6 +42,7 @@ void ResetHeadlessDisplay() {
     Display::SetFullScreen(false);
     Display::SetWindowSize({1280, 720});
     Display::SetVsync(true);
+    Display::SetRenderScale(1.0f);
 }
 
 kit::PlayerCamera& Camera() { return *kit::PlayerCamera::Instance(); }
@@ -118,6 +119,7 @@ const std::vector<OptionCase>& OptionCases() {
         {OptionId::FieldOfView, 80, [] { return Camera().mainCamera->fieldOfView == 80.0f; }},
         {OptionId::FullScreen, 1, [] { return Display::Current().fullScreen; }},
         {OptionId::Resolution, 0, [] { return Display::Current().size == Display::Sizes().front(); }},
+        {OptionId::RenderScale, 50, [] { return Display::Current().renderScale == 0.5f; }},
         {OptionId::Vsync, 0, [] { return !Display::Current().vsync; }},
         {OptionId::ShowFps, 1, [] { return engine::FrameCounter::Instance()->Shown(); }},
     };
@@ -159,6 +161,22 @@ TEST(OptionsMenuTest, EveryOptionIsAppliedAtOnceAndStillChosenAfterARestart) {
     EXPECT_TRUE(window.fullScreen);
     EXPECT_FALSE(window.vsync);
     EXPECT_EQ(window.size, Display::Sizes().front());
+    EXPECT_EQ(window.renderScale, 0.5f);
+}
+
+// Regression: --show-fps showed the counter while its option read OFF.
+TEST(OptionsMenuTest, ACounterShownForOneRunReadsOnWithoutBeingStored) {
+    test::TempDirectory folder;
+    test::Stage stage(GameAssets(folder.Path() / "prefs.db"));
+    stage.Load("Menu");
+    stage.Frames(1);
+    engine::FrameCounter::Create(true);  // as --show-fps makes it
+    EXPECT_EQ(PlayerOptions::Get(OptionId::ShowFps), 1);
+    EXPECT_EQ(PlayerOptions::ValueText(OptionId::ShowFps), "ON");
+    EXPECT_FALSE(engine::Preferences::HasKey(PlayerOptions::Info(OptionId::ShowFps).key));
+    PlayerOptions::Set(OptionId::ShowFps, 0);
+    EXPECT_FALSE(engine::FrameCounter::Instance()->Shown());
+    EXPECT_EQ(PlayerOptions::ValueText(OptionId::ShowFps), "OFF");
 }
 
 // Regression: a chosen field of view must survive aiming; the sway used to narrow from
@@ -280,7 +298,7 @@ TEST(OptionsMenuTest, AStoredValueOutOfRangeOrNotANumberReadsAsTheDefaultWithAWa
     const Bad cases[] = {
         {OptionId::MasterVolume, "250"},     {OptionId::EffectsVolume, "-1"}, {OptionId::MouseSensitivity, "0"},
         {OptionId::FieldOfView, "170"},      {OptionId::FullScreen, "2"},     {OptionId::ShowFps, "7"},
-        {OptionId::MusicVolume, "'loud'"},   {OptionId::Vsync, "0.5"},
+        {OptionId::MusicVolume, "'loud'"},   {OptionId::Vsync, "0.5"},        {OptionId::RenderScale, "5"},
     };
     test::TempDirectory folder;
     const auto store = folder.Path() / "prefs.db";
@@ -298,6 +316,7 @@ TEST(OptionsMenuTest, AStoredValueOutOfRangeOrNotANumberReadsAsTheDefaultWithAWa
     }
     EXPECT_EQ(AudioSystem::MasterVolume(), 1.0f) << "the mix plays at the default";
     EXPECT_FALSE(PlayerOptions::StoredDisplayMode({}).fullScreen);
+    EXPECT_EQ(PlayerOptions::StoredDisplayMode({}).renderScale, 1.0f);
 }
 
 }  // namespace

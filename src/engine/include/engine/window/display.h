@@ -1,6 +1,6 @@
 #pragma once
 // The game's window as the options screen changes it: windowed or full screen, its
-// size, vsync. Each call takes effect at once on the open window; with no window
+// size, vsync, the scale the world is drawn at. Each call takes effect at once on the open window; with no window
 // (headless, tests) the choice is kept as made, so it reads back the same.
 
 #include <vector>
@@ -19,8 +19,13 @@ struct DisplayMode {
     /// The window's size while windowed, in pixels.
     DisplaySize size{1280, 720};
     bool vsync = true;
+    /// The world is drawn at this fraction of the window's width and height and stretched
+    /// over it; the HUD and menus stay at full size (kMinRenderScale to 1).
+    float renderScale = 1.0f;
     bool operator==(const DisplayMode&) const = default;
 };
+
+inline constexpr float kMinRenderScale = 0.25f;
 
 class Display {
 public:
@@ -33,6 +38,8 @@ public:
     static void SetWindowSize(DisplaySize size);
     /// Vsync may be refused by the driver (a warning); Current() then says off.
     static void SetVsync(bool on);
+    /// Clamped to kMinRenderScale..1 (not a number: 1); the next frame is drawn at it.
+    static void SetRenderScale(float scale);
     /// Window sizes worth offering, smallest first: common sizes that fit the desktop,
     /// and the desktop's own. Headless: the common sizes up to 1920 × 1080.
     static std::vector<DisplaySize> Sizes();

@@ -2,7 +2,7 @@
 # The include rules the compiler cannot see: game files include no third-party or
 # system header but glm's (those sit on every compiler's path) and nothing but
 # platform/*.h and their own game/ headers; public headers (<layer>/include/,
-# platform/) none but glm's either. The kit's and the ad networks' sources link no
+# platform/) none but glm's either. The kit's, the ad networks' and the tweens' sources link no
 # library of their own, so they include none but glm's as well (a layer that comes to
 # link one, a store's ad client say, names it here).
 # Usage: check_layer_includes.sh <src directory>. Prints each offending line.
@@ -24,7 +24,7 @@ if [ -d "$src/game" ] && grep -rnE '^\s*#\s*include\s*"' "$src/game" --include='
     grep -vE '#\s*include\s*"(platform|game)/'; then
     status=1
 fi
-for layer in kit adnet; do
+for layer in kit adnet tween; do
     [ -d "$src/$layer" ] || continue
     if grep -rnE '^\s*#\s*include\s*<[^>]*[./][^>]*>' "$src/$layer" --include='*.h' --include='*.cpp' |
         grep -vE '#\s*include\s*<glm/'; then

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/core/engine.h"
+#include "engine/core/engine_service.h"
 #include "engine/core/engine_object.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
@@ -66,14 +66,9 @@ public:
 // The current engine's tweens. Outside any engine no tween can have an owner, and an
 // empty stand-in answers.
 Service& State() {
-    engine::Engine* current = engine::Engine::TryCurrent();
-    if (!current) {
-        static Service detached;
-        return detached;
-    }
-    if (!current->Service(engine::ServiceSlot::Tweens))
-        current->FillService(engine::ServiceSlot::Tweens, std::make_unique<TweenService>());
-    return current->ServiceAs<TweenService>(engine::ServiceSlot::Tweens).state;
+    if (auto* service = engine::CurrentService<TweenService>(engine::ServiceSlot::Tweens)) return service->state;
+    static Service detached;
+    return detached;
 }
 
 bool OwnerAlive(const Entry& entry) {
@@ -114,8 +109,7 @@ TweenHandle Add(Entry entry) {
     entry.id = s.nextId++;
     // Started inside a frame (from a step, a routine or a tween callback): the frame's
     // time was spent before the tween existed.
-    const engine::Engine* current = engine::Engine::TryCurrent();
-    if (current && current->InFrame()) entry.firstFrame = engine::Time::FrameCount() + 1;
+    if (engine::Time::InFrame()) entry.firstFrame = engine::Time::FrameCount() + 1;
     const TweenHandle handle{entry.id};
     (s.updating ? s.incoming : s.entries).push_back(std::move(entry));
     return handle;

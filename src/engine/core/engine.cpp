@@ -86,6 +86,11 @@ std::filesystem::path Engine::AssetPath(const std::string& relative) const {
     return m_settings.assetDirectory / relative;
 }
 
+bool Time::InFrame() {
+    const Engine* current = Engine::TryCurrent();
+    return current && current->InFrame();
+}
+
 void Engine::RunFrame(double unscaledDelta) {
     std::erase_if(m_handlers, [](const Handler& handler) { return handler.removed; });
     m_inFrame = true;

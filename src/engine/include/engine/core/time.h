@@ -23,6 +23,9 @@ public:
     static float FixedDeltaTime();
     static void SetFixedDeltaTime(float step);
     static uint64_t FrameCount();
+    /// True while the current engine runs a frame (its steps, routines, callbacks); false
+    /// between frames and outside any engine.
+    static bool InFrame();
     /// Real time since the engine started.
     static double RealtimeSinceStartup();
 };

@@ -6,6 +6,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/audio/voice_budget.h"
 
 namespace engine {
 
@@ -40,6 +41,7 @@ namespace {
 class AudioService : public EngineService {
 public:
     std::unique_ptr<AudioDevice> device = std::make_unique<NullAudioDevice>();
+    VoiceBudget voices;
     uint32_t generation = 1;
     bool paused = false;
     std::vector<Ref<AudioListener>> listeners;
@@ -61,6 +63,7 @@ AudioService& State() {
 void AudioDevices::SetDevice(std::unique_ptr<AudioDevice> device) {
     AudioService& s = State();
     s.device = device ? std::move(device) : std::make_unique<NullAudioDevice>();
+    s.voices.Clear();
     ++s.generation;
     if (s.paused) s.device->SetPaused(true);
 }
@@ -78,6 +81,8 @@ bool AudioDevices::InstallDevice(const DeviceOpener& open) {
 }
 
 AudioDevice& AudioDevices::Device() { return *State().device; }
+
+VoiceBudget& AudioDevices::Voices() { return State().voices; }
 
 uint32_t AudioDevices::DeviceGeneration() { return State().generation; }
 

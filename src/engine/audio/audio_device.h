@@ -19,6 +19,7 @@
 namespace engine {
 
 class AudioClip;
+class VoiceBudget;
 
 class AudioListener;
 class EngineService;
@@ -82,6 +83,8 @@ public:
     /// the current device: sources keep their whole playing state on it.
     static bool InstallDevice(const DeviceOpener& open);
     static AudioDevice& Device();
+    /// The current device's voices, handed out by how much each sound matters.
+    static VoiceBudget& Voices();
     /// Rises with each SetDevice, so a source never talks to a device about a voice
     /// that an earlier device gave it.
     static uint32_t DeviceGeneration();

@@ -8,6 +8,8 @@
 #include "engine/scene/registration.h"
 #include "engine/scene/scene_object.h"
 #include "engine/audio/audio_device.h"
+#include "engine/audio/audio_listener.h"
+#include "engine/audio/voice_budget.h"
 #include "engine/scene/transform.h"
 
 namespace engine {
@@ -24,6 +26,7 @@ ENGINE_REGISTER(AudioSource, engine::Behaviour) {
     r.Field("spatialBlend", &AudioSource::spatialBlend);
     r.Field("mute", &AudioSource::mute);
     r.Field("channel", &AudioSource::channel);
+    r.Field("priority", &AudioSource::priority);
     r.Operation("Play", &AudioSource::Play);
     r.Operation("Stop", &AudioSource::Stop);
 }
@@ -37,7 +40,8 @@ AudioSource::AudioSource(const AudioSource& other)
       playOnCreate(other.playOnCreate),
       spatialBlend(other.spatialBlend),
       mute(other.mute),
-      channel(other.channel) {}
+      channel(other.channel),
+      priority(other.priority) {}
 
 AudioSource::~AudioSource() { StopAll(); }
 
@@ -156,11 +160,12 @@ void AudioSource::PushParams() {
     if (now == m_sent) return;
     m_sent = now;
     AudioDevice& device = AudioDevices::Device();
+    VoiceBudget& voices = AudioDevices::Voices();
     const uint32_t generation = AudioDevices::DeviceGeneration();
-    if (m_voice.id != 0 && m_voice.generation == generation) device.Update(m_voice.id, now);
+    if (m_voice.id != 0 && m_voice.generation == generation) voices.Update(device, m_voice.id, now);
     for (const OneShot& shot : m_oneShots)
         if (shot.voice.id != 0 && shot.voice.generation == generation)
-            device.Update(shot.voice.id, CurrentParams(shot.volumeScale, false));
+            voices.Update(device, shot.voice.id, CurrentParams(shot.volumeScale, false));
 }
 
 void AudioSource::StopClipVoice() {
@@ -175,13 +180,20 @@ void AudioSource::StopAll() {
 }
 
 void AudioSource::StopVoice(Voice& voice) {
-    if (voice.id != 0 && voice.generation == AudioDevices::DeviceGeneration()) AudioDevices::Device().Stop(voice.id);
+    if (voice.id != 0 && voice.generation == AudioDevices::DeviceGeneration())
+        AudioDevices::Voices().Stop(AudioDevices::Device(), voice.id);
     voice = {};
 }
 
-AudioSource::Voice AudioSource::StartVoice(const AudioClip& played, const VoiceParams& params) {
+AudioSource::Voice AudioSource::StartVoice(const AudioClip& played, const VoiceParams& params) const {
     const uint32_t generation = AudioDevices::DeviceGeneration();
-    return {AudioDevices::Device().Play(played, params, 0.0f), generation};
+    // Heard from the listener that is heard (the last active one); the origin without one.
+    const std::vector<Ref<AudioListener>>& listeners = AudioDevices::Listeners();
+    const AudioListener* listener = listeners.empty() ? nullptr : listeners.back().Get();
+    const Vec3 heardFrom = listener ? listener->GetTransform().Position() : Vec3{0.0f};
+    const uint32_t id = AudioDevices::Voices().Play(AudioDevices::Device(), played, params, {channel, priority}, heardFrom,
+                                                    Time::RealtimeSinceStartup());
+    return {id, generation};
 }
 
 }  // namespace engine

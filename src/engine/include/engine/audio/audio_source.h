@@ -33,6 +33,10 @@ public:
     bool mute = false;
     /// The part of the mix it is heard through (AudioSystem): music or effects.
     AudioChannel channel = AudioChannel::Effects;
+    /// When every voice is busy, a sound of higher priority keeps its voice over one of
+    /// lower priority however loud; among equals the one heard least gives way. Music
+    /// always keeps its voice over effects.
+    int priority = 128;
 
     /// Plays `clip` from its beginning, restarting it when already playing. Without a
     /// clip, or on an inactive source, nothing plays and a warning is logged.
@@ -76,7 +80,7 @@ private:
     void StopClipVoice();
     void StopAll();
     static void StopVoice(Voice& voice);
-    static Voice StartVoice(const AudioClip& played, const VoiceParams& params);
+    Voice StartVoice(const AudioClip& played, const VoiceParams& params) const;
 
     bool m_playing = false;
     float m_time = 0.0f;

@@ -68,6 +68,9 @@ TEST(KitInput, TheSameActionArrivesFromKeyControllerAndTouch) {
          kit::InputDevice::Touch},
         {"reload on R", InputAction::Reload, [](InputStage&, bool down) { InputFeed::KeyEvent(Key::R, down); },
          kit::InputDevice::KeyboardMouse},
+        {"move forward on the left stick", InputAction::MoveForward,
+         [](InputStage&, bool down) { InputFeed::GamepadAxisEvent(GamepadAxis::LeftY, down ? -0.9f : 0.0f); },
+         kit::InputDevice::Gamepad},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -110,17 +113,24 @@ TEST(KitInput, ARebindingToAControlInUseSwapsItAndLeavesNoControlDoingTwoJobs) {
         InputAction other;
         BindingSlot slot;
         std::vector<kit::InputSource> otherAfter;  // empty: left unbound
+        bool actionUnboundBefore = false;          // the player had left `action` without a control there
     };
     const Case cases[] = {
         {"swapped: takes the rebound action's old control", InputAction::Jump, "R", InputAction::Reload, BindingSlot::Keyboard,
          named("Space")},
         {"keeps its other control", InputAction::Jump, "Up", InputAction::MoveForward, BindingSlot::Keyboard, named("W")},
-        {"nothing to give: unbound", InputAction::MoveForward, "South", InputAction::Jump, BindingSlot::Gamepad, {}},
+        {"swapped with a stick direction", InputAction::MoveForward, "South", InputAction::Jump, BindingSlot::Gamepad,
+         named("LeftStickUp")},
+        {"nothing to give: unbound", InputAction::MoveForward, "South", InputAction::Jump, BindingSlot::Gamepad, {}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         InputStage stage;
         kit::InputBindings& bindings = KitInput::Bindings();
+        if (c.actionUnboundBefore) {
+            engine::Preferences::SetInt(kit::InputBindings::PreferenceKey(c.action, c.slot), kit::InputBindings::kUnbound);
+            bindings.ReadStored();
+        }
         EXPECT_EQ(bindings.RebindSwapping(c.action, *kit::InputSource::FromName(c.control)), c.other);
         EXPECT_EQ(bindings.Sources(c.action, c.slot), named(c.control));
         EXPECT_EQ(bindings.Sources(c.other, c.slot), c.otherAfter);
@@ -153,6 +163,65 @@ TEST(KitInput, TouchStickMovesAndTheRightHalfLooks) {
 
     stage.Touch(1, stick, TouchPhase::Ended);
     EXPECT_EQ(KitInput::MoveAxis(), Vec2(0.0f));
+}
+
+TEST(KitInput, TheLeftStickMovesAsFarAsItIsPushedThroughTheMoveActions) {
+    struct Case {
+        Vec2 stick;  // the device's axes: -Y is pushed forward
+        bool diagonal;
+    };
+    const Case cases[] = {{{0.3f, 0.0f}, false}, {{0.0f, -0.6f}, false}, {{-0.2f, 0.4f}, false}, {{1.0f, -1.0f}, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.stick.x) + ", " + testing::PrintToString(c.stick.y));
+        InputStage stage;
+        InputFeed::GamepadAxisEvent(GamepadAxis::LeftX, c.stick.x);
+        InputFeed::GamepadAxisEvent(GamepadAxis::LeftY, c.stick.y);
+        stage.Frames(1);
+        // As far as the stick reads past its dead zone, and no faster on the diagonal.
+        Vec2 read{Input::GetGamepadAxis(GamepadAxis::LeftX), -Input::GetGamepadAxis(GamepadAxis::LeftY)};
+        ASSERT_GT(glm::length(read), 0.0f);
+        if (c.diagonal) read = glm::normalize(read);
+        EXPECT_NEAR(KitInput::MoveAxis().x, read.x, 1e-4f);
+        EXPECT_NEAR(KitInput::MoveAxis().y, read.y, 1e-4f);
+        EXPECT_EQ(KitInput::LastDevice(), kit::InputDevice::Gamepad);
+    }
+    // Moved to the d-pad, forward no longer follows the stick.
+    InputStage stage;
+    KitInput::Bindings().Rebind(InputAction::MoveForward, *kit::InputSource::FromName("DpadUp"));
+    InputFeed::GamepadAxisEvent(GamepadAxis::LeftY, -0.6f);
+    stage.Frames(1);
+    EXPECT_EQ(KitInput::MoveAxis(), Vec2(0.0f));
+    InputFeed::GamepadButtonEvent(GamepadButton::DpadUp, true);
+    stage.Frames(1);
+    EXPECT_NEAR(KitInput::MoveAxis().y, 1.0f, 1e-4f);
+}
+
+TEST(KitInput, MoveActionsTheBindingFileLeavesWithoutAControllerListMoveWithTheLeftStick) {
+    test::Stage stage;
+    const test::TempDirectory dir("kit-stick-bindings");
+    const auto file = dir.Path() / "bindings.json";
+    std::ofstream(file) << R"({"actions": {"MoveForward": {"keyboard": ["W"]}, "MoveLeft": {"gamepad": []},
+                              "MoveRight": {"gamepad": ["DpadRight"]}}})";
+    kit::InputBindings bindings;
+    bindings.LoadDefaults(file);
+    const auto gamepad = [&](InputAction action) {
+        std::string names;
+        for (const kit::InputSource& source : bindings.Defaults(action, kit::BindingSlot::Gamepad))
+            names += (names.empty() ? "" : " ") + source.Name();
+        return names;
+    };
+    EXPECT_EQ(gamepad(InputAction::MoveForward), "LeftStickUp");
+    EXPECT_EQ(gamepad(InputAction::MoveBackward), "LeftStickDown") << "an action the file does not name";
+    EXPECT_EQ(gamepad(InputAction::MoveLeft), "") << "an empty list is kept empty";
+    EXPECT_EQ(gamepad(InputAction::MoveRight), "DpadRight");
+    EXPECT_EQ(gamepad(InputAction::Jump), "");
+    for (const char* name : {"LeftStickUp", "RightStickLeft"}) {
+        const auto source = kit::InputSource::FromName(name);
+        ASSERT_TRUE(source) << name;
+        EXPECT_TRUE(source->IsGamepad());
+        EXPECT_EQ(source->Name(), name);
+        EXPECT_EQ(kit::InputSource::Decode(source->Encode()), source) << "stored and read back";
+    }
 }
 
 TEST(KitInput, DraggingFromFireKeepsFiringAndAims) {

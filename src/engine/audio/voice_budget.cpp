@@ -104,7 +104,8 @@ void VoiceBudget::Report(double now) {
         m_reported = true;
         m_lastReport = now;
         m_cutSinceReport = m_droppedSinceReport = 0;
-        Log::Warning("Audio: all " + std::to_string(kVoices) +
+        // A busy scene, not a fault: the sounds that matter keep their voices.
+        Log::Info("Audio: all " + std::to_string(kVoices) +
                      " voices are busy; a new sound takes the voice of the least heard one, or is dropped when it "
                      "would be heard least");
         return;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 #include "engine/scene/data_file.h"
 
@@ -11,6 +12,10 @@ namespace kit {
 namespace {
 
 constexpr std::array<const char*, 2> kSlotNames{"keyboard", "gamepad"};
+constexpr std::array<std::pair<InputAction, const char*>, 4> kStickMoves{{{InputAction::MoveForward, "LeftStickUp"},
+                                                                          {InputAction::MoveBackward, "LeftStickDown"},
+                                                                          {InputAction::MoveLeft, "LeftStickLeft"},
+                                                                          {InputAction::MoveRight, "LeftStickRight"}}};
 constexpr std::array<const char*, 2> kSlotKeyNames{"Keyboard", "Gamepad"};
 
 size_t Index(InputAction action) { return static_cast<size_t>(action); }
@@ -30,6 +35,10 @@ std::string Fault(const std::string& error, const std::string& shownName) {
 void InputBindings::LoadDefaults(const std::filesystem::path& file) {
     for (auto& slots : m_defaults)
         for (auto& sources : slots) sources.clear();
+    // A file that gives the move actions no controller list still moves with the left
+    // stick (an empty list in the file leaves them without).
+    for (const auto& [action, direction] : kStickMoves)
+        m_defaults[Index(action)][Index(BindingSlot::Gamepad)].push_back(*InputSource::FromName(direction));
     std::ifstream in(file, std::ios::binary);
     if (!in) return Report(file, "", "cannot be read");
     std::stringstream text;
@@ -47,6 +56,7 @@ void InputBindings::LoadDefaults(const std::filesystem::path& file) {
             const auto list = entry.Member(kSlotNames[slot]);
             if (!list) continue;
             const std::string listWhere = where + "/" + kSlotNames[slot];
+            m_defaults[Index(*action)][slot].clear();
             if (!list->IsArray()) {
                 Report(file, listWhere, "expected an array of control names");
                 continue;

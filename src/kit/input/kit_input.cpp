@@ -30,6 +30,8 @@ struct State {
     InputBindings bindings;
 
     std::array<bool, kInputActionCount> held{};
+    // How far each action is worked, 0 to 1 (a stick direction as far as it is pushed).
+    std::array<float, kInputActionCount> amount{};
     std::array<bool, kInputActionCount> down{};
     Vec2 move{0.0f};
     Vec2 look{0.0f};
@@ -79,6 +81,7 @@ void ReadBoundActions(State& s, bool& keyboardUsed, bool& gamepadUsed) {
                 const bool isDown = source.PressedThisFrame();
                 s.held[Index(action)] |= isHeld;
                 s.down[Index(action)] |= isDown;
+                s.amount[Index(action)] = std::max(s.amount[Index(action)], source.Amount());
                 if (isHeld || isDown) (slot == BindingSlot::Gamepad ? gamepadUsed : keyboardUsed) = true;
             }
         }
@@ -177,20 +180,21 @@ void Refresh() {
 
     s.held.fill(false);
     s.down.fill(false);
+    s.amount.fill(0.0f);
     s.move = Vec2{0.0f};
     s.look = Vec2{0.0f};
 
     bool keyboardUsed = false, gamepadUsed = false;
     ReadBoundActions(s, keyboardUsed, gamepadUsed);
 
-    // Keys give a move direction; the left stick a proportional one.
-    const auto key = [&](InputAction a) { return s.held[Index(a)] ? 1.0f : 0.0f; };
-    Vec2 keyMove{key(InputAction::MoveRight) - key(InputAction::MoveLeft),
-                 key(InputAction::MoveForward) - key(InputAction::MoveBackward)};
+    // Keys and buttons give a move direction; a stick bound to the move actions (the left
+    // one by default) a proportional one.
+    const auto amount = [&](InputAction a) { return s.amount[Index(a)]; };
+    s.move = ClampLength({amount(InputAction::MoveRight) - amount(InputAction::MoveLeft),
+                          amount(InputAction::MoveForward) - amount(InputAction::MoveBackward)});
     const Vec2 stick{Input::GetGamepadAxis(GamepadAxis::LeftX), -Input::GetGamepadAxis(GamepadAxis::LeftY)};
     const Vec2 rightStick{Input::GetGamepadAxis(GamepadAxis::RightX), -Input::GetGamepadAxis(GamepadAxis::RightY)};
     if (glm::length(stick) > 0.0f || glm::length(rightStick) > 0.0f) gamepadUsed = true;
-    s.move = ClampLength(keyMove + stick);
 
     const Vec2 mouse = Input::MouseDelta();
     if (mouse.x != 0.0f || mouse.y != 0.0f) keyboardUsed = true;

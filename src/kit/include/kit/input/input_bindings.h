@@ -6,6 +6,8 @@
 //
 // Binding file:
 //   { "actions": { "Fire": { "keyboard": ["MouseLeft"], "gamepad": ["RightTrigger"] }, ... } }
+// A move action the file gives no "gamepad" list moves with the left stick's direction
+// ("LeftStickUp" for MoveForward, ...); an empty list leaves it without.
 
 #include <array>
 #include <filesystem>

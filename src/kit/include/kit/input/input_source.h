@@ -1,6 +1,7 @@
 #pragma once
 // One physical control an action can be bound to: a key, a mouse button, a game
-// controller button or a trigger (pressed past half way). Sources are named in
+// controller button, a trigger (pressed past half way) or a stick pushed one way
+// (held past half way; a move action follows how far it is pushed). Sources are named in
 // binding files ("W", "MouseLeft", "RightShoulder", "RightTrigger") and stored in the
 // preference store as one integer.
 
@@ -12,7 +13,7 @@
 
 namespace kit {
 
-enum class SourceKind : int32_t { Key = 0, Mouse = 1, GamepadButton = 2, GamepadTrigger = 3 };
+enum class SourceKind : int32_t { Key = 0, Mouse = 1, GamepadButton = 2, GamepadTrigger = 3, GamepadStick = 4 };
 
 struct InputSource {
     SourceKind kind = SourceKind::Key;
@@ -20,12 +21,17 @@ struct InputSource {
 
     bool operator==(const InputSource&) const = default;
     /// Keyboard and mouse sources belong to the keyboard slot, the rest to the game controller's.
-    bool IsGamepad() const { return kind == SourceKind::GamepadButton || kind == SourceKind::GamepadTrigger; }
+    bool IsGamepad() const {
+        return kind == SourceKind::GamepadButton || kind == SourceKind::GamepadTrigger || kind == SourceKind::GamepadStick;
+    }
 
     bool Held() const;
+    /// How far the control is worked, 0 to 1: a stick direction as far as it is pushed
+    /// that way, any other control 1 while held.
+    float Amount() const;
     bool PressedThisFrame() const;
 
-    /// "W", "MouseLeft", "South", "LeftTrigger", ...; nullopt for an unknown name.
+    /// "W", "MouseLeft", "South", "LeftTrigger", "LeftStickUp", ...; nullopt for an unknown name.
     static std::optional<InputSource> FromName(std::string_view name);
     std::string Name() const;
 

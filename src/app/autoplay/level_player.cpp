@@ -9,6 +9,7 @@
 #include "engine/navigation/navigation.h"
 #include "engine/scene/scene_object.h"
 #include "game/enemies/ai_enemy.h"
+#include "game/enemies/secure_cam.h"
 #include "game/items/health_item.h"
 #include "kit/damage/health.h"
 #include "kit/player/player_camera.h"
@@ -51,6 +52,8 @@ constexpr double kSidestepSeconds = 0.8;
 constexpr float kAimedDegrees = 3.0f;
 constexpr double kCoveredSeconds = 0.6;
 constexpr double kBlockedSeconds = 2.0;
+// A turret fires at a player within 10 m of its head; the bot shoots back from a little farther.
+constexpr float kTurretRange = 11.0f;
 // Where a soldier is hit: the chest, above its feet.
 constexpr float kChestHeight = 1.35f;
 
@@ -69,11 +72,16 @@ game::AI_Enemy* SoldierOf(engine::SceneObject* object) {
     return object ? object->GetComponentInParent<game::AI_Enemy>() : nullptr;
 }
 
+bool Firing(const game::SecureCam& turret) {
+    return turret.alive && turret.body && turret.Owner().ActiveInHierarchy() && !turret.IsPendingDestroy();
+}
+
 }  // namespace
 
 void LevelPlayer::Begin() {
     m_soldiers.clear();
     m_items.clear();
+    m_turrets.clear();
     m_target = Target{};
     m_lookedAt = m_chosenAt = m_pathAt = m_checkedAt = m_sidestepUntil = -1.0;
     m_path = engine::NavPath{};
@@ -90,6 +98,21 @@ void LevelPlayer::LookAround() {
     m_items.clear();
     for (game::HealthItem* item : engine::SceneObject::FindAll<game::HealthItem>())
         if (item->IsActiveAndEnabled()) m_items.emplace_back(&item->Owner());
+    m_turrets.clear();
+    for (game::SecureCam* turret : engine::SceneObject::FindAll<game::SecureCam>())
+        if (Firing(*turret)) m_turrets.emplace_back(turret);
+}
+
+game::SecureCam* LevelPlayer::FiringTurret(Vec3 feet) const {
+    game::SecureCam* nearest = nullptr;
+    float nearestDistance = 0.0f;
+    for (const auto& ref : m_turrets) {
+        game::SecureCam* turret = ref.Get();
+        if (!turret || !Firing(*turret) || Blocked(turret->Owner())) continue;
+        const float distance = glm::length(turret->body->Position() - feet);
+        if (distance < kTurretRange && (!nearest || distance < nearestDistance)) nearest = turret, nearestDistance = distance;
+    }
+    return nearest;
 }
 
 void LevelPlayer::ChooseTarget(Vec3 feet, Vec3 eye, float healthShare) {
@@ -102,7 +125,7 @@ void LevelPlayer::ChooseTarget(Vec3 feet, Vec3 eye, float healthShare) {
         const float distance = glm::length(ChestOf(*soldier) - eye);
         if (!nearest || distance < nearestDistance) nearest = soldier, nearestDistance = distance;
         if (distance < kEngageRange && (!inSight || distance < sightDistance) && ClearGround(feet, *soldier) &&
-            !Blocked(*soldier))
+            !Blocked(soldier->Owner()))
             inSight = soldier, sightDistance = distance;
     }
     engine::SceneObject* item = nullptr;
@@ -151,36 +174,41 @@ void LevelPlayer::TurnTowards(BotControls& controls, const kit::PlayerCamera& ca
     controls.Turn({yawStep, -pitchStep});
 }
 
-bool LevelPlayer::Blocked(const game::AI_Enemy& soldier) const {
-    return m_blocked.Get() == &soldier && engine::Time::GameTime() < m_blockedUntil;
+bool LevelPlayer::Blocked(const engine::SceneObject& target) const {
+    return m_blocked.Get() == &target && engine::Time::GameTime() < m_blockedUntil;
 }
 
 bool LevelPlayer::Fight(BotControls& controls, kit::PlayerCamera& camera, game::AI_Enemy& soldier, Vec3 feet, Vec3 eye) {
     const Vec3 chest = ChestOf(soldier);
     const float distance = glm::length(chest - eye);
-    if (distance > kEngageRange || Blocked(soldier) || !ClearGround(feet, soldier)) return false;
-    TurnTowards(controls, camera, eye, chest, kAimTurnSpeed);
+    if (distance > kEngageRange || Blocked(soldier.Owner()) || !ClearGround(feet, soldier)) return false;
+    const bool onTarget = SoldierOf(camera.GetAimHit().object.Get()) == &soldier;
+    if (!Shoot(controls, camera, soldier.Owner(), chest, onTarget, eye)) return false;
+    if (distance < kDodgeRange) {
+        if (m_random.Chance(0.02f)) m_sidestepLeft = !m_sidestepLeft;
+        controls.Hold(m_sidestepLeft ? InputAction::MoveLeft : InputAction::MoveRight);
+    }
+    return true;
+}
+
+bool LevelPlayer::Shoot(BotControls& controls, kit::PlayerCamera& camera, engine::SceneObject& target, Vec3 point,
+                        bool onTarget, Vec3 eye) {
+    TurnTowards(controls, camera, eye, point, kAimTurnSpeed);
     // The aim ray says whether the line of fire is clear: the trigger is pulled while
-    // the crosshair is on the soldier, and let go between shots so single-shot guns
-    // fire again. Aimed at the soldier with something else under the crosshair for a
-    // while, the bot walks closer instead.
-    const kit::AimHit& aim = camera.GetAimHit();
-    const bool onTarget = SoldierOf(aim.object.Get()) == &soldier;
+    // the crosshair is on the target, and let go between shots so single-shot guns
+    // fire again. Aimed at the target with something else under the crosshair for a
+    // while, the bot leaves it for a moment (walks closer to a soldier).
     const double now = engine::Time::GameTime();
-    if (onTarget || AimError(camera, eye, chest) > kAimedDegrees) m_coveredSince = -1.0;
+    if (onTarget || AimError(camera, eye, point) > kAimedDegrees) m_coveredSince = -1.0;
     else if (m_coveredSince < 0.0) m_coveredSince = now;
     else if (now - m_coveredSince > kCoveredSeconds) {
-        m_blocked = &soldier;
+        m_blocked = &target;
         m_blockedUntil = now + kBlockedSeconds;
         m_coveredSince = -1.0;
         return false;
     }
     m_pressFire = !m_pressFire;
     if (m_pressFire && onTarget) controls.Hold(InputAction::Fire);
-    if (distance < kDodgeRange) {
-        if (m_random.Chance(0.02f)) m_sidestepLeft = !m_sidestepLeft;
-        controls.Hold(m_sidestepLeft ? InputAction::MoveLeft : InputAction::MoveRight);
-    }
     m_walking = false;
     return true;
 }
@@ -262,6 +290,10 @@ void LevelPlayer::Step(BotControls& controls) {
         m_chosenAt = now;
         target = m_target.object.Get();
         soldier = target && !m_target.item ? target->GetComponent<game::AI_Enemy>() : nullptr;
+    }
+    if (game::SecureCam* turret = FiringTurret(feet)) {
+        const bool onTurret = camera->GetAimHit().object && camera->GetAimHit().object->GetComponentInParent<game::SecureCam>() == turret;
+        if (Shoot(controls, *camera, turret->Owner(), turret->body->Position(), onTurret, eye)) return;
     }
     if (!target) return;
     if (soldier && Fight(controls, *camera, *soldier, feet, eye)) return;

@@ -4,7 +4,8 @@
 // the mesh's paths to the nearest soldier, stops where the ground between them is
 // clear, turns onto the soldier's chest and fires while the aim ray is on it (when the
 // ray keeps finding something else, it walks on); hurt, it fetches the nearest
-// healing item first. Where its feet stop moving it jumps and sidesteps for a moment.
+// healing item first. A camera turret close enough to fire at it is shot first, the
+// same way (one it cannot hit is left alone for a while). Where its feet stop moving it jumps and sidesteps for a moment.
 //
 // It only reads: no physics query of its own (those settle pending changes of the
 // physics world, which would make a replay, which does not run the bot, part from the
@@ -24,6 +25,7 @@ class SceneObject;
 }
 namespace game {
 class AI_Enemy;
+class SecureCam;
 }
 namespace kit {
 class PlayerCamera;
@@ -50,13 +52,19 @@ private:
     void ChooseTarget(engine::Vec3 feet, engine::Vec3 eye, float healthShare);
     bool Fight(BotControls& controls, kit::PlayerCamera& camera, game::AI_Enemy& soldier, engine::Vec3 feet,
                engine::Vec3 eye);
+    /// The nearest living turret that can fire at the player now, unless it is behind cover.
+    game::SecureCam* FiringTurret(engine::Vec3 feet) const;
+    /// Turns onto `point` of `target` and fires while the aim ray is on it (`onTarget`);
+    /// false when the aim keeps finding something else (the target is then blocked).
+    bool Shoot(BotControls& controls, kit::PlayerCamera& camera, engine::SceneObject& target, engine::Vec3 point,
+               bool onTarget, engine::Vec3 eye);
     void Walk(BotControls& controls, kit::PlayerCamera& camera, engine::Vec3 feet, engine::Vec3 goal);
     void TurnTowards(BotControls& controls, const kit::PlayerCamera& camera, engine::Vec3 eye, engine::Vec3 point,
                      float maxSpeed);
     /// A straight line on the navigation mesh from the feet to the soldier's.
     bool ClearGround(engine::Vec3 feet, const game::AI_Enemy& soldier) const;
-    /// The soldier was found behind cover a moment ago.
-    bool Blocked(const game::AI_Enemy& soldier) const;
+    /// The soldier or turret was found behind cover a moment ago.
+    bool Blocked(const engine::SceneObject& target) const;
     /// Degrees between the view and the direction to `point`.
     static float AimError(const kit::PlayerCamera& camera, engine::Vec3 eye, engine::Vec3 point);
     void KeepMoving(BotControls& controls, engine::Vec3 feet);
@@ -64,7 +72,8 @@ private:
     BotRandom& m_random;
     std::vector<engine::Ref<game::AI_Enemy>> m_soldiers;
     std::vector<engine::Ref<engine::SceneObject>> m_items;
-    engine::Ref<game::AI_Enemy> m_blocked;
+    std::vector<engine::Ref<game::SecureCam>> m_turrets;
+    engine::Ref<engine::SceneObject> m_blocked;
     double m_blockedUntil = -1.0;
     double m_coveredSince = -1.0;
     Target m_target;

@@ -73,12 +73,16 @@ void OpenLogFile(const std::string& commandLine) {
         engine::Log::Warning("Cannot write the log file " + settings.path.string());
 }
 
+// The --assets folder, else the game's own.
+std::filesystem::path AssetsOf(const app::Options& options) {
+    return options.assets.empty() ? app::AssetDirectory() : std::filesystem::path(options.assets);
+}
+
 // The player's store, or a scratch one in memory (a replay, a timed demo, a test scene:
 // see UsesPlayerPreferences).
 engine::EngineSettings GameSettings(const app::Options& options) {
     engine::EngineSettings settings;
-    settings.assetDirectory = app::AssetDirectory();
-    if (!options.assets.empty()) settings.assetDirectory = options.assets;
+    settings.assetDirectory = AssetsOf(options);
     if (app::UsesPlayerPreferences(options, app::IsTestScene(settings.assetDirectory, options.scene)))
         settings.preferencesFile = engine::Application::DataDirectory(kGameName) / "prefs.db";
     return settings;
@@ -219,7 +223,7 @@ int BootGame(engine::Engine& engine, FrameHooks& hooks, double frameTime) {
 
 /// The scene's camera path for --timedemo, or why there is none (said on standard error).
 std::unique_ptr<app::TimedDemo> LoadDemo(const app::Options& options) {
-    auto demo = app::TimedDemo::Load(GameSettings(options).assetDirectory, options.scene, kScreenshotFrameTime);
+    auto demo = app::TimedDemo::Load(AssetsOf(options), options.scene, kScreenshotFrameTime);
     if (!demo) {
         std::cerr << "fps: --timedemo: " << demo.ErrorText() << "\n";
         return nullptr;
@@ -487,7 +491,7 @@ int main(int argc, char** argv) {
         return app::RunBareWindow(parsed.options);
     }
     // A wrong --scene is refused before a window, a sound device or the store is opened.
-    if (engine::Status scene = app::CheckSceneName(GameSettings(parsed.options).assetDirectory, parsed.options.scene);
+    if (engine::Status scene = app::CheckSceneName(AssetsOf(parsed.options), parsed.options.scene);
         !scene) {
         std::cerr << "fps: --scene: " << scene.ErrorText() << "\n";
         return 2;
@@ -504,7 +508,7 @@ int main(int argc, char** argv) {
             std::cerr << "fps: --replay: " << recording.ErrorText() << "\n";
             return 2;
         }
-        if (engine::Status scene = app::CheckSceneName(GameSettings(parsed.options).assetDirectory,
+        if (engine::Status scene = app::CheckSceneName(AssetsOf(parsed.options),
                                                        recording.Value().start.scene);
             !scene) {
             std::cerr << "fps: --replay: " << scene.ErrorText() << "\n";

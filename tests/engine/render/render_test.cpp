@@ -1210,4 +1210,23 @@ TEST_F(RenderImage, AScaledWorldFillsTheWindowUnderAFullSizeUi) {
     EXPECT_TRUE(IsSky(outside)) << outside.r << "," << outside.g << "," << outside.b;
 }
 
+// Regression guard: a scale chosen on the options screen must show while nothing in
+// the picture moves (the still-frame skip would keep the old one).
+TEST_F(RenderImage, ARenderScaleChangedThroughTheDisplayRedrawsAStillPicture) {
+    MakeCamera("Eye");
+    MakeMesh("Box", "Box", {0, 0, 3}, {1, 0, 0, 1});
+    Settings();
+    s_renderer->Attach(stage.GetEngine());
+    stage.Frames(3);
+    const long drawn = s_renderer->Redraws().DrawnFrames();
+    stage.Frames(2);
+    EXPECT_EQ(s_renderer->Redraws().DrawnFrames(), drawn) << "the picture stands still";
+    engine::Display::SetRenderScale(0.5f);
+    EXPECT_EQ(s_renderer->RenderScale(), 0.5f);
+    stage.Frames(2);
+    EXPECT_EQ(s_renderer->Redraws().DrawnFrames(), drawn + 1) << "drawn once at the new scale";
+    engine::Display::SetRenderScale(1.0f);
+    s_renderer->Detach();
+}
+
 }  // namespace

@@ -105,7 +105,6 @@ ShownFrames::ShownFrames(const DecodedCreative& creative) {
 std::shared_ptr<const engine::UiTexture> ShownFrames::Get(int index) const {
     if (index < 0 || index >= static_cast<int>(m_frames.size())) return nullptr;
     const std::shared_future<FrameResult>& frame = m_frames[static_cast<size_t>(index)];
-    if (frame.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return nullptr;
     return frame.get() ? frame.get().Value() : nullptr;
 }
 

@@ -48,7 +48,8 @@ public:
     ShownFrames() = default;
     explicit ShownFrames(const DecodedCreative& creative);
     int Count() const { return static_cast<int>(m_frames.size()); }
-    /// Frame `index`, or null while it is still being decoded (or could not be).
+    /// Frame `index`, or null if it could not be decoded. Waits for the worker when it is
+    /// still decoding that frame, so what is shown never depends on the worker's timing.
     std::shared_ptr<const engine::UiTexture> Get(int index) const;
 
 private:

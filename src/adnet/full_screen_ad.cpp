@@ -25,6 +25,8 @@ namespace adnet {
 
 // Above every canvas a scene is expected to have.
 constexpr int kOverlaySortOrder = 30000;
+// Frames the overlay is up before its picture shows: the worker decodes meanwhile.
+constexpr int kFramesBeforePicture = 2;
 const engine::Color kBackdrop{0.02f, 0.02f, 0.04f, 0.82f};
 const engine::Color kCloseColour{0.15f, 0.15f, 0.17f, 0.95f};
 const engine::Color kBadgeColour{0.98f, 0.78f, 0.12f, 1.0f};
@@ -57,6 +59,7 @@ private:
     bool m_restored = true;
     bool m_audioWasPaused = false;
     int m_shownFrame = -1;
+    int m_framesUp = 0;
     int m_shownSeconds = -1;
     engine::Ref<engine::Image> m_picture;
     engine::Ref<engine::Image> m_progress;
@@ -94,7 +97,7 @@ void FullScreenAdView::Build() {
     AddImage(AddWidget(root, "Backdrop", {}), kBackdrop);
 
     engine::SceneObject& picture = AddWidget(root, "Creative", {{0.06f, 0.16f}, {0.94f, 0.9f}});
-    // Clear until the worker has decoded the first frame (a frame or two).
+    // Clear for the first frames, while the worker decodes the first picture.
     engine::Image& image = AddImage(picture, {1.0f, 1.0f, 1.0f, 0.0f});
     image.preserveAspect = true;
     m_picture = &image;
@@ -126,6 +129,7 @@ void FullScreenAdView::Build() {
 
 void FullScreenAdView::OnFrame() {
     if (m_restored) return;
+    ++m_framesUp;
     m_elapsed += engine::Time::UnscaledDeltaTime();
     const Creative& creative = m_request.creative->creative;
     if (m_request.video && !m_finished && m_elapsed >= creative.duration) {
@@ -146,11 +150,13 @@ void FullScreenAdView::OnFrame() {
 }
 
 void FullScreenAdView::ShowFrame() {
-    if (m_frames.Count() == 0) return;
+    // The picture comes up on a set frame, waiting for the worker if it is late: when it
+    // shows is part of the game's state, which a replay must see on the same frame.
+    if (m_frames.Count() == 0 || m_framesUp < kFramesBeforePicture) return;
     const float rate = m_request.creative->creative.frameRate;
     const int frame = m_request.video ? static_cast<int>(std::floor(m_elapsed * rate)) % m_frames.Count() : 0;
     if (frame == m_shownFrame) return;
-    // A frame the worker has not decoded yet: the last one stays up until it has.
+    // A frame that could not be decoded: the last one stays up.
     auto pixels = m_frames.Get(frame);
     if (!pixels) return;
     m_shownFrame = frame;

@@ -316,6 +316,32 @@ TEST_F(HouseNetworks, AVideoShowsEachOfItsFramesInTurn) {
     EXPECT_EQ(shown, (std::vector<int>{60, 120, 60}));
 }
 
+// The picture coming up is part of the state a replay compares: it must come up on the
+// same frame however long the worker takes, here with and without time between frames.
+TEST_F(HouseNetworks, AFullScreenPictureComesUpOnTheSameFrameHoweverFastTheWorker) {
+    std::vector<int> firstFrames;
+    for (int pauseMs : {0, 30}) {
+        SCOPED_TRACE(pauseMs);
+        test::Stage own(test::AssetsAt(ads.Root()));
+        adnet::PrimaryNetwork::Initialize("app");
+        auto video = adnet::RewardedVideo::Instance();
+        video->LoadAd({}, "rewarded");
+        own.Frames(1);
+        video->Show();
+        int first = -1;
+        for (int frame = 0; frame < 10 && first < 0; ++frame) {
+            const engine::SceneObject* creative = engine::SceneObject::Find("Creative");
+            const engine::Image* image = creative ? creative->GetComponent<engine::Image>() : nullptr;
+            if (image && image->color.a > 0.0f) first = frame;
+            std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
+            own.Frames(1);
+        }
+        firstFrames.push_back(first);
+    }
+    EXPECT_GE(firstFrames[0], 0) << "the picture never came up";
+    EXPECT_EQ(firstFrames[0], firstFrames[1]);
+}
+
 TEST_F(HouseNetworks, SecondaryPlacementsReportFailedSkippedOrFinished) {
     struct Case {
         const char* placement;

@@ -95,6 +95,8 @@ struct ColliderSlot {
     bool inUse = false;
     bool dirty = false;
     ColliderDims dims{};
+    Vec3 scale{1.0f};   // the transform's lossy scale the dims were worked out at
+    Vec3 center{0.0f};  // the collider's centre its pose in a body was worked out for
     bool trigger = false;
     size_t chain = 0;
     bool hullWarned = false;
@@ -213,6 +215,7 @@ struct PhysicsWorld::Impl {
     bool reattach = false;  // bodies came or went: colliders may belong elsewhere
     uint64_t steps = 0;
     float step = 0.02f;
+    uint64_t changeStamp = 0;  // transform changes after it are not looked at yet
 
     // Shapes replaced during a flush, freed once no body refers to them.
     std::vector<std::unique_ptr<btCollisionShape>> graveShapes;

@@ -374,6 +374,67 @@ TEST_F(PhysicsTest, RaysFindTheMovedLimbsOfAKinematicBodyWhereTheyAreNow) {
     }
 }
 
+// Guards the skipping of unchanged limbs: after frames without a change, a change deep
+// under a body (or of a collider's own settings) still reaches the world. Each case has
+// its own body, 10 m from the last.
+TEST_F(PhysicsTest, AChangeDeepUnderAStillBodyReachesTheWorld) {
+    struct Case {
+        const char* what;
+        std::function<void(SceneObject& hand, SceneObject& elsewhere)> change;
+        Vec3 handSeenAt;  // where a ray finds the hand afterwards (from the body's place)
+        Vec3 emptyAt;     // where nothing is found any more
+    };
+    const Case cases[] = {
+        {"hand scaled", [](SceneObject& h, SceneObject&) { h.GetTransform().SetLocalScale(Vec3(4)); },
+         Vec3(1.35f, 2, 0), Vec3(1.45f, 2, 0)},
+        {"centre moved", [](SceneObject& h, SceneObject&) { h.GetComponent<BoxCollider>()->center = Vec3(0, 1, 0); },
+         Vec3(1, 3, 0), Vec3(1, 2, 0)},
+        {"hand moved under a still object, then the body moved up",
+         [](SceneObject& h, SceneObject& e) {
+             SceneObject& body = *h.Parent()->Parent();
+             h.SetParent(&e);
+             body.GetTransform().Translate(Vec3(0, 5, 0));
+         },
+         Vec3(1, 2, 0), Vec3(1, 7, 0)},
+        {"collider switched off", [](SceneObject& h, SceneObject&) { h.GetComponent<BoxCollider>()->SetEnabled(false); },
+         Vec3(1, 5, 0), Vec3(1, 2, 0)},
+        {"hand switched off, moved and back on",
+         [](SceneObject& h, SceneObject&) {
+             h.SetActive(false);
+             h.GetTransform().SetLocalPosition(Vec3(0, 2, 0));
+             h.SetActive(true);
+         },
+         Vec3(0, 3, 0), Vec3(1, 2, 0)},
+    };
+    std::vector<SceneObject*> hands, elsewheres;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Vec3 at(10.0f * float(i), 0, 0);
+        SceneObject& soldier = Object("Soldier", at);
+        SceneObject& arm = Object("Arm", at + Vec3(0, 1, 0));
+        SceneObject& hand = Box("Hand", at + Vec3(1, 2, 0), Vec3(0.2f));
+        Box("Torso", at + Vec3(0, 1, 0), Vec3(0.5f)).SetParent(&soldier);
+        arm.SetParent(&soldier);
+        hand.SetParent(&arm);
+        Body(soldier, false).isKinematic = true;
+        hands.push_back(&hand);
+        elsewheres.push_back(&Object("Elsewhere", at));
+    }
+    stage.Frames(5);
+    for (size_t i = 0; i < std::size(cases); ++i) cases[i].change(*hands[i], *elsewheres[i]);
+    stage.Frames(2);
+    const auto hitAt = [](Vec3 point) {
+        RaycastHit hit;
+        return Physics::Raycast(point + Vec3(0, 0, -3), Vec3(0, 0, 1), hit, 6.0f) ? hit.object->name : std::string("-");
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        const Vec3 at(10.0f * float(i), 0, 0);
+        const bool enabled = hands[i]->GetComponent<BoxCollider>()->Enabled();
+        EXPECT_EQ(hitAt(at + cases[i].handSeenAt), enabled ? "Hand" : "-");
+        EXPECT_EQ(hitAt(at + cases[i].emptyAt), "-");
+    }
+}
+
 TEST_F(PhysicsTest, RaysMaskedPastABodyStillHitItsPartsOnTheMaskedLayers) {
     SceneObject& body = Object("Body", Vec3(0, 0, 5), 3);
     SceneObject& front = Box("Front", Vec3(0, 0, 4), Vec3(1), 3);

@@ -253,6 +253,7 @@ void PhysicsWorld::Step(float deltaTime) {
     m.DetectChanges();
     m.Flush();
     m.SyncPoses(deltaTime);
+    m.triggerTouches.clear();
     m.world.stepSimulation(deltaTime, 0);
     ++m.steps;
     m.WriteBack();

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "engine/core/engine_object.h"
@@ -198,9 +199,16 @@ inline btDefaultCollisionConstructionInfo CollisionPools() {
 }  // namespace physics_internal
 
 struct PhysicsWorld::Impl {
+    // The library's dispatcher, with pairs that have a trigger answered by TriggerPair
+    // where it can (physics_contacts.cpp).
+    struct Dispatcher : btCollisionDispatcher {
+        Dispatcher(btCollisionConfiguration* configuration, Impl& owner);
+        Impl& impl;
+    };
+
     PhysicsWorld& self;
     physics_internal::CollisionConfiguration config{physics_internal::CollisionPools()};
-    btCollisionDispatcher dispatcher{&config};
+    Dispatcher dispatcher{&config, *this};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
@@ -224,6 +232,9 @@ struct PhysicsWorld::Impl {
 
     // Contact bookkeeping, reused every step.
     std::vector<physics_internal::ContactRecord> records;
+    // Collider pairs with a trigger found touching in the step by TriggerPair: they have
+    // no manifold.
+    std::vector<std::pair<int, int>> triggerTouches;
     std::vector<physics_internal::PairKey> touching;      // pairs touching after the last step, sorted
     std::vector<physics_internal::PairKey> nowTouching;
     std::vector<physics_internal::Delivery> deliveries;
@@ -296,6 +307,11 @@ struct PhysicsWorld::Impl {
     // Contacts (physics_contacts.cpp).
     btVector3 VelocityOfCollider(int slot) const;
     bool IsCompound(const btCollisionObject* object) const;
+    // Whether the pair's shapes touch, for a pair with a trigger whose shapes the plain
+    // overlap test knows: the touching colliders go to triggerTouches. False (nothing
+    // done) for the library's own narrow phase to take the pair.
+    bool TriggerPair(btBroadphasePair& pair);
+    void Record(const btPersistentManifold* manifold, int collider0, int collider1);
     void GatherContacts();
     // A pair began touching: one delivery to each side.
     void Began(size_t first, size_t end);

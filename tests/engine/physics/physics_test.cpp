@@ -689,6 +689,65 @@ TEST_F(PhysicsTest, BodyFallingThroughATriggerEntersOnceEachTimeItEnters) {
     EXPECT_EQ(ballLog.triggers, (std::vector<std::string>{"Zone", "Zone"}));
 }
 
+// Guards the plain overlap test that answers pairs with a trigger (boxes and spheres, alone
+// or in a compound) and the library's contacts that answer the others: either way a shape
+// 4 mm from a trigger's face enters it, and one 5 cm away does not.
+TEST_F(PhysicsTest, AShapeEntersATriggerWithinACentimetreWhateverItsShape) {
+    struct Case {
+        const char* what;
+        std::function<SceneObject&(Vec3 at)> make;  // a kinematic body
+        const char* entered;  // the object the trigger is told of
+    };
+    const Case cases[] = {
+        {"turned box",
+         [this](Vec3 at) -> SceneObject& {
+             SceneObject& box = Box("Turned", at, Vec3(1, 0.6f, 0.8f));
+             box.GetTransform().SetEulerAngles({30, 45, 20});
+             return box;
+         },
+         "Turned"},
+        {"sphere", [this](Vec3 at) -> SceneObject& { return Ball("Sphere", at, 0.3f); }, "Sphere"},
+        {"limb of a compound",
+         [this](Vec3 at) -> SceneObject& {
+             SceneObject& body = Object("Body", at);
+             Box("Near", at, Vec3(0.4f)).SetParent(&body);
+             Box("Far", at + Vec3(1, 0, 0), Vec3(0.4f)).SetParent(&body);
+             return body;
+         },
+         "Near"},
+        {"capsule",
+         [this](Vec3 at) -> SceneObject& {
+             SceneObject& capsule = Object("Capsule", at);
+             capsule.AddComponent<CapsuleCollider>().height = 1.5f;
+             capsule.GetTransform().SetEulerAngles({0, 0, 60});
+             return capsule;
+         },
+         "Capsule"},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        const Vec3 at(0, 0, 20.0f * float(i));
+        SceneObject& zone = Box("Zone", at, Vec3(1, 4, 4));
+        zone.GetComponent<BoxCollider>()->isTrigger = true;
+        auto& log = zone.AddComponent<ContactLog>();
+        SceneObject& other = cases[i].make(at + Vec3(3, 0, 0));
+        Body(other, false).isKinematic = true;
+        stage.Frames(1);
+        // Puts the other's nearest side `gap` from the trigger's face at x = 0.5.
+        const auto placeAt = [&](float gap) {
+            float nearest = 1e9f;
+            for (Collider* c : other.GetComponentsInChildren<Collider>())
+                nearest = std::min(nearest, c->WorldBounds().Min().x);
+            other.GetTransform().Translate(Vec3(at.x + 0.5f + gap - nearest, 0, 0), true);
+            stage.Frames(2);
+        };
+        placeAt(0.05f);
+        EXPECT_TRUE(log.triggers.empty());
+        placeAt(0.004f);
+        EXPECT_EQ(log.triggers, std::vector<std::string>{cases[i].entered});
+    }
+}
+
 TEST_F(PhysicsTest, ResidentInATriggerIsNotReportedAgainAndMovingTriggerFindsSleepingBody) {
     Floor();
     SceneObject& crate = Box("Crate", Vec3(0, 0.5f, 0), Vec3(1));

@@ -748,6 +748,30 @@ TEST_F(PhysicsTest, AShapeEntersATriggerWithinACentimetreWhateverItsShape) {
     }
 }
 
+// Guards the edge-to-edge axes of the boxes' overlap test: two cubes whose closest parts
+// are crossing edges, apart along a diagonal no face (and no bounding box) separates.
+TEST(PhysicsContactTest, CubesWithCrossingEdgesEnterATriggerOnlyWhenTheEdgesMeet) {
+    const Vec3 diagonal = glm::normalize(Vec3(1, 1, 0));
+    // An edge along (1, -1, 0) points back at the trigger's edge along z.
+    const Vec3 along = glm::normalize(Vec3(1, -1, 0));
+    const Vec3 u = (-Vec3(1, 1, 0) + std::sqrt(2.0f) * Vec3(0, 0, 1)) * 0.5f;
+    const engine::Quat turned = glm::quat_cast(glm::mat3(along, u, glm::cross(along, u)));
+    for (const auto& [gap, enters] : {std::pair{0.05f, false}, {0.004f, true}}) {
+        SCOPED_TRACE(gap);
+        test::Stage fresh;
+        SceneObject& zone = fresh.Create("Zone");
+        auto& box = zone.AddComponent<BoxCollider>();
+        box.isTrigger = true;
+        auto& log = zone.AddComponent<ContactLog>();
+        SceneObject& cube = fresh.Create("Cube");
+        cube.AddComponent<BoxCollider>();
+        cube.AddComponent<RigidBody>().isKinematic = true;
+        cube.GetTransform().SetPositionAndRotation(diagonal * (2.0f * std::sqrt(0.5f) + gap), turned);
+        fresh.Frames(2);
+        EXPECT_EQ(log.triggers.size(), enters ? 1u : 0u);
+    }
+}
+
 TEST_F(PhysicsTest, ResidentInATriggerIsNotReportedAgainAndMovingTriggerFindsSleepingBody) {
     Floor();
     SceneObject& crate = Box("Crate", Vec3(0, 0.5f, 0), Vec3(1));

@@ -131,8 +131,12 @@ void PhysicsWorld::Impl::GatherContacts() {
     }
     for (const auto& [c0, c1] : triggerTouches) Record(nullptr, c0, c1);
     triggerTouches.clear();
+    // One pass over the fields (a crowd makes thousands of records a step).
     std::sort(records.begin(), records.end(), [](const ContactRecord& x, const ContactRecord& y) {
-        return x.key != y.key ? x.key < y.key : x.order < y.order;
+        if (x.key.a != y.key.a) return x.key.a < y.key.a;
+        if (x.key.b != y.key.b) return x.key.b < y.key.b;
+        if (x.key.trigger != y.key.trigger) return y.key.trigger;
+        return x.order < y.order;
     });
     nowTouching.clear();
     deliveries.clear();

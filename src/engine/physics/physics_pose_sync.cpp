@@ -22,14 +22,21 @@ using namespace physics_internal;
 void PhysicsWorld::Impl::DetectChanges() {
     const uint64_t since = changeStamp;
     changeStamp = Transform::TakeChangeStamp();
+    // A body whose whole tree and path stood still spares its colliders the walk up.
+    for (auto& p : bodies) {
+        if (!p->live) continue;
+        const Transform& t = p->body->GetTransform();
+        p->still = !t.SubtreeChangedSince(since) && !t.PathChangedSince(since);
+    }
     for (auto& p : colliders) {
         ColliderSlot& s = *p;
         if (!s.live || s.dirty) continue;
         const Collider& c = *s.collider;
         const Transform& t = c.GetTransform();
+        const bool inStillBody = s.body >= 0 && bodies[size_t(s.body)]->live && bodies[size_t(s.body)]->still;
         bool rescaled = false;
         bool moved = false;
-        if (t.PathChangedSince(since)) {
+        if (!inStillBody && t.PathChangedSince(since)) {
             moved = true;
             const Vec3 scale = t.LossyScale();
             rescaled = scale != s.scale;

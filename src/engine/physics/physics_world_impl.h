@@ -123,6 +123,7 @@ struct BodySlot {
     std::vector<int> members;  // collider slots; a compound's children in this order
     bool compoundShape = false;
     bool childrenMoved = false;  // children moved in place since the bounds were fitted
+    bool still = false;          // its object's tree and path unchanged since the last look
     btTransform principal = btTransform::getIdentity();  // centre-of-mass frame in the object's
     btTransform principalInverse = btTransform::getIdentity();
     Vec3 lastPosition{0.0f};

@@ -143,11 +143,13 @@ void ParticleSystem::Reserve() {
 void ParticleSystem::Simulate(float deltaTime) {
     for (Particle& particle : m_particles) particle.age += deltaTime;
     std::erase_if(m_particles, [](const Particle& particle) { return !(particle.age < particle.lifetime); });
+    m_bounds = {};
+    // An idle system (a muzzle between shots) reads nothing: its transform stays as it is.
+    if (m_particles.empty()) return;
     Vec3 gravity{0.0f};
     // Asked only when used: the physics world of the engine is made on first use.
     if (gravityModifier != 0.0f && std::isfinite(gravityModifier)) gravity = Physics::Gravity() * gravityModifier;
     if (!simulateInWorldSpace) gravity = GetTransform().InverseTransformDirection(gravity);
-    m_bounds = {};
     for (Particle& particle : m_particles) {
         particle.velocity += gravity * deltaTime;
         particle.position += particle.velocity * deltaTime;

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/physics/trigger_overlap.h"
 #include "engine/scene/behaviour.h"
 
 namespace engine {
@@ -23,6 +24,85 @@ btVector3 PhysicsWorld::Impl::VelocityOfCollider(int slot) const {
 
 bool PhysicsWorld::Impl::IsCompound(const btCollisionObject* object) const {
     return object->getUserIndex() == kKindBody && bodies[size_t(object->getUserIndex2())]->compoundShape;
+}
+
+namespace {
+
+void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
+    if (!static_cast<PhysicsWorld::Impl::Dispatcher&>(dispatcher).impl.TriggerPair(pair))
+        btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+}
+
+// A library object's shapes where they are: its own, or a compound's children.
+struct Part {
+    const btCollisionShape* shape = nullptr;
+    btTransform pose;
+    int child = -1;
+};
+constexpr int kMaxParts = 16;
+
+int PartsOf(const btCollisionObject& object, Part (&parts)[kMaxParts]) {
+    const btCollisionShape& shape = *object.getCollisionShape();
+    const btTransform& pose = object.getWorldTransform();
+    if (!shape.isCompound()) {
+        parts[0] = {&shape, pose, -1};
+        return 1;
+    }
+    const auto& compound = static_cast<const btCompoundShape&>(shape);
+    const int children = compound.getNumChildShapes();
+    if (children > kMaxParts) return -1;
+    for (int i = 0; i < children; ++i) parts[i] = {compound.getChildShape(i), pose * compound.getChildTransform(i), i};
+    return children;
+}
+
+}  // namespace
+
+PhysicsWorld::Impl::Dispatcher::Dispatcher(btCollisionConfiguration* configuration, Impl& owner)
+    : btCollisionDispatcher(configuration), impl(owner) {
+    setNearCallback(NearCallback);
+}
+
+bool PhysicsWorld::Impl::TriggerPair(btBroadphasePair& pair) {
+    const auto* o0 = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+    const auto* o1 = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    if (!((o0->getCollisionFlags() | o1->getCollisionFlags()) & btCollisionObject::CF_NO_CONTACT_RESPONSE)) return false;
+    Part parts0[kMaxParts], parts1[kMaxParts];
+    const int n0 = PartsOf(*o0, parts0), n1 = PartsOf(*o1, parts1);
+    if (n0 < 0 || n1 < 0) return false;
+    bool touches[kMaxParts][kMaxParts];
+    for (int i = 0; i < n0; ++i)
+        for (int j = 0; j < n1; ++j) {
+            const Overlap overlap = ConvexOverlap(*parts0[i].shape, parts0[i].pose, *parts1[j].shape, parts1[j].pose, kContactOffset);
+            if (overlap == Overlap::Unknown) return false;
+            touches[i][j] = overlap == Overlap::Touching;
+        }
+    // Answered here from now on: a manifold left from before would still read as touching.
+    if (pair.m_algorithm) {
+        pair.m_algorithm->~btCollisionAlgorithm();
+        dispatcher.freeCollisionAlgorithm(pair.m_algorithm);
+        pair.m_algorithm = nullptr;
+    }
+    for (int i = 0; i < n0; ++i)
+        for (int j = 0; j < n1; ++j) {
+            if (!touches[i][j]) continue;
+            const int c0 = ColliderAt(o0, parts0[i].child), c1 = ColliderAt(o1, parts1[j].child);
+            if (c0 >= 0 && c1 >= 0) triggerTouches.emplace_back(c0, c1);
+        }
+    return true;
+}
+
+void PhysicsWorld::Impl::Record(const btPersistentManifold* manifold, int c0, int c1) {
+    const ColliderSlot& s0 = *colliders[size_t(c0)];
+    const ColliderSlot& s1 = *colliders[size_t(c1)];
+    if (!s0.live || !s1.live || s0.ownerKey == s1.ownerKey) return;
+    ContactRecord record;
+    record.manifold = manifold;
+    record.order = uint32_t(records.size());
+    record.aIsBody0 = s0.ownerKey < s1.ownerKey;
+    record.key = {std::min(s0.ownerKey, s1.ownerKey), std::max(s0.ownerKey, s1.ownerKey), s0.trigger || s1.trigger};
+    record.colliderA = record.aIsBody0 ? c0 : c1;
+    record.colliderB = record.aIsBody0 ? c1 : c0;
+    records.push_back(record);
 }
 
 void PhysicsWorld::Impl::GatherContacts() {
@@ -45,24 +125,18 @@ void PhysicsWorld::Impl::GatherContacts() {
             if (c0 == last0 && c1 == last1) continue;
             last0 = c0;
             last1 = c1;
-            const ColliderSlot& s0 = *colliders[size_t(c0)];
-            const ColliderSlot& s1 = *colliders[size_t(c1)];
-            if (s0.live && s1.live && s0.ownerKey != s1.ownerKey) {
-                ContactRecord record;
-                record.manifold = m;
-                record.order = uint32_t(records.size());
-                record.aIsBody0 = s0.ownerKey < s1.ownerKey;
-                record.key = {std::min(s0.ownerKey, s1.ownerKey), std::max(s0.ownerKey, s1.ownerKey),
-                              s0.trigger || s1.trigger};
-                record.colliderA = record.aIsBody0 ? c0 : c1;
-                record.colliderB = record.aIsBody0 ? c1 : c0;
-                records.push_back(record);
-            }
+            Record(m, c0, c1);
             if (!perPoint) break;
         }
     }
+    for (const auto& [c0, c1] : triggerTouches) Record(nullptr, c0, c1);
+    triggerTouches.clear();
+    // One pass over the fields (a crowd makes thousands of records a step).
     std::sort(records.begin(), records.end(), [](const ContactRecord& x, const ContactRecord& y) {
-        return x.key != y.key ? x.key < y.key : x.order < y.order;
+        if (x.key.a != y.key.a) return x.key.a < y.key.a;
+        if (x.key.b != y.key.b) return x.key.b < y.key.b;
+        if (x.key.trigger != y.key.trigger) return y.key.trigger;
+        return x.order < y.order;
     });
     nowTouching.clear();
     deliveries.clear();

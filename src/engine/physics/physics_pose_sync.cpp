@@ -17,18 +17,44 @@ namespace engine {
 using namespace physics_internal;
 
 // Settings, scales and parents that game code may have changed since the last step.
+// Transforms are looked at again only where their change stamps say they changed: the
+// collider's own settings are compared every time.
 void PhysicsWorld::Impl::DetectChanges() {
+    const uint64_t since = changeStamp;
+    changeStamp = Transform::TakeChangeStamp();
+    // A body whose whole tree and path stood still spares its colliders the walk up.
+    for (auto& p : bodies) {
+        if (!p->live) continue;
+        const Transform& t = p->body->GetTransform();
+        p->still = !t.SubtreeChangedSince(since) && !t.PathChangedSince(since);
+    }
     for (auto& p : colliders) {
         ColliderSlot& s = *p;
         if (!s.live || s.dirty) continue;
         const Collider& c = *s.collider;
-        if (c.isTrigger != s.trigger || ParentChain(c.Owner()) != s.chain || !(c.WorldDims() == s.dims)) {
+        const Transform& t = c.GetTransform();
+        const bool inStillBody = s.body >= 0 && bodies[size_t(s.body)]->live && bodies[size_t(s.body)]->still;
+        bool rescaled = false;
+        bool moved = false;
+        if (!inStillBody && t.PathChangedSince(since)) {
+            moved = true;
+            const Vec3 scale = t.LossyScale();
+            rescaled = scale != s.scale;
+            s.scale = scale;
+        }
+        if (c.isTrigger != s.trigger || (moved && ParentChain(c.Owner()) != s.chain) || !(c.Dims(s.scale) == s.dims)) {
             s.dirty = true;
             pending = true;
-        } else if (s.body >= 0 && !s.trigger) {
+        } else if (s.body >= 0 && !s.trigger && (moved || c.center != s.center)) {
             BodySlot& body = *bodies[size_t(s.body)];
             if (!body.live || body.dirty) continue;
-            const btTransform pose = RelativePose(c, body.body->Owner());
+            const SceneObject& bodyObject = body.body->Owner();
+            // The pose in the body's frame depends on the centre, the objects between
+            // them and the body's scale, which shows in the collider's own.
+            if (!rescaled && c.center == s.center && !t.PathChangedSince(since, &bodyObject.GetTransform()))
+                continue;
+            s.center = c.center;
+            const btTransform pose = RelativePose(c, bodyObject);
             if (!SameTransform(pose, s.relative) && !MoveChild(body, s, pose)) {
                 body.dirty = true;
                 pending = true;

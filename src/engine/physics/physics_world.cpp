@@ -11,6 +11,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/time.h"
 #include "engine/scene/scene.h"
+#include "engine/scene/transform.h"
 
 namespace engine {
 
@@ -117,7 +118,9 @@ void PhysicsWorld::Impl::Bury(ColliderSlot& s) {
 void PhysicsWorld::Impl::Place(int index) {
     ColliderSlot& s = *colliders[size_t(index)];
     Collider& c = *s.collider;
-    s.dims = c.WorldDims();
+    s.scale = c.GetTransform().LossyScale();
+    s.dims = c.Dims(s.scale);
+    s.center = c.center;
     s.trigger = c.isTrigger;
     s.chain = ParentChain(c.Owner());
     s.body = ResolveBody(c);
@@ -250,6 +253,7 @@ void PhysicsWorld::Step(float deltaTime) {
     m.DetectChanges();
     m.Flush();
     m.SyncPoses(deltaTime);
+    m.triggerTouches.clear();
     m.world.stepSimulation(deltaTime, 0);
     ++m.steps;
     m.WriteBack();

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "engine/core/engine_object.h"
@@ -95,6 +96,8 @@ struct ColliderSlot {
     bool inUse = false;
     bool dirty = false;
     ColliderDims dims{};
+    Vec3 scale{1.0f};   // the transform's lossy scale the dims were worked out at
+    Vec3 center{0.0f};  // the collider's centre its pose in a body was worked out for
     bool trigger = false;
     size_t chain = 0;
     bool hullWarned = false;
@@ -120,6 +123,7 @@ struct BodySlot {
     std::vector<int> members;  // collider slots; a compound's children in this order
     bool compoundShape = false;
     bool childrenMoved = false;  // children moved in place since the bounds were fitted
+    bool still = false;          // its object's tree and path unchanged since the last look
     btTransform principal = btTransform::getIdentity();  // centre-of-mass frame in the object's
     btTransform principalInverse = btTransform::getIdentity();
     Vec3 lastPosition{0.0f};
@@ -196,9 +200,16 @@ inline btDefaultCollisionConstructionInfo CollisionPools() {
 }  // namespace physics_internal
 
 struct PhysicsWorld::Impl {
+    // The library's dispatcher, with pairs that have a trigger answered by TriggerPair
+    // where it can (physics_contacts.cpp).
+    struct Dispatcher : btCollisionDispatcher {
+        Dispatcher(btCollisionConfiguration* configuration, Impl& owner);
+        Impl& impl;
+    };
+
     PhysicsWorld& self;
     physics_internal::CollisionConfiguration config{physics_internal::CollisionPools()};
-    btCollisionDispatcher dispatcher{&config};
+    Dispatcher dispatcher{&config, *this};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
@@ -213,6 +224,7 @@ struct PhysicsWorld::Impl {
     bool reattach = false;  // bodies came or went: colliders may belong elsewhere
     uint64_t steps = 0;
     float step = 0.02f;
+    uint64_t changeStamp = 0;  // transform changes after it are not looked at yet
 
     // Shapes replaced during a flush, freed once no body refers to them.
     std::vector<std::unique_ptr<btCollisionShape>> graveShapes;
@@ -221,6 +233,9 @@ struct PhysicsWorld::Impl {
 
     // Contact bookkeeping, reused every step.
     std::vector<physics_internal::ContactRecord> records;
+    // Collider pairs with a trigger found touching in the step by TriggerPair: they have
+    // no manifold.
+    std::vector<std::pair<int, int>> triggerTouches;
     std::vector<physics_internal::PairKey> touching;      // pairs touching after the last step, sorted
     std::vector<physics_internal::PairKey> nowTouching;
     std::vector<physics_internal::Delivery> deliveries;
@@ -293,6 +308,11 @@ struct PhysicsWorld::Impl {
     // Contacts (physics_contacts.cpp).
     btVector3 VelocityOfCollider(int slot) const;
     bool IsCompound(const btCollisionObject* object) const;
+    // Whether the pair's shapes touch, for a pair with a trigger whose shapes the plain
+    // overlap test knows: the touching colliders go to triggerTouches. False (nothing
+    // done) for the library's own narrow phase to take the pair.
+    bool TriggerPair(btBroadphasePair& pair);
+    void Record(const btPersistentManifold* manifold, int collider0, int collider1);
     void GatherContacts();
     // A pair began touching: one delivery to each side.
     void Began(size_t first, size_t end);

@@ -16,6 +16,7 @@ namespace engine {
 SceneObject::SceneObject(std::string objectName) : name(std::move(objectName)) {
     auto transform = std::make_unique<Transform>();
     transform->m_owner = this;
+    m_transform = transform.get();
     m_components.push_back(std::move(transform));
 }
 
@@ -42,8 +43,6 @@ void SceneObject::SetActive(bool active) {
     RecomputeActiveInHierarchy();
     if (m_scene) Lifecycle::ReconcileTree(*this);
 }
-
-Transform& SceneObject::GetTransform() const { return static_cast<Transform&>(*m_components.front()); }
 
 Component& SceneObject::AddComponent(std::unique_ptr<Component> component) {
     if (dynamic_cast<Transform*>(component.get())) {
@@ -125,16 +124,17 @@ std::unique_ptr<SceneObject> SceneObject::DetachChild(SceneObject& child) {
     auto it = std::find_if(m_children.begin(), m_children.end(), [&](const auto& c) { return c.get() == &child; });
     if (it == m_children.end()) return nullptr;
     std::unique_ptr<SceneObject> detached = std::move(*it);
+    detached->GetTransform().ParentChanged();  // stamps the old ancestors
     m_children.erase(it);
     detached->m_parent = nullptr;
-    detached->GetTransform().WorldChanged();
+    detached->GetTransform().ParentChanged();
     return detached;
 }
 
 void SceneObject::AttachChild(std::unique_ptr<SceneObject> child, int index) {
     SceneObject& attached = *child;
     child->m_parent = this;
-    child->GetTransform().WorldChanged();
+    child->GetTransform().ParentChanged();
     child->SetSceneRecursive(m_scene);
     if (index < 0 || index >= ChildCount()) index = ChildCount();
     m_children.insert(m_children.begin() + index, std::move(child));

@@ -18,11 +18,45 @@ Transform::Transform(const Transform& other)
       m_localRotation(other.m_localRotation),
       m_localScale(other.m_localScale) {}
 
+namespace {
+// Stamps of changes made now; a reader's TakeChangeStamp moves it on. Shared by every
+// engine: a stamp only ever grows.
+uint64_t g_changeStamp = 1;
+}  // namespace
+
+uint64_t Transform::TakeChangeStamp() { return g_changeStamp++; }
+
+void Transform::StampUpwards() {
+    for (Transform* t = this; t && t->m_subtreeChange != g_changeStamp; t = t->Parent())
+        t->m_subtreeChange = g_changeStamp;
+}
+
+void Transform::LocalChanged() {
+    if (m_ownChange != g_changeStamp) {
+        m_ownChange = g_changeStamp;
+        StampUpwards();
+    }
+    WorldChanged();
+}
+
+void Transform::ParentChanged() {
+    m_ownChange = g_changeStamp;
+    m_subtreeChange = g_changeStamp;
+    // Its new ancestors may not be stamped yet even when it is.
+    if (Transform* parent = Parent()) parent->StampUpwards();
+    WorldChanged();
+}
+
+bool Transform::PathChangedSince(uint64_t stamp, const Transform* below) const {
+    for (const Transform* t = this; t && t != below; t = t->Parent())
+        if (t->m_ownChange > stamp) return true;
+    return false;
+}
+
 void Transform::WorldChanged() {
     if (m_worldStale) return;
     m_worldStale = true;
-    const SceneObject& object = Owner();
-    for (int i = 0; i < object.ChildCount(); ++i) object.Child(i)->GetTransform().WorldChanged();
+    for (const auto& child : Owner().Children()) child->GetTransform().WorldChanged();
 }
 
 const Transform& Transform::Fresh() const {
@@ -47,14 +81,14 @@ const Transform& Transform::Fresh() const {
 
 void Transform::SetLocalRotation(const Quat& rotation) {
     m_localRotation = glm::normalize(rotation);
-    WorldChanged();
+    LocalChanged();
 }
 
 Vec3 Transform::LocalEulerAngles() const { return ToEuler(m_localRotation); }
 
 void Transform::SetLocalEulerAngles(const Vec3& degrees) {
     m_localRotation = FromEuler(degrees);
-    WorldChanged();
+    LocalChanged();
 }
 
 Mat4 Transform::LocalToWorld() const { return Fresh().m_world; }
@@ -66,7 +100,7 @@ Vec3 Transform::Position() const { return Fresh().m_worldPosition; }
 void Transform::SetPosition(const Vec3& position) {
     const Transform* parent = Parent();
     m_localPosition = parent ? parent->InverseTransformPoint(position) : position;
-    WorldChanged();
+    LocalChanged();
 }
 
 Quat Transform::Rotation() const { return Fresh().m_worldRotation; }
@@ -74,14 +108,21 @@ Quat Transform::Rotation() const { return Fresh().m_worldRotation; }
 void Transform::SetRotation(const Quat& rotation) {
     const Transform* parent = Parent();
     m_localRotation = glm::normalize(parent ? glm::inverse(parent->Rotation()) * rotation : rotation);
-    WorldChanged();
+    LocalChanged();
 }
 
 Vec3 Transform::EulerAngles() const { return ToEuler(Rotation()); }
 
 void Transform::SetEulerAngles(const Vec3& degrees) { SetRotation(FromEuler(degrees)); }
 
-Vec3 Transform::LossyScale() const { return Fresh().m_worldScale; }
+// Worked out the way Fresh does, without making the rest of the world values fresh: a
+// reader of the scale alone (the physics world, every step) leaves a moving subtree stale,
+// so moving it again need not walk it.
+Vec3 Transform::LossyScale() const {
+    if (!m_worldStale) return m_worldScale;
+    const Transform* parent = Parent();
+    return parent ? parent->LossyScale() * m_localScale : m_localScale;
+}
 
 void Transform::SetPositionAndRotation(const Vec3& position, const Quat& rotation) {
     SetPosition(position);
@@ -114,7 +155,7 @@ void Transform::Rotate(const Vec3& eulerDegrees, bool inWorldSpace) {
         SetRotation(turn * Rotation());
     } else {
         m_localRotation = glm::normalize(m_localRotation * turn);
-        WorldChanged();
+        LocalChanged();
     }
 }
 

@@ -374,6 +374,67 @@ TEST_F(PhysicsTest, RaysFindTheMovedLimbsOfAKinematicBodyWhereTheyAreNow) {
     }
 }
 
+// Guards the skipping of unchanged limbs: after frames without a change, a change deep
+// under a body (or of a collider's own settings) still reaches the world. Each case has
+// its own body, 10 m from the last.
+TEST_F(PhysicsTest, AChangeDeepUnderAStillBodyReachesTheWorld) {
+    struct Case {
+        const char* what;
+        std::function<void(SceneObject& hand, SceneObject& elsewhere)> change;
+        Vec3 handSeenAt;  // where a ray finds the hand afterwards (from the body's place)
+        Vec3 emptyAt;     // where nothing is found any more
+    };
+    const Case cases[] = {
+        {"hand scaled", [](SceneObject& h, SceneObject&) { h.GetTransform().SetLocalScale(Vec3(4)); },
+         Vec3(1.35f, 2, 0), Vec3(1.45f, 2, 0)},
+        {"centre moved", [](SceneObject& h, SceneObject&) { h.GetComponent<BoxCollider>()->center = Vec3(0, 1, 0); },
+         Vec3(1, 3, 0), Vec3(1, 2, 0)},
+        {"hand moved under a still object, then the body moved up",
+         [](SceneObject& h, SceneObject& e) {
+             SceneObject& body = *h.Parent()->Parent();
+             h.SetParent(&e);
+             body.GetTransform().Translate(Vec3(0, 5, 0));
+         },
+         Vec3(1, 2, 0), Vec3(1, 7, 0)},
+        {"collider switched off", [](SceneObject& h, SceneObject&) { h.GetComponent<BoxCollider>()->SetEnabled(false); },
+         Vec3(1, 5, 0), Vec3(1, 2, 0)},
+        {"hand switched off, moved and back on",
+         [](SceneObject& h, SceneObject&) {
+             h.SetActive(false);
+             h.GetTransform().SetLocalPosition(Vec3(0, 2, 0));
+             h.SetActive(true);
+         },
+         Vec3(0, 3, 0), Vec3(1, 2, 0)},
+    };
+    std::vector<SceneObject*> hands, elsewheres;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Vec3 at(10.0f * float(i), 0, 0);
+        SceneObject& soldier = Object("Soldier", at);
+        SceneObject& arm = Object("Arm", at + Vec3(0, 1, 0));
+        SceneObject& hand = Box("Hand", at + Vec3(1, 2, 0), Vec3(0.2f));
+        Box("Torso", at + Vec3(0, 1, 0), Vec3(0.5f)).SetParent(&soldier);
+        arm.SetParent(&soldier);
+        hand.SetParent(&arm);
+        Body(soldier, false).isKinematic = true;
+        hands.push_back(&hand);
+        elsewheres.push_back(&Object("Elsewhere", at));
+    }
+    stage.Frames(5);
+    for (size_t i = 0; i < std::size(cases); ++i) cases[i].change(*hands[i], *elsewheres[i]);
+    stage.Frames(2);
+    const auto hitAt = [](Vec3 point) {
+        RaycastHit hit;
+        return Physics::Raycast(point + Vec3(0, 0, -3), Vec3(0, 0, 1), hit, 6.0f) ? hit.object->name : std::string("-");
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        const Vec3 at(10.0f * float(i), 0, 0);
+        const bool enabled = hands[i]->GetComponent<BoxCollider>()->Enabled();
+        EXPECT_EQ(hitAt(at + cases[i].handSeenAt), enabled ? "Hand" : "-");
+        EXPECT_EQ(hitAt(at + cases[i].emptyAt), "-");
+    }
+}
+
 TEST_F(PhysicsTest, RaysMaskedPastABodyStillHitItsPartsOnTheMaskedLayers) {
     SceneObject& body = Object("Body", Vec3(0, 0, 5), 3);
     SceneObject& front = Box("Front", Vec3(0, 0, 4), Vec3(1), 3);
@@ -626,6 +687,89 @@ TEST_F(PhysicsTest, BodyFallingThroughATriggerEntersOnceEachTimeItEnters) {
     stage.RunFor(2.0);
     EXPECT_EQ(zoneLog.triggers, (std::vector<std::string>{"Ball", "Ball"}));
     EXPECT_EQ(ballLog.triggers, (std::vector<std::string>{"Zone", "Zone"}));
+}
+
+// Guards the plain overlap test that answers pairs with a trigger (boxes and spheres, alone
+// or in a compound) and the library's contacts that answer the others: either way a shape
+// 4 mm from a trigger's face enters it, and one 5 cm away does not.
+TEST_F(PhysicsTest, AShapeEntersATriggerWithinACentimetreWhateverItsShape) {
+    struct Case {
+        const char* what;
+        std::function<SceneObject&(Vec3 at)> make;  // a kinematic body
+        const char* entered;  // the object the trigger is told of
+    };
+    const Case cases[] = {
+        {"turned box",
+         [this](Vec3 at) -> SceneObject& {
+             SceneObject& box = Box("Turned", at, Vec3(1, 0.6f, 0.8f));
+             box.GetTransform().SetEulerAngles({30, 45, 20});
+             return box;
+         },
+         "Turned"},
+        {"sphere", [this](Vec3 at) -> SceneObject& { return Ball("Sphere", at, 0.3f); }, "Sphere"},
+        {"limb of a compound",
+         [this](Vec3 at) -> SceneObject& {
+             SceneObject& body = Object("Body", at);
+             Box("Near", at, Vec3(0.4f)).SetParent(&body);
+             Box("Far", at + Vec3(1, 0, 0), Vec3(0.4f)).SetParent(&body);
+             return body;
+         },
+         "Near"},
+        {"capsule",
+         [this](Vec3 at) -> SceneObject& {
+             SceneObject& capsule = Object("Capsule", at);
+             capsule.AddComponent<CapsuleCollider>().height = 1.5f;
+             capsule.GetTransform().SetEulerAngles({0, 0, 60});
+             return capsule;
+         },
+         "Capsule"},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        const Vec3 at(0, 0, 20.0f * float(i));
+        SceneObject& zone = Box("Zone", at, Vec3(1, 4, 4));
+        zone.GetComponent<BoxCollider>()->isTrigger = true;
+        auto& log = zone.AddComponent<ContactLog>();
+        SceneObject& other = cases[i].make(at + Vec3(3, 0, 0));
+        Body(other, false).isKinematic = true;
+        stage.Frames(1);
+        // Puts the other's nearest side `gap` from the trigger's face at x = 0.5.
+        const auto placeAt = [&](float gap) {
+            float nearest = 1e9f;
+            for (Collider* c : other.GetComponentsInChildren<Collider>())
+                nearest = std::min(nearest, c->WorldBounds().Min().x);
+            other.GetTransform().Translate(Vec3(at.x + 0.5f + gap - nearest, 0, 0), true);
+            stage.Frames(2);
+        };
+        placeAt(0.05f);
+        EXPECT_TRUE(log.triggers.empty());
+        placeAt(0.004f);
+        EXPECT_EQ(log.triggers, std::vector<std::string>{cases[i].entered});
+    }
+}
+
+// Guards the edge-to-edge axes of the boxes' overlap test: two cubes whose closest parts
+// are crossing edges, apart along a diagonal no face (and no bounding box) separates.
+TEST(PhysicsContactTest, CubesWithCrossingEdgesEnterATriggerOnlyWhenTheEdgesMeet) {
+    const Vec3 diagonal = glm::normalize(Vec3(1, 1, 0));
+    // An edge along (1, -1, 0) points back at the trigger's edge along z.
+    const Vec3 along = glm::normalize(Vec3(1, -1, 0));
+    const Vec3 u = (-Vec3(1, 1, 0) + std::sqrt(2.0f) * Vec3(0, 0, 1)) * 0.5f;
+    const engine::Quat turned = glm::quat_cast(glm::mat3(along, u, glm::cross(along, u)));
+    for (const auto& [gap, enters] : {std::pair{0.05f, false}, {0.004f, true}}) {
+        SCOPED_TRACE(gap);
+        test::Stage fresh;
+        SceneObject& zone = fresh.Create("Zone");
+        auto& box = zone.AddComponent<BoxCollider>();
+        box.isTrigger = true;
+        auto& log = zone.AddComponent<ContactLog>();
+        SceneObject& cube = fresh.Create("Cube");
+        cube.AddComponent<BoxCollider>();
+        cube.AddComponent<RigidBody>().isKinematic = true;
+        cube.GetTransform().SetPositionAndRotation(diagonal * (2.0f * std::sqrt(0.5f) + gap), turned);
+        fresh.Frames(2);
+        EXPECT_EQ(log.triggers.size(), enters ? 1u : 0u);
+    }
 }
 
 TEST_F(PhysicsTest, ResidentInATriggerIsNotReportedAgainAndMovingTriggerFindsSleepingBody) {

@@ -133,4 +133,71 @@ TEST(TransformTest, WorldValuesFollowEveryChangeAboveThem) {
     }
 }
 
+// Guards the change stamps readers skip unchanged objects by: a change deep in a tree must
+// show on every ancestor and on the path of every descendant, and nowhere else.
+TEST(TransformTest, ChangeStampsShowAChangeAboveAndBelowItButNotBesideIt) {
+    struct Case {
+        const char* what;
+        std::function<void(SceneObject& root, SceneObject& arm, SceneObject& hand, SceneObject& other)> change;
+        bool rootSubtree, legSubtree, otherSubtree;  // changed since the stamp
+        bool handPath, legPath;
+    };
+    const Case cases[] = {
+        {"nothing", [](SceneObject&, SceneObject&, SceneObject&, SceneObject&) {}, false, false, false, false, false},
+        {"hand turned",
+         [](SceneObject&, SceneObject&, SceneObject& h, SceneObject&) { h.GetTransform().SetLocalEulerAngles({0, 30, 0}); },
+         true, false, false, true, false},
+        {"arm scaled",
+         [](SceneObject&, SceneObject& a, SceneObject&, SceneObject&) { a.GetTransform().SetLocalScale(Vec3(2)); },
+         true, false, false, true, false},
+        {"root moved",
+         [](SceneObject& r, SceneObject&, SceneObject&, SceneObject&) { r.GetTransform().SetPosition({1, 0, 0}); },
+         true, false, false, true, true},
+        {"hand moved under the other tree",
+         [](SceneObject&, SceneObject&, SceneObject& h, SceneObject& o) { h.SetParent(&o, false); },
+         true, false, true, true, false},
+        {"hand moved to the scene root",
+         [](SceneObject&, SceneObject&, SceneObject& h, SceneObject&) { h.SetParent(nullptr, false); },
+         true, false, false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::Stage stage;
+        SceneObject& root = stage.Create("Root");
+        SceneObject& arm = stage.Create("Arm", &root);
+        SceneObject& hand = stage.Create("Hand", &arm);
+        SceneObject& leg = stage.Create("Leg", &root);
+        SceneObject& other = stage.Create("Other");
+        hand.GetTransform().SetLocalPosition({0, 0, 1});  // stamped before the reader looks
+        const uint64_t stamp = engine::Transform::TakeChangeStamp();
+        leg.GetTransform().Position();  // reads are no changes
+        c.change(root, arm, hand, other);
+        EXPECT_EQ(root.GetTransform().SubtreeChangedSince(stamp), c.rootSubtree);
+        EXPECT_EQ(leg.GetTransform().SubtreeChangedSince(stamp), c.legSubtree);
+        EXPECT_EQ(other.GetTransform().SubtreeChangedSince(stamp), c.otherSubtree);
+        EXPECT_EQ(hand.GetTransform().PathChangedSince(stamp), c.handPath);
+        EXPECT_EQ(leg.GetTransform().PathChangedSince(stamp), c.legPath);
+        // Below the root, a move of the root itself does not count.
+        EXPECT_EQ(leg.GetTransform().PathChangedSince(stamp, &root.GetTransform()), false);
+    }
+}
+
+// Guards against a second change in the same round stopping short of ancestors it gained
+// by being moved: a changed object put under an unchanged tree stamps that tree too.
+TEST(TransformTest, AChangedObjectMovedUnderAnotherTreeStampsItsNewAncestors) {
+    test::Stage stage;
+    SceneObject& first = stage.Create("First");
+    SceneObject& second = stage.Create("Second");
+    SceneObject& middle = stage.Create("Middle", &second);
+    SceneObject& moved = stage.Create("Moved", &first);
+    const uint64_t stamp = engine::Transform::TakeChangeStamp();
+    moved.GetTransform().SetLocalPosition({1, 0, 0});
+    EXPECT_FALSE(second.GetTransform().SubtreeChangedSince(stamp));
+    moved.SetParent(&middle, false);
+    moved.GetTransform().SetLocalPosition({2, 0, 0});
+    EXPECT_TRUE(middle.GetTransform().SubtreeChangedSince(stamp));
+    EXPECT_TRUE(second.GetTransform().SubtreeChangedSince(stamp));
+    EXPECT_EQ(moved.GetTransform().Position(), Vec3(2, 0, 0));
+}
+
 }  // namespace

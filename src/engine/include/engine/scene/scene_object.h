@@ -40,7 +40,7 @@ public:
     /// Runs the activation or disabling steps of the affected behaviours at once.
     void SetActive(bool active);
 
-    Transform& GetTransform() const;
+    Transform& GetTransform() const { return *m_transform; }
 
     template <typename T, typename... Args>
     T& AddComponent(Args&&... args) {
@@ -71,6 +71,7 @@ public:
     int ChildCount() const { return static_cast<int>(m_children.size()); }
     /// A direct child by index, or nullptr when out of range.
     SceneObject* Child(int index) const;
+    const std::vector<std::unique_ptr<SceneObject>>& Children() const { return m_children; }
     /// A direct child by name, or nullptr.
     SceneObject* FindChild(std::string_view childName) const;
     int SiblingIndex() const;
@@ -133,6 +134,7 @@ private:
 
     std::vector<std::unique_ptr<Component>> m_components;
     std::vector<std::unique_ptr<SceneObject>> m_children;
+    Transform* m_transform = nullptr;  // the first component, kept at hand for the hot paths
     SceneObject* m_parent = nullptr;
     Scene* m_scene = nullptr;
     uint64_t m_hierarchyKey = 0;

@@ -179,6 +179,7 @@ Renderer::MeshVariant* Renderer::MeshVariantFor(unsigned variant) {
 
 void Renderer::UseMeshVariant(MeshVariant& variant, const MeshPass& pass) {
     variant.program->Use();
+    ++m_stats.programChanges;
     if (variant.pass == m_pass) return;
     variant.pass = m_pass;
     variant.uploadedDraw = nullptr;
@@ -200,6 +201,7 @@ void Renderer::UseMeshVariant(MeshVariant& variant, const MeshPass& pass) {
         glUniform3f(u.lightDirection, 0.0f, -1.0f, 0.0f);
         glUniform3f(u.lightColor, 0.0f, 0.0f, 0.0f);
     }
+    m_stats.uniformUploads += 7;
 }
 
 void Renderer::EnsureQuadIndices(size_t quads) {
@@ -371,6 +373,9 @@ void Renderer::DrawSky(const Mat4& viewProjection, const Vec3& eye, const Render
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
     m_skyProgram->Use();
+    ++m_stats.programChanges;
+    m_stats.uniformUploads += 9;
+    ++m_stats.vertexArrayBinds;
     const Mat4 inverse = glm::inverse(viewProjection);
     glUniformMatrix4fv(m_skyUniforms.inverseViewProjection, 1, GL_FALSE, glm::value_ptr(inverse));
     glUniform3fv(m_skyUniforms.cameraPosition, 1, glm::value_ptr(eye));
@@ -442,6 +447,7 @@ void Renderer::DrawMeshes(const Camera& camera, const Mat4& viewProjection, cons
             const unsigned int texture = m_gpu->TextureOf(material.mainTexture.Shared());
             if (texture != boundTexture) {
                 glBindTexture(GL_TEXTURE_2D, texture);
+                ++m_stats.textureBinds;
                 boundTexture = texture;
             }
         }
@@ -451,12 +457,14 @@ void Renderer::DrawMeshes(const Camera& camera, const Mat4& viewProjection, cons
             if (detail != boundDetail) {
                 glActiveTexture(GL_TEXTURE1);
                 glBindTexture(GL_TEXTURE_2D, detail);
+                ++m_stats.textureBinds;
                 glActiveTexture(GL_TEXTURE0);
                 boundDetail = detail;
             }
         }
         if (buffers.vao != boundVao) {
             glBindVertexArray(buffers.vao);
+            ++m_stats.vertexArrayBinds;
             boundVao = buffers.vao;
         }
         // What the variant was last given stays: parts of one mesh, and meshes of one
@@ -465,6 +473,7 @@ void Renderer::DrawMeshes(const Camera& camera, const Mat4& viewProjection, cons
             const glm::mat3 normalMatrix = glm::inverseTranspose(glm::mat3(item.model));
             glUniformMatrix4fv(u.model, 1, GL_FALSE, glm::value_ptr(item.model));
             glUniformMatrix3fv(u.normalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
+            m_stats.uniformUploads += 2;
             variant->uploadedDraw = &item;
         }
         if (variant->uploadedMaterial != &material) {
@@ -473,6 +482,7 @@ void Renderer::DrawMeshes(const Camera& camera, const Mat4& viewProjection, cons
                         material.textureOffset.x, material.textureOffset.y);
             glUniform1f(u.worldTile, material.worldTileSize);
             glUniform1f(u.detailScale, material.detailScale);
+            m_stats.uniformUploads += 4;
             variant->uploadedMaterial = &material;
         }
         if (copies > 1) {
@@ -549,6 +559,7 @@ void Renderer::BindLayers(const Material& material) {
         glBindTexture(GL_TEXTURE_2D, m_gpu->TextureOf(material.splatTextures[layer].Shared()));
     }
     glActiveTexture(GL_TEXTURE0);
+    m_stats.textureBinds += 3;
 }
 
 void Renderer::UploadLights(const MeshUniforms& u, const std::vector<const Light*>& lights) {
@@ -569,7 +580,9 @@ void Renderer::UploadLights(const MeshUniforms& u, const std::vector<const Light
         }
     }
     glUniform1i(u.pointCount, static_cast<int>(count));
+    ++m_stats.uniformUploads;
     if (count == 0) return;
+    m_stats.uniformUploads += 4;
     const auto n = static_cast<GLsizei>(count);
     glUniform4fv(u.pointPositionRange, n, glm::value_ptr(positionRange[0]));
     glUniform3fv(u.pointColor, n, glm::value_ptr(colors[0]));
@@ -633,6 +646,8 @@ void Renderer::DrawParticles(const Camera& camera, const Mat4& view, const Mat4&
             glEnable(GL_BLEND);
             glActiveTexture(GL_TEXTURE0);
             programSet = true;
+            ++m_stats.programChanges;
+            m_stats.uniformUploads += 5;
         }
         if (additive) glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
         else glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -641,6 +656,9 @@ void Renderer::DrawParticles(const Camera& camera, const Mat4& view, const Mat4&
         glBindTexture(GL_TEXTURE_2D, system.texture ? m_gpu->TextureOf(system.texture->Shared()) : m_gpu->White());
 
         glBindVertexArray(m_streamVao);
+        m_stats.uniformUploads += 2;
+        ++m_stats.textureBinds;
+        ++m_stats.vertexArrayBinds;
         glBindBuffer(GL_ARRAY_BUFFER, m_streamBuffer);
         // Orphaned each time: the driver need not wait for the previous draw.
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_particleVertices.size() * sizeof(ColorVertex)),
@@ -684,12 +702,17 @@ void Renderer::DrawUi(const UiDrawList* list, int width, int height) {
     glUniform1i(m_uiUniforms.texture, 0);
     glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(m_uiVao);
+    ++m_stats.programChanges;
+    m_stats.uniformUploads += 2;
+    ++m_stats.vertexArrayBinds;
     glBindBuffer(GL_ARRAY_BUFFER, m_uiBuffer);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_uiVertices.size() * sizeof(UiVertex)), m_uiVertices.data(),
                  GL_STREAM_DRAW);
     for (const UiBatch& batch : m_uiBatches) {
         glBindTexture(GL_TEXTURE_2D, batch.texture);
         glUniform1f(m_uiUniforms.alphaOnly, batch.alphaOnly ? 1.0f : 0.0f);
+        ++m_stats.textureBinds;
+        ++m_stats.uniformUploads;
         glDrawElements(GL_TRIANGLES, batch.quadCount * 6, GL_UNSIGNED_INT,
                        reinterpret_cast<void*>(static_cast<uintptr_t>(batch.firstQuad) * 6u * sizeof(uint32_t)));
         ++m_stats.drawCalls;

@@ -95,6 +95,12 @@ public:
         int particlesDrawn = 0;
         int uiQuads = 0;
         int drawCalls = 0;
+        /// State changes of the frame: shader programs made current, textures and vertex
+        /// arrays bound, uniform values uploaded (one per glUniform call).
+        int programChanges = 0;
+        int textureBinds = 0;
+        int vertexArrayBinds = 0;
+        int uniformUploads = 0;
     };
     const FrameStats& LastFrame() const { return m_stats; }
 

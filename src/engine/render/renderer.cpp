@@ -435,13 +435,14 @@ void Renderer::DrawMeshes(const Camera& camera, const Mat4& viewProjection, cons
         const MeshUniforms& u = variant->uniforms;
         if (queued.variant & shaders::kMeshPointLights) {
             // Only the lights that reach the object: small objects loop over few.
-            m_queue.LightsReaching(queued.center, queued.radius, m_lights);
+            if (copies > 1) m_queue.LightsOf(queued.lamps, m_lights);
+            else m_queue.LightsReaching(queued.center, queued.radius, m_lights);
             if (m_lights != variant->uploadedLights) {
                 UploadLights(u, m_lights);
                 variant->uploadedLights = m_lights;
             }
         }
-        const GpuResources::MeshBuffers& buffers = m_gpu->MeshOf(item.filter->SharedMesh());
+        const GpuResources::MeshBuffers& buffers = m_gpu->MeshOf(*queued.mesh);
         const Material& material = *item.material;
         if (queued.variant & shaders::kMeshTextured) {
             const unsigned int texture = m_gpu->TextureOf(material.mainTexture.Shared());
@@ -529,7 +530,7 @@ void Renderer::DrawCopies(const QueuedMesh* first, uint32_t copies, int indexCou
     m_instances.clear();
     for (uint32_t c = 0; c < copies; ++c) {
         const Mat4& model = first[c].draw->model;
-        m_instances.push_back({model, glm::inverseTranspose(glm::mat3(model))});
+        m_instances.push_back({model, glm::inverseTranspose(glm::mat3(model)), first[c].draw->material->color});
     }
     glBindBuffer(GL_ARRAY_BUFFER, m_instanceBuffer);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_instances.size() * sizeof(Instance)), m_instances.data(),
@@ -546,9 +547,12 @@ void Renderer::DrawCopies(const QueuedMesh* first, uint32_t copies, int indexCou
                               reinterpret_cast<void*>(offsetof(Instance, normalMatrix) + column * sizeof(Vec3)));
         glVertexAttribDivisor(8 + column, 1);
     }
+    glEnableVertexAttribArray(11);
+    glVertexAttribPointer(11, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), reinterpret_cast<void*>(offsetof(Instance, color)));
+    glVertexAttribDivisor(11, 1);
     glDrawElementsInstanced(GL_TRIANGLES, indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(copies));
     // Left off, so drawing the same mesh alone reads no instance data.
-    for (GLuint location = 4; location <= 10; ++location) glDisableVertexAttribArray(location);
+    for (GLuint location = 4; location <= 11; ++location) glDisableVertexAttribArray(location);
     ++m_stats.drawCalls;
     m_stats.meshesDrawn += static_cast<int>(copies);
 }

@@ -173,10 +173,11 @@ private:
         Vec2 uv;
         Color color;
     };
-    /// One copy's matrices, as the instanced variants read them.
+    /// One copy's matrices and material colour, as the instanced variants read them.
     struct Instance {
         Mat4 model;
         glm::mat3 normalMatrix;
+        Color color;
     };
     struct UiBatch {
         unsigned int texture;

@@ -525,34 +525,107 @@ TEST(DrawQueue, PartsAreCulledAndLitOnTheirOwnAndAlikeNeighboursDrawnAsOne) {
     EXPECT_TRUE(reaching.empty());
 }
 
-TEST(DrawQueue, WholeCopiesOfOneMeshAndMaterialWithoutLampsAreMarkedToDrawAsOne) {
+namespace {
+
+/// A box with a material of its own, `change` applied to it.
+void MaterialBox(const char* name, Vec3 position, const std::function<void(engine::Material&)>& change) {
+    SceneObject& object = SceneObject::Create(name);
+    object.GetTransform().SetPosition(position);
+    object.AddComponent<MeshFilter>().SetSharedMesh(engine::BuiltinMesh("Box"));
+    auto material = std::make_shared<engine::Material>();
+    change(*material);
+    object.AddComponent<MeshRenderer>().SetSharedMaterial(std::move(material));
+}
+
+std::vector<std::pair<std::string, uint32_t>> CopiesOf(const engine::DrawQueue& queue) {
+    std::vector<std::pair<std::string, uint32_t>> drawn;
+    for (const engine::QueuedMesh& queued : queue.Opaque())
+        drawn.emplace_back(queued.draw->filter->Owner().name, queued.copies);
+    return drawn;
+}
+using Copies = std::vector<std::pair<std::string, uint32_t>>;
+
+}  // namespace
+
+TEST(DrawQueue, WholeCopiesOfOneMeshWithMaterialsAlikeButForColourAreMarkedToDrawAsOne) {
     test::Stage stage;
     Camera& camera = MakeCamera("Eye");
-    auto shared = std::make_shared<engine::Material>();
-    auto other = std::make_shared<engine::Material>();
-    auto box = [&](const char* name, Vec3 position, const std::shared_ptr<engine::Material>& material) {
-        SceneObject& object = SceneObject::Create(name);
-        object.GetTransform().SetPosition(position);
-        object.AddComponent<MeshFilter>().SetSharedMesh(engine::BuiltinMesh("Box"));
-        object.AddComponent<MeshRenderer>().SetSharedMaterial(material);
-    };
-    box("Copy 1", {0, 0, 5}, shared);
-    box("Copy 2", {2, 0, 6}, shared);
-    box("Copy 3", {-2, 0, 7}, shared);
-    box("Other material", {0, 2, 8}, other);
-    box("By the lamp", {0, -2, 9}, shared);
-    SceneObject& lamp = SceneObject::Create("Lamp");
-    lamp.GetTransform().SetPosition({0, -2, 10});
-    lamp.AddComponent<Light>().range = 1;
+    MaterialBox("Copy 1", {0, 0, 5}, [](engine::Material&) {});
+    MaterialBox("Red copy", {2, 0, 6}, [](engine::Material& m) { m.color = {1, 0, 0, 1}; });
+    MaterialBox("Tiled", {-2, 0, 7}, [](engine::Material& m) { m.textureScale = {2, 2}; });
+    MaterialBox("Copy 2", {0, 2, 8}, [](engine::Material&) {});
+    MaterialBox("Copy 3", {0, -2, 9}, [](engine::Material& m) { m.color = {0, 1, 0, 1}; });
     stage.Frames(1);
     engine::RenderScene scene;
     engine::DrawQueue queue;
     CullAndSort(camera, scene, queue);
-    std::vector<std::pair<std::string, uint32_t>> drawn;
-    for (const engine::QueuedMesh& queued : queue.Opaque())
-        drawn.emplace_back(queued.draw->filter->Owner().name, queued.copies);
-    using Drawn = std::vector<std::pair<std::string, uint32_t>>;
-    EXPECT_EQ(drawn, (Drawn{{"Copy 1", 3}, {"Copy 2", 0}, {"Copy 3", 0}, {"Other material", 1}, {"By the lamp", 1}}));
+    // A material that draws otherwise (here its texture scale) breaks the run.
+    EXPECT_EQ(CopiesOf(queue), (Copies{{"Copy 1", 2}, {"Red copy", 0}, {"Tiled", 1}, {"Copy 2", 2}, {"Copy 3", 0}}));
+}
+
+TEST(DrawQueue, CopiesLitByLampsDrawAsOneWithTheLampsOfAllWhileTheyFitOneDraw) {
+    struct Case {
+        int lamps;  // one box beside each, in a row
+        Copies expected;
+        size_t headLights;
+    };
+    const Copies nine = {{"Box 0", 8}, {"Box 1", 0}, {"Box 2", 0}, {"Box 3", 0}, {"Box 4", 0},
+                         {"Box 5", 0}, {"Box 6", 0}, {"Box 7", 0}, {"Box 8", 1}};
+    for (const Case& c : {Case{3, {{"Box 0", 3}, {"Box 1", 0}, {"Box 2", 0}}, 3}, Case{9, nine, 8}}) {
+        SCOPED_TRACE(c.lamps);
+        test::Stage stage;
+        Camera& camera = MakeCamera("Eye");
+        auto shared = std::make_shared<engine::Material>();
+        for (int i = 0; i < c.lamps; ++i) {
+            const std::string name = "Box " + std::to_string(i);
+            SceneObject& box = SceneObject::Create(name);
+            // Nearest first: the row runs away from the eye.
+            box.GetTransform().SetPosition({-4.0f + static_cast<float>(i), 0, 10.0f + static_cast<float>(i)});
+            box.AddComponent<MeshFilter>().SetSharedMesh(engine::BuiltinMesh("Box"));
+            box.AddComponent<MeshRenderer>().SetSharedMaterial(shared);
+            SceneObject& lamp = SceneObject::Create("Lamp");
+            lamp.GetTransform().SetPosition(box.GetTransform().Position() + Vec3(0, 1.2f, 0));
+            lamp.AddComponent<Light>().range = 0.5f;  // reaches its own box only
+        }
+        stage.Frames(1);
+        engine::RenderScene scene;
+        engine::DrawQueue queue;
+        CullAndSort(camera, scene, queue);
+        EXPECT_EQ(CopiesOf(queue), c.expected);
+        std::vector<const Light*> lights;
+        queue.LightsOf(queue.Opaque()[0].lamps, lights);
+        EXPECT_EQ(lights.size(), c.headLights);
+    }
+}
+
+TEST(DrawQueue, ARoundMeshSmallOnScreenIsDrawnAtACoarserLevel) {
+    test::Stage stage;
+    Camera& camera = MakeCamera("Eye");
+    MakeMesh("Sphere", "Sphere", {0, 0, 10}, {1, 0, 0, 1});
+    MakeMesh("Box", "Box", {2, 0, 10}, {1, 0, 0, 1});
+    stage.Frames(1);
+    engine::RenderScene scene;
+    scene.Gather();
+    const auto sphere = engine::BuiltinMesh("Sphere");
+    ASSERT_EQ(sphere->CoarserLevels().size(), 2u);
+    struct Case {
+        float pixelScale;  // the sphere's bounds (0.87 m) at 10 m: 0.087 × this pixels of radius
+        int sphereTriangles;
+    };
+    for (const Case& c : {Case{0.0f, sphere->TriangleCount()}, Case{1000.0f, sphere->TriangleCount()},
+                          Case{100.0f, sphere->CoarserLevels()[0].mesh->TriangleCount()},
+                          Case{30.0f, sphere->CoarserLevels()[1].mesh->TriangleCount()}}) {
+        SCOPED_TRACE(c.pixelScale);
+        engine::DrawQueue queue;
+        queue.SetPixelScale(c.pixelScale);
+        queue.Cull(scene, camera, camera.ProjectionMatrix(4.0f / 3.0f) * camera.ViewMatrix(), Vec3(0.0f), false);
+        for (const engine::QueuedMesh& queued : queue.Opaque()) {
+            const bool isSphere = queued.draw->filter->Owner().name == "Sphere";
+            EXPECT_EQ((*queued.mesh)->TriangleCount(), isSphere ? c.sphereTriangles : 12);
+            EXPECT_EQ(queued.section.indexCount, (*queued.mesh)->Data().indices.size());
+        }
+    }
+    EXPECT_LT(sphere->CoarserLevels()[1].mesh->TriangleCount(), sphere->CoarserLevels()[0].mesh->TriangleCount());
 }
 
 TEST(DrawQueue, MeshesTooSmallToSeeAreLeftOutByTheirSizeOnScreen) {
@@ -909,6 +982,56 @@ TEST_F(RenderImage, CopiesOfOneMeshAreDrawnInOneCallEachInItsPlace) {
         EXPECT_TRUE(IsRed(Pixel(x, kHeight / 2 - static_cast<int>(top - 1.5f))));
         EXPECT_TRUE(IsSky(Pixel(x, kHeight / 2 - static_cast<int>(top + 2.0f))));
     }
+}
+
+TEST_F(RenderImage, LitCopiesInOneCallLookAsTheyDoDrawnOneByOne) {
+    Camera& camera = MakeCamera("Eye", {0, 2, 0});
+    camera.GetTransform().SetRotation(engine::FromEuler({20, 0, 0}));
+    SceneObject& sun = SceneObject::Create("Sun");
+    sun.GetTransform().SetRotation(engine::FromEuler({50, 30, 0}));
+    Light& sunLight = sun.AddComponent<Light>();
+    sunLight.type = LightType::Directional;
+    sunLight.intensity = 0.5f;
+    // Eight boxes of four colours, turned every way; two lamps each reach some of them.
+    std::vector<std::shared_ptr<engine::Material>> materials;
+    for (int i = 0; i < 8; ++i) {
+        auto material = std::make_shared<engine::Material>();
+        material->color = {0.3f + 0.2f * static_cast<float>(i % 4), 0.9f - 0.2f * static_cast<float>(i % 4), 0.5f, 1};
+        materials.push_back(material);
+        SceneObject& box = SceneObject::Create("Box");
+        box.GetTransform().SetPosition({-3.5f + static_cast<float>(i), 0, 6.0f + static_cast<float>(i % 3)});
+        box.GetTransform().SetRotation(engine::FromEuler({15.0f * static_cast<float>(i), 40.0f * static_cast<float>(i), 0}));
+        box.GetTransform().SetLocalScale({0.8f, 0.5f + 0.1f * static_cast<float>(i), 0.8f});
+        box.AddComponent<MeshFilter>().SetSharedMesh(engine::BuiltinMesh("Box"));
+        box.AddComponent<MeshRenderer>().SetSharedMaterial(material);
+    }
+    for (const Vec3 at : {Vec3(-2, 1, 5), Vec3(2, 1.5f, 7)}) {
+        SceneObject& lamp = SceneObject::Create("Lamp");
+        lamp.GetTransform().SetPosition(at);
+        Light& light = lamp.AddComponent<Light>();
+        light.range = 3;
+        light.intensity = 2;
+        light.color = {1, 0.8f, 0.4f, 1};
+    }
+    Draw();
+    const std::vector<uint8_t> together = m_pixels;
+    const int togetherCalls = s_renderer->LastFrame().drawCalls;
+    // Texture offsets (unused without a texture) that differ keep every box to its own call.
+    for (size_t i = 0; i < materials.size(); ++i) materials[i]->textureOffset = {0.1f * static_cast<float>(i), 0};
+    Draw();
+    EXPECT_LE(togetherCalls, 2);  // the boxes a lamp reaches, and the others
+    EXPECT_EQ(s_renderer->LastFrame().drawCalls, 8);
+    int differing = 0, lit = 0;
+    for (size_t i = 0; i < together.size(); i += 4) {
+        for (size_t c = 0; c < 3; ++c)
+            if (std::abs(together[i + c] - m_pixels[i + c]) > 2) {
+                ++differing;
+                break;
+            }
+        if (!IsSky({m_pixels[i], m_pixels[i + 1], m_pixels[i + 2]})) ++lit;
+    }
+    EXPECT_EQ(differing, 0);
+    EXPECT_GT(lit, kWidth * kHeight / 20);  // the boxes are in the picture
 }
 
 TEST_F(RenderImage, ParticlesFaceTheCameraInBothBlendModes) {

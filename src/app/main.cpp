@@ -343,6 +343,7 @@ void AddFrameStats(engine::Renderer::FrameStats& totals, const engine::Renderer:
     totals.textureBinds += frame.textureBinds;
     totals.vertexArrayBinds += frame.vertexArrayBinds;
     totals.uniformUploads += frame.uniformUploads;
+    totals.handOvers += frame.handOvers;
 }
 
 /// What the renderer did a frame on average, for weighing the per-draw cost.
@@ -351,10 +352,10 @@ std::string DrawStatsLine(const engine::Renderer::FrameStats& totals, long frame
     char line[256];
     std::snprintf(line, sizeof line,
                   "draws a frame: %.0f calls, %.0f meshes, %.0f particles, %.0f UI quads; %.0f program changes, "
-                  "%.0f texture binds, %.0f vertex-array binds, %.0f uniform uploads",
+                  "%.0f texture binds, %.0f vertex-array binds, %.0f uniform uploads, %.0f hand-overs",
                   totals.drawCalls / n, totals.meshesDrawn / n, totals.particlesDrawn / n, totals.uiQuads / n,
                   totals.programChanges / n, totals.textureBinds / n, totals.vertexArrayBinds / n,
-                  totals.uniformUploads / n);
+                  totals.uniformUploads / n, totals.handOvers / n);
     return line;
 }
 

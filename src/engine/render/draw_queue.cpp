@@ -144,7 +144,7 @@ void DrawQueue::Queue(const MeshDraw& draw, const std::shared_ptr<const Mesh>& m
             return;
         }
     }
-    const uint64_t order = draw.material->IsTransparent() ? 0 : OrderOf(variant, draw, *mesh);
+    const uint64_t order = OrderOf(variant, draw, *mesh);
     list.push_back({&draw, &mesh, distance, order, variant, part.section, center, radius, 1, lamps});
 }
 
@@ -175,26 +175,27 @@ void DrawQueue::Sort() {
         return a.order < b.order || (a.order == b.order && a.key < b.key);
     });
     std::sort(m_blended.begin(), m_blended.end(), [](const QueuedMesh& a, const QueuedMesh& b) { return a.key > b.key; });
-    MarkCopies();
+    MarkCopies(m_opaque);
+    MarkCopies(m_blended);
 }
 
-void DrawQueue::MarkCopies() {
+void DrawQueue::MarkCopies(std::vector<QueuedMesh>& list) {
     auto instanceable = [](const QueuedMesh& queued) {
         return queued.lamps != kAllLamps && queued.section.firstIndex == 0 &&
                queued.section.indexCount == (*queued.mesh)->Data().indices.size();
     };
     // A lamp set larger than a draw's lights would leave some copy without a lamp it has alone.
     auto fits = [](uint64_t lamps) { return std::popcount(lamps) <= RenderScene::kMaxPointLights; };
-    for (size_t first = 0; first < m_opaque.size();) {
-        QueuedMesh& head = m_opaque[first];
+    for (size_t first = 0; first < list.size();) {
+        QueuedMesh& head = list[first];
         size_t end = first + 1;
         if (instanceable(head) && fits(head.lamps))
-            while (end < m_opaque.size() && m_opaque[end].order == head.order &&
-                   AlikeButColour(*m_opaque[end].draw->material, *head.draw->material) &&
-                   instanceable(m_opaque[end]) &&
-                   fits(head.lamps | m_opaque[end].lamps)) {
-                head.lamps |= m_opaque[end].lamps;
-                m_opaque[end++].copies = 0;
+            while (end < list.size() && list[end].order == head.order &&
+                   AlikeButColour(*list[end].draw->material, *head.draw->material) &&
+                   instanceable(list[end]) &&
+                   fits(head.lamps | list[end].lamps)) {
+                head.lamps |= list[end].lamps;
+                list[end++].copies = 0;
             }
         head.copies = static_cast<uint32_t>(end - first);
         first = end;

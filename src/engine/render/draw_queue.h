@@ -11,7 +11,8 @@
 // state as seldom as it can, nearest first within a group so the depth test rejects
 // hidden pixels before they are shaded; blended meshes go farthest first. Whole copies
 // of one mesh with materials alike but for their colour, next to each other after
-// sorting, are marked to be drawn in one instanced call, each copy with its colour, lit
+// sorting (blended ones too, drawn in their order), are marked to be drawn in one
+// instanced call, each copy with its colour, lit
 // by the lamps that reach any of them (a lamp beyond its range adds nothing, so each
 // copy looks as if drawn alone) while those are at most kMaxPointLights. The lists keep
 // their storage from frame to frame; entries point into the RenderScene and are valid
@@ -46,14 +47,14 @@ struct QueuedMesh {
     /// What is drawn: the renderer's mesh, or a coarser level of it where it is small on screen.
     const std::shared_ptr<const Mesh>* mesh;
     float key;       // squared distance from the eye
-    uint64_t order;  // shader variant, texture and mesh (opaque meshes)
+    uint64_t order;  // shader variant, texture and mesh
     unsigned variant;
     /// The triangles drawn and their world bounding sphere (the lamps that reach it).
     MeshSection section;
     Vec3 center;
     float radius;
-    /// Opaque meshes after Sort: how many entries from this one on are copies drawn in
-    /// one instanced call (1: drawn alone; 0: drawn with an earlier entry).
+    /// After Sort: how many entries from this one on are copies drawn in one instanced
+    /// call (1: drawn alone; 0: drawn with an earlier entry), in their order.
     uint32_t copies = 1;
     /// The lamps that reach it, one bit per index into DrawQueue::Lights() (kAllLamps:
     /// more than a mask holds; never instanced). After Sort, the head of copies holds
@@ -96,7 +97,7 @@ private:
                float radius, float distance, bool fog);
     /// The mesh to draw for a whole-mesh draw at this squared distance.
     const std::shared_ptr<const Mesh>& LevelFor(const MeshDraw& draw, float distance) const;
-    void MarkCopies();
+    void MarkCopies(std::vector<QueuedMesh>& list);
     /// Which of the frustum's lamps reach the sphere (QueuedMesh::lamps).
     uint64_t LampsReaching(Vec3 center, float radius) const;
 

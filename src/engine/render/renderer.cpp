@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <string_view>
 #include <utility>
 #include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -86,6 +87,9 @@ Status Renderer::Build() {
                           particle.Uniform("uFogColor")};
     const ShaderProgram& ui = *m_uiProgram;
     m_uiUniforms = {ui.Uniform("uScreen"), ui.Uniform("uTexture"), ui.Uniform("uAlphaOnly")};
+
+    const auto* rasteriser = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    m_softwareRasteriser = rasteriser && std::string_view(rasteriser).find("llvmpipe") != std::string_view::npos;
 
     m_gpu = std::make_unique<GpuResources>();
     glGenVertexArrays(1, &m_emptyVao);
@@ -262,6 +266,7 @@ void Renderer::Render() {
 void Renderer::DrawFrame() {
     const int width = m_window.Width(), height = m_window.Height();
     m_stats = {};
+    m_drawsHandedOver = 0;
     if (width <= 0 || height <= 0) return;  // minimised
     // Errors left by code outside the renderer are told apart from the frame's own.
     CheckGlErrors("code run before the frame");
@@ -420,10 +425,10 @@ void Renderer::DrawMeshes(const Camera& camera, const Mat4& viewProjection, cons
 
     unsigned int boundTexture = ~0u;
     unsigned int boundDetail = ~0u;
+    const Material* boundLayers = nullptr;  // units 2 to 4 hold its layers (nothing else uses them)
     unsigned int boundVao = ~0u;
     MeshVariant* bound = nullptr;
     // Draws `copies` entries from `at` on: one alone, or copies of one mesh instanced.
-    const std::vector<QueuedMesh>& opaque = m_queue.Opaque();
     auto draw = [&](const QueuedMesh& queued, const QueuedMesh* at = nullptr, uint32_t copies = 1) {
         const MeshDraw& item = *queued.draw;
         MeshVariant* variant = MeshVariantFor(queued.variant | (copies > 1 ? shaders::kMeshInstanced : 0u));
@@ -452,7 +457,10 @@ void Renderer::DrawMeshes(const Camera& camera, const Mat4& viewProjection, cons
                 boundTexture = texture;
             }
         }
-        if (queued.variant & shaders::kMeshSplat) BindLayers(material);
+        if ((queued.variant & shaders::kMeshSplat) && &material != boundLayers) {
+            BindLayers(material);
+            boundLayers = &material;
+        }
         if (queued.variant & shaders::kMeshDetail) {
             const unsigned int detail = m_gpu->TextureOf(material.detailTexture.Shared());
             if (detail != boundDetail) {
@@ -495,19 +503,24 @@ void Renderer::DrawMeshes(const Camera& camera, const Mat4& viewProjection, cons
                        reinterpret_cast<const void*>(first));
         ++m_stats.drawCalls;
         ++m_stats.meshesDrawn;
+        HandOver();
     };
 
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
-    for (size_t i = 0; i < opaque.size(); ++i) {
-        const QueuedMesh& queued = opaque[i];
-        if (queued.copies == 0) continue;  // drawn with the entry that leads its copies
-        if (queued.copies > 1 && MeshVariantFor(queued.variant | shaders::kMeshInstanced)) {
-            draw(queued, &queued, queued.copies);
-        } else {
-            for (uint32_t c = 0; c < queued.copies; ++c) draw(opaque[i + c]);
+    auto drawList = [&](const std::vector<QueuedMesh>& list) {
+        for (size_t i = 0; i < list.size(); ++i) {
+            const QueuedMesh& queued = list[i];
+            if (queued.copies == 0) continue;  // drawn with the entry that leads its copies
+            if (queued.copies > 1 && MeshVariantFor(queued.variant | shaders::kMeshInstanced)) {
+                draw(queued, &queued, queued.copies);
+            } else {
+                for (uint32_t c = 0; c < queued.copies; ++c) draw(list[i + c]);
+            }
         }
-    }
+    };
+    drawList(m_queue.Opaque());
+    HandOver(true);  // the opaque world is shaded while particles and the UI are built
     if (gradientSky) {
         DrawSky(viewProjection, eye, settings);
         // The sky took the program and the vertex array.
@@ -519,7 +532,7 @@ void Renderer::DrawMeshes(const Camera& camera, const Mat4& viewProjection, cons
         glEnable(GL_BLEND);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
-        for (const QueuedMesh& queued : m_queue.Blended()) draw(queued);
+        drawList(m_queue.Blended());
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
     }
@@ -555,6 +568,15 @@ void Renderer::DrawCopies(const QueuedMesh* first, uint32_t copies, int indexCou
     for (GLuint location = 4; location <= 11; ++location) glDisableVertexAttribArray(location);
     ++m_stats.drawCalls;
     m_stats.meshesDrawn += static_cast<int>(copies);
+    HandOver();
+}
+
+void Renderer::HandOver(bool now) {
+    if (!m_softwareRasteriser) return;
+    if (!now && m_stats.drawCalls - m_drawsHandedOver < kDrawsPerHandOver) return;
+    glFlush();
+    m_drawsHandedOver = m_stats.drawCalls;
+    ++m_stats.handOvers;
 }
 
 void Renderer::BindLayers(const Material& material) {
@@ -601,6 +623,49 @@ void Renderer::DrawParticles(const Camera& camera, const Mat4& view, const Mat4&
     const Vec3 right(view[0][0], view[1][0], view[2][0]);
     const Vec3 up(view[0][1], view[1][1], view[2][1]);
     const Vec3 forward(view[0][2], view[1][2], view[2][2]);
+    // Systems drawn alike (blend and texture) one after another share one call: their
+    // quads go into the stream in the same order as they would be drawn one by one.
+    m_particleVertices.clear();
+    const ParticleDraw* batch = nullptr;
+    auto drawBatch = [&] {
+        if (!batch || m_particleVertices.empty()) return;
+        const size_t quads = m_particleVertices.size() / 4;
+        EnsureQuadIndices(quads);
+        if (!programSet) {
+            m_particleProgram->Use();
+            glUniformMatrix4fv(m_particleUniforms.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
+            glUniform3fv(m_particleUniforms.cameraPosition, 1, glm::value_ptr(eye));
+            glUniform1i(m_particleUniforms.texture, 0);
+            SetFog(m_particleUniforms.fog, m_particleUniforms.fogColor, settings);
+            glEnable(GL_DEPTH_TEST);
+            glDepthMask(GL_FALSE);
+            glDisable(GL_CULL_FACE);
+            glEnable(GL_BLEND);
+            glActiveTexture(GL_TEXTURE0);
+            programSet = true;
+            ++m_stats.programChanges;
+            m_stats.uniformUploads += 5;
+        }
+        const bool additive = batch->blend == ParticleBlend::Additive;
+        if (additive) glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+        else glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glUniform1f(m_particleUniforms.additive, additive ? 1.0f : 0.0f);
+        glUniform1f(m_particleUniforms.textured, batch->texture ? 1.0f : 0.0f);
+        glBindTexture(GL_TEXTURE_2D, batch->texture ? m_gpu->TextureOf(batch->texture->Shared()) : m_gpu->White());
+
+        glBindVertexArray(m_streamVao);
+        m_stats.uniformUploads += 2;
+        ++m_stats.textureBinds;
+        ++m_stats.vertexArrayBinds;
+        glBindBuffer(GL_ARRAY_BUFFER, m_streamBuffer);
+        // Orphaned each time: the driver need not wait for the previous draw.
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_particleVertices.size() * sizeof(ColorVertex)),
+                     m_particleVertices.data(), GL_STREAM_DRAW);
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(quads * 6), GL_UNSIGNED_INT, nullptr);
+        ++m_stats.drawCalls;
+        m_stats.particlesDrawn += static_cast<int>(quads);
+        m_particleVertices.clear();
+    };
     for (const ParticleDraw& system : m_picture.Scene().ParticleSystems()) {
         const auto& particles = system.system->Particles();
         if (particles.empty() || !camera.SeesLayer(system.layer)) continue;
@@ -624,7 +689,9 @@ void Renderer::DrawParticles(const Camera& camera, const Mat4& view, const Mat4&
             std::sort(m_particleOrder.begin(), m_particleOrder.end(),
                       [](const auto& a, const auto& b) { return a.first > b.first; });
 
-        m_particleVertices.clear();
+        auto textureOf = [](const ParticleDraw& draw) { return draw.texture ? draw.texture->Get() : nullptr; };
+        if (batch && (batch->blend != system.blend || textureOf(*batch) != textureOf(system))) drawBatch();
+        batch = &system;
         for (const auto& [depth, index] : m_particleOrder) {
             const ParticleSystem::Particle& particle = particles[index];
             const Vec3 center = Vec3(system.toWorld * Vec4(particle.position, 1.0f));
@@ -635,42 +702,8 @@ void Renderer::DrawParticles(const Camera& camera, const Mat4& view, const Mat4&
             m_particleVertices.push_back({center + r + u, {1, 1}, color});
             m_particleVertices.push_back({center - r + u, {0, 1}, color});
         }
-        const size_t quads = m_particleOrder.size();
-        EnsureQuadIndices(quads);
-
-        if (!programSet) {
-            m_particleProgram->Use();
-            glUniformMatrix4fv(m_particleUniforms.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
-            glUniform3fv(m_particleUniforms.cameraPosition, 1, glm::value_ptr(eye));
-            glUniform1i(m_particleUniforms.texture, 0);
-            SetFog(m_particleUniforms.fog, m_particleUniforms.fogColor, settings);
-            glEnable(GL_DEPTH_TEST);
-            glDepthMask(GL_FALSE);
-            glDisable(GL_CULL_FACE);
-            glEnable(GL_BLEND);
-            glActiveTexture(GL_TEXTURE0);
-            programSet = true;
-            ++m_stats.programChanges;
-            m_stats.uniformUploads += 5;
-        }
-        if (additive) glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
-        else glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-        glUniform1f(m_particleUniforms.additive, additive ? 1.0f : 0.0f);
-        glUniform1f(m_particleUniforms.textured, system.texture ? 1.0f : 0.0f);
-        glBindTexture(GL_TEXTURE_2D, system.texture ? m_gpu->TextureOf(system.texture->Shared()) : m_gpu->White());
-
-        glBindVertexArray(m_streamVao);
-        m_stats.uniformUploads += 2;
-        ++m_stats.textureBinds;
-        ++m_stats.vertexArrayBinds;
-        glBindBuffer(GL_ARRAY_BUFFER, m_streamBuffer);
-        // Orphaned each time: the driver need not wait for the previous draw.
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_particleVertices.size() * sizeof(ColorVertex)),
-                     m_particleVertices.data(), GL_STREAM_DRAW);
-        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(quads * 6), GL_UNSIGNED_INT, nullptr);
-        ++m_stats.drawCalls;
-        m_stats.particlesDrawn += static_cast<int>(quads);
     }
+    drawBatch();
     if (programSet) {
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);

@@ -563,6 +563,28 @@ TEST(DrawQueue, WholeCopiesOfOneMeshWithMaterialsAlikeButForColourAreMarkedToDra
     EXPECT_EQ(CopiesOf(queue), (Copies{{"Copy 1", 2}, {"Red copy", 0}, {"Tiled", 1}, {"Copy 2", 2}, {"Copy 3", 0}}));
 }
 
+TEST(DrawQueue, BlendedCopiesNextToEachOtherFarthestFirstAreMarkedToDrawAsOne) {
+    test::Stage stage;
+    Camera& camera = MakeCamera("Eye");
+    auto glass = [](float alpha) { return [alpha](engine::Material& m) { m.color = {1, 1, 1, alpha}; }; };
+    MaterialBox("Far glass", {0, 0, 9}, glass(0.5f));
+    MaterialBox("Middle glass", {1, 0, 8}, glass(0.3f));
+    MaterialBox("Tinted sheet", {-1, 0, 7}, [](engine::Material& m) {
+        m.color = {1, 1, 1, 0.5f};
+        m.unlit = true;
+    });
+    MaterialBox("Near glass", {0, 1, 6}, glass(0.5f));
+    stage.Frames(1);
+    engine::RenderScene scene;
+    engine::DrawQueue queue;
+    CullAndSort(camera, scene, queue);
+    // Farthest first stays: the near glass, drawn after another material, is not joined to the far ones.
+    Copies blended;
+    for (const engine::QueuedMesh& queued : queue.Blended())
+        blended.emplace_back(queued.draw->filter->Owner().name, queued.copies);
+    EXPECT_EQ(blended, (Copies{{"Far glass", 2}, {"Middle glass", 0}, {"Tinted sheet", 1}, {"Near glass", 1}}));
+}
+
 TEST(DrawQueue, CopiesLitByLampsDrawAsOneWithTheLampsOfAllWhileTheyFitOneDraw) {
     struct Case {
         int lamps;  // one box beside each, in a row
@@ -1083,6 +1105,41 @@ TEST_F(RenderImage, ParticlesFaceTheCameraInBothBlendModes) {
             }
         }
     }
+}
+
+TEST_F(RenderImage, ParticleSystemsDrawnAlikeShareOneCallEachInItsPlace) {
+    MakeCamera("Eye");
+    // Left and middle blended alike, right added: two calls, three particles in place.
+    auto emitter = [](float x, bool additive) {
+        SceneObject& object = SceneObject::Create("Sparks");
+        object.GetTransform().SetPosition({x, 0, 6});
+        auto& system = object.AddComponent<engine::ParticleSystem>();
+        system.playOnCreate = false;
+        system.shapeRadius = 0;
+        system.startSpeed = 0;
+        system.startSize = 1;
+        system.startLifetime = 10;
+        system.startColor = {0, 1, 0, 1};
+        if (additive) object.AddComponent<engine::ParticleRenderer>().blend = engine::ParticleBlend::Additive;
+        return &system;
+    };
+    std::vector<engine::ParticleSystem*> systems = {emitter(-2.5f, false), emitter(0, false), emitter(2.5f, true)};
+    Settings();
+    stage.Frames(1);
+    for (engine::ParticleSystem* system : systems) system->Emit(1);
+    s_renderer->Render();
+    s_renderer->ReadPixels(m_pixels, m_width, m_height);
+    EXPECT_EQ(s_renderer->LastFrame().particlesDrawn, 3);
+    EXPECT_EQ(s_renderer->LastFrame().drawCalls, 2);
+    const float pixelsPerMetre = (kHeight / 2.0f) / (std::tan(glm::radians(30.0f)) * 6.0f);
+    for (const float x : {-2.5f, 0.0f, 2.5f}) {
+        SCOPED_TRACE(x);
+        const Rgb at = Pixel(kWidth / 2 + static_cast<int>(std::lround(x * pixelsPerMetre)), kHeight / 2);
+        EXPECT_GT(at.g, 200);
+        // Added onto the blue sky on the right, blended over it elsewhere.
+        EXPECT_EQ(at.b > 240, x > 0.0f) << at.b;
+    }
+    EXPECT_TRUE(IsSky(Pixel(kWidth / 2 + static_cast<int>(std::lround(1.25f * pixelsPerMetre)), kHeight / 2)));
 }
 
 TEST_F(RenderImage, TheUiListIsDrawnLastInWindowPixelsFromTheTopLeft) {

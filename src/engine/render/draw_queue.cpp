@@ -171,8 +171,10 @@ void DrawQueue::LightsReaching(Vec3 center, float radius, std::vector<const Ligh
 }
 
 void DrawQueue::Sort() {
+    // Copies lit by the same lamps sit together, so they can be drawn as one.
     std::sort(m_opaque.begin(), m_opaque.end(), [](const QueuedMesh& a, const QueuedMesh& b) {
-        return a.order < b.order || (a.order == b.order && a.key < b.key);
+        if (a.order != b.order) return a.order < b.order;
+        return a.lamps < b.lamps || (a.lamps == b.lamps && a.key < b.key);
     });
     std::sort(m_blended.begin(), m_blended.end(), [](const QueuedMesh& a, const QueuedMesh& b) { return a.key > b.key; });
     MarkCopies(m_opaque);
@@ -180,23 +182,19 @@ void DrawQueue::Sort() {
 }
 
 void DrawQueue::MarkCopies(std::vector<QueuedMesh>& list) {
+    // Only copies lit by the same lamps (at most a draw's worth) join: lighting a copy with
+    // lamps out of its reach would look the same but cost every one of its pixels a loop.
     auto instanceable = [](const QueuedMesh& queued) {
-        return queued.lamps != kAllLamps && queued.section.firstIndex == 0 &&
-               queued.section.indexCount == (*queued.mesh)->Data().indices.size();
+        return queued.lamps != kAllLamps && std::popcount(queued.lamps) <= RenderScene::kMaxPointLights &&
+               queued.section.firstIndex == 0 && queued.section.indexCount == (*queued.mesh)->Data().indices.size();
     };
-    // A lamp set larger than a draw's lights would leave some copy without a lamp it has alone.
-    auto fits = [](uint64_t lamps) { return std::popcount(lamps) <= RenderScene::kMaxPointLights; };
     for (size_t first = 0; first < list.size();) {
         QueuedMesh& head = list[first];
         size_t end = first + 1;
-        if (instanceable(head) && fits(head.lamps))
-            while (end < list.size() && list[end].order == head.order &&
-                   AlikeButColour(*list[end].draw->material, *head.draw->material) &&
-                   instanceable(list[end]) &&
-                   fits(head.lamps | list[end].lamps)) {
-                head.lamps |= list[end].lamps;
+        if (instanceable(head))
+            while (end < list.size() && list[end].order == head.order && list[end].lamps == head.lamps &&
+                   AlikeButColour(*list[end].draw->material, *head.draw->material) && instanceable(list[end]))
                 list[end++].copies = 0;
-            }
         head.copies = static_cast<uint32_t>(end - first);
         first = end;
     }

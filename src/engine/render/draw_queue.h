@@ -7,16 +7,14 @@
 // mesh made of parts (a terrain chunk) is culled part by part, each part with the
 // splat layers it shows and the lamps that reach it; neighbouring parts that come out
 // alike are drawn as one. Lamps whose reach misses the frustum are left out.
-// Sorting groups opaque meshes by variant, texture and mesh, so the renderer changes
-// state as seldom as it can, nearest first within a group so the depth test rejects
-// hidden pixels before they are shaded; blended meshes go farthest first. Whole copies
-// of one mesh with materials alike but for their colour, next to each other after
-// sorting (blended ones too, drawn in their order), are marked to be drawn in one
-// instanced call, each copy with its colour, lit
-// by the lamps that reach any of them (a lamp beyond its range adds nothing, so each
-// copy looks as if drawn alone) while those are at most kMaxPointLights. The lists keep
-// their storage from frame to frame; entries point into the RenderScene and are valid
-// as long as its gathering is.
+// Sorting groups opaque meshes by variant, texture, mesh and the lamps that reach them,
+// so the renderer changes state as seldom as it can, nearest first within a group so
+// the depth test rejects hidden pixels before they are shaded; blended meshes go
+// farthest first. Whole copies of one mesh with materials alike but for their colour
+// and reached by the same lamps, next to each other after sorting (blended ones too,
+// drawn in their order), are marked to be drawn in one instanced call, each copy with
+// its colour. The lists keep their storage from frame to frame; entries point into the
+// RenderScene and are valid as long as its gathering is.
 
 #include <array>
 #include <cstdint>
@@ -57,8 +55,7 @@ struct QueuedMesh {
     /// call (1: drawn alone; 0: drawn with an earlier entry), in their order.
     uint32_t copies = 1;
     /// The lamps that reach it, one bit per index into DrawQueue::Lights() (kAllLamps:
-    /// more than a mask holds; never instanced). After Sort, the head of copies holds
-    /// the lamps of all of them.
+    /// more than a mask holds; never instanced). Copies drawn as one share them.
     uint64_t lamps = 0;
 };
 inline constexpr uint64_t kAllLamps = ~uint64_t{0};

@@ -585,38 +585,41 @@ TEST(DrawQueue, BlendedCopiesNextToEachOtherFarthestFirstAreMarkedToDrawAsOne) {
     EXPECT_EQ(blended, (Copies{{"Far glass", 2}, {"Middle glass", 0}, {"Tinted sheet", 1}, {"Near glass", 1}}));
 }
 
-TEST(DrawQueue, CopiesLitByLampsDrawAsOneWithTheLampsOfAllWhileTheyFitOneDraw) {
-    struct Case {
-        int lamps;  // one box beside each, in a row
-        Copies expected;
-        size_t headLights;
-    };
-    const Copies nine = {{"Box 0", 8}, {"Box 1", 0}, {"Box 2", 0}, {"Box 3", 0}, {"Box 4", 0},
-                         {"Box 5", 0}, {"Box 6", 0}, {"Box 7", 0}, {"Box 8", 1}};
-    for (const Case& c : {Case{3, {{"Box 0", 3}, {"Box 1", 0}, {"Box 2", 0}}, 3}, Case{9, nine, 8}}) {
-        SCOPED_TRACE(c.lamps);
-        test::Stage stage;
-        Camera& camera = MakeCamera("Eye");
-        auto shared = std::make_shared<engine::Material>();
-        for (int i = 0; i < c.lamps; ++i) {
-            const std::string name = "Box " + std::to_string(i);
-            SceneObject& box = SceneObject::Create(name);
-            // Nearest first: the row runs away from the eye.
-            box.GetTransform().SetPosition({-4.0f + static_cast<float>(i), 0, 10.0f + static_cast<float>(i)});
-            box.AddComponent<MeshFilter>().SetSharedMesh(engine::BuiltinMesh("Box"));
-            box.AddComponent<MeshRenderer>().SetSharedMaterial(shared);
-            SceneObject& lamp = SceneObject::Create("Lamp");
-            lamp.GetTransform().SetPosition(box.GetTransform().Position() + Vec3(0, 1.2f, 0));
-            lamp.AddComponent<Light>().range = 0.5f;  // reaches its own box only
-        }
-        stage.Frames(1);
-        engine::RenderScene scene;
-        engine::DrawQueue queue;
-        CullAndSort(camera, scene, queue);
-        EXPECT_EQ(CopiesOf(queue), c.expected);
+TEST(DrawQueue, CopiesReachedByTheSameLampsDrawAsOneWithThoseLamps) {
+    test::Stage stage;
+    Camera& camera = MakeCamera("Eye");
+    auto shared = std::make_shared<engine::Material>();
+    // Boxes 0, 2 and 4 under the left lamp, 1 and 3 under the right one, 5 under none;
+    // nearest first within each.
+    for (int i = 0; i < 6; ++i) {
+        SceneObject& box = SceneObject::Create("Box " + std::to_string(i));
+        const float x = i == 5 ? 0.0f : (i % 2 == 0 ? -3.0f : 3.0f);
+        box.GetTransform().SetPosition({x, 0, 10.0f + static_cast<float>(i)});
+        box.AddComponent<MeshFilter>().SetSharedMesh(engine::BuiltinMesh("Box"));
+        box.AddComponent<MeshRenderer>().SetSharedMaterial(shared);
+    }
+    for (const float x : {-3.0f, 3.0f}) {
+        SceneObject& lamp = SceneObject::Create("Lamp");
+        lamp.GetTransform().SetPosition({x, 2, 12});
+        lamp.AddComponent<Light>().range = 3;
+    }
+    stage.Frames(1);
+    engine::RenderScene scene;
+    engine::DrawQueue queue;
+    CullAndSort(camera, scene, queue);
+    const Copies copies = CopiesOf(queue);
+    ASSERT_EQ(copies.size(), 6u);
+    EXPECT_EQ(copies[0], (std::pair<std::string, uint32_t>{"Box 5", 1}));  // unlit by lamps: its own variant
+    // The two lamp groups, in either order after the lamp-less one.
+    const Copies lit(copies.begin() + 1, copies.end());
+    const Copies leftFirst = {{"Box 0", 3}, {"Box 2", 0}, {"Box 4", 0}, {"Box 1", 2}, {"Box 3", 0}};
+    const Copies rightFirst = {{"Box 1", 2}, {"Box 3", 0}, {"Box 0", 3}, {"Box 2", 0}, {"Box 4", 0}};
+    EXPECT_TRUE(lit == leftFirst || lit == rightFirst);
+    for (const engine::QueuedMesh& queued : queue.Opaque()) {
+        if (queued.copies < 2) continue;
         std::vector<const Light*> lights;
-        queue.LightsOf(queue.Opaque()[0].lamps, lights);
-        EXPECT_EQ(lights.size(), c.headLights);
+        queue.LightsOf(queued.lamps, lights);
+        EXPECT_EQ(lights.size(), 1u);
     }
 }
 
@@ -1041,7 +1044,7 @@ TEST_F(RenderImage, LitCopiesInOneCallLookAsTheyDoDrawnOneByOne) {
     // Texture offsets (unused without a texture) that differ keep every box to its own call.
     for (size_t i = 0; i < materials.size(); ++i) materials[i]->textureOffset = {0.1f * static_cast<float>(i), 0};
     Draw();
-    EXPECT_LE(togetherCalls, 2);  // the boxes a lamp reaches, and the others
+    EXPECT_LE(togetherCalls, 4);  // by the lamps that reach them: none, one, the other, both
     EXPECT_EQ(s_renderer->LastFrame().drawCalls, 8);
     int differing = 0, lit = 0;
     for (size_t i = 0; i < together.size(); i += 4) {

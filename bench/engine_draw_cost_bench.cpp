@@ -10,15 +10,14 @@
 
 #include <GLES3/gl3.h>
 
-#include <cstdlib>
 #include <memory>
 #include <vector>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
-#include "engine/core/log.h"
 #include "engine/render/shader_program.h"
 #include "engine/window/window.h"
+#include "software_window.h"
 
 namespace {
 
@@ -78,22 +77,8 @@ struct DrawCostScene {
     std::string whyNot;
 
     DrawCostScene() {
-        setenv("LP_NUM_THREADS", "2", 1);
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-        engine::Log::SetStderrEnabled(false);
-        engine::WindowSettings settings;
-        settings.width = 640;
-        settings.height = 360;
-        settings.vsync = false;
-        settings.hidden = true;
-        settings.resizable = false;
-        engine::WindowFailure failure;
-        window = engine::Window::Open(settings, &failure);
-        if (!window) {
-            whyNot = failure.reason;
-            return;
-        }
+        window = bench::OpenSoftwareWindow(640, 360, whyNot);
+        if (!window) return;
         const std::string oneSource = std::string("#version 300 es\n") + kVertexBody;
         const std::string manySource = std::string("#version 300 es\n#define INSTANCED\n") + kVertexBody;
         auto one = engine::ShaderProgram::Build("one", oneSource.c_str(), kFragment);

@@ -25,6 +25,7 @@
 #include "engine/render/renderer.h"
 #include "engine/window/window.h"
 #include "platform/engine.h"
+#include "software_window.h"
 
 // Counts C++ allocations, so the benchmark shows whether a steady frame allocates.
 namespace {
@@ -54,22 +55,8 @@ struct BenchScene {
     std::string whyNot;
 
     explicit BenchScene(bool populated = true) {
-        setenv("LP_NUM_THREADS", "2", 1);
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-        engine::Log::SetStderrEnabled(false);
-        engine::WindowSettings settings;
-        settings.width = 1280;
-        settings.height = 720;
-        settings.vsync = false;
-        settings.hidden = true;
-        settings.resizable = false;
-        engine::WindowFailure failure;
-        window = engine::Window::Open(settings, &failure);
-        if (!window) {
-            whyNot = failure.reason;
-            return;
-        }
+        window = bench::OpenSoftwareWindow(1280, 720, whyNot);
+        if (!window) return;
         auto made = engine::Renderer::Create(*window);
         if (!made) {
             whyNot = made.ErrorText();

@@ -334,6 +334,31 @@ private:
 
 std::string SizeText(int width, int height) { return std::to_string(width) + "x" + std::to_string(height); }
 
+void AddFrameStats(engine::Renderer::FrameStats& totals, const engine::Renderer::FrameStats& frame) {
+    totals.meshesDrawn += frame.meshesDrawn;
+    totals.particlesDrawn += frame.particlesDrawn;
+    totals.uiQuads += frame.uiQuads;
+    totals.drawCalls += frame.drawCalls;
+    totals.programChanges += frame.programChanges;
+    totals.textureBinds += frame.textureBinds;
+    totals.vertexArrayBinds += frame.vertexArrayBinds;
+    totals.uniformUploads += frame.uniformUploads;
+    totals.handOvers += frame.handOvers;
+}
+
+/// What the renderer did a frame on average, for weighing the per-draw cost.
+std::string DrawStatsLine(const engine::Renderer::FrameStats& totals, long frames) {
+    const double n = static_cast<double>(std::max(frames, 1L));
+    char line[256];
+    std::snprintf(line, sizeof line,
+                  "draws a frame: %.0f calls, %.0f meshes, %.0f particles, %.0f UI quads; %.0f program changes, "
+                  "%.0f texture binds, %.0f vertex-array binds, %.0f uniform uploads, %.0f hand-overs",
+                  totals.drawCalls / n, totals.meshesDrawn / n, totals.particlesDrawn / n, totals.uiQuads / n,
+                  totals.programChanges / n, totals.textureBinds / n, totals.vertexArrayBinds / n,
+                  totals.uniformUploads / n, totals.handOvers / n);
+    return line;
+}
+
 /// Every frame drawn and presented, on the fixed clock, the camera on the demo's path.
 int RunWindowedDemo(const app::Options& options, engine::Engine& engine, app::TimedDemo& demo,
                     engine::Renderer& renderer, engine::DeviceEvents& events) {
@@ -345,13 +370,16 @@ int RunWindowedDemo(const app::Options& options, engine::Engine& engine, app::Ti
     engine::Window& window = *engine::Window::Main();
     const long frames = options.frames.value_or(demo.FrameCount());
     long frame = 0;
+    engine::Renderer::FrameStats totals;
     RunDemoFrames(options, frames, SizeText(window.Width(), window.Height()), [&] {
         events.Poll();
         // A screenshot shows the demo's last frame: a path is checked by looking at it.
         if (!options.screenshot.empty() && ++frame == frames) renderer.RequestScreenshot(options.screenshot);
         renderer.InvalidateFrame();
         engine.RunFrame(clock.NextFrameTime());
+        AddFrameStats(totals, renderer.LastFrame());
     });
+    std::cout << DrawStatsLine(totals, frames) << "\n";
     renderer.Detach();
     demo.Detach();
     if (!options.screenshot.empty() && !renderer.ScreenshotStatus()) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cmath>
 
 #include "engine/lights/light.h"
 #include "engine/render/camera.h"
@@ -15,10 +17,10 @@ namespace engine {
 namespace {
 
 // The sort key: variant in the top 9 bits, then 23 bits of texture id, then the mesh id.
-uint64_t OrderOf(unsigned variant, const MeshDraw& draw) {
+uint64_t OrderOf(unsigned variant, const MeshDraw& draw, const Mesh& mesh) {
     const Texture* texture = draw.material->mainTexture.Get();
     const uint64_t textureId = texture ? texture->Id() & 0x7fffffu : 0u;
-    return (uint64_t{variant} << 55) | (textureId << 32) | (draw.filter->SharedMesh()->Id() & 0xffffffffu);
+    return (uint64_t{variant} << 55) | (textureId << 32) | (mesh.Id() & 0xffffffffu);
 }
 
 // Grows the sphere (center, radius) to hold the other one too.
@@ -33,6 +35,17 @@ void EncloseSphere(Vec3& center, float& radius, Vec3 otherCenter, float otherRad
     const float grown = (apart + radius + otherRadius) * 0.5f;
     center += (otherCenter - center) * ((grown - radius) / apart);
     radius = grown;
+}
+
+// Whether two materials draw alike but for their colour, which instanced copies carry
+// each on their own.
+bool AlikeButColour(const Material& a, const Material& b) {
+    if (&a == &b) return true;
+    for (size_t layer = 0; layer < a.splatTextures.size(); ++layer)
+        if (a.splatTextures[layer].Get() != b.splatTextures[layer].Get()) return false;
+    return a.mainTexture.Get() == b.mainTexture.Get() && a.detailTexture.Get() == b.detailTexture.Get() &&
+           a.textureScale == b.textureScale && a.textureOffset == b.textureOffset &&
+           a.worldTileSize == b.worldTileSize && a.detailScale == b.detailScale && a.unlit == b.unlit;
 }
 
 }  // namespace
@@ -89,9 +102,11 @@ void DrawQueue::Cull(const RenderScene& scene, const Camera& camera, const Mat4&
         if (const float pixels = draw.radius * m_pixelScale;
             m_pixelScale > 0.0f && pixels * pixels < kSmallestPixels * kSmallestPixels * distance)
             continue;  // less than a pixel or so on screen
-        const std::vector<Mesh::Part>& parts = draw.filter->SharedMesh()->Parts();
+        const std::shared_ptr<const Mesh>& mesh = draw.filter->SharedMesh();
+        const std::vector<Mesh::Part>& parts = mesh->Parts();
         if (parts.size() == 1) {
-            Queue(draw, parts[0], draw.center, draw.radius, distance, fog);
+            const std::shared_ptr<const Mesh>& level = LevelFor(draw, distance);
+            Queue(draw, level, level->Parts()[0], draw.center, draw.radius, distance, fog);
             continue;
         }
         for (const Mesh::Part& part : parts) {
@@ -99,20 +114,29 @@ void DrawQueue::Cull(const RenderScene& scene, const Camera& camera, const Mat4&
             const float radius = glm::length(part.bounds.Extents()) * draw.scale;
             if (!frustum.Touches(center, radius)) continue;
             const Vec3 toPart = center - eye;
-            Queue(draw, part, center, radius, glm::dot(toPart, toPart), fog);
+            Queue(draw, mesh, part, center, radius, glm::dot(toPart, toPart), fog);
         }
     }
 }
 
-void DrawQueue::Queue(const MeshDraw& draw, const Mesh::Part& part, Vec3 center, float radius, float distance,
-                      bool fog) {
-    const bool lit = AnyLightReaches(m_lights, center, radius);
+const std::shared_ptr<const Mesh>& DrawQueue::LevelFor(const MeshDraw& draw, float distance) const {
+    const std::shared_ptr<const Mesh>& mesh = draw.filter->SharedMesh();
+    if (m_pixelScale <= 0.0f || mesh->CoarserLevels().empty()) return mesh;
+    const float pixels = draw.radius * m_pixelScale / std::sqrt(std::max(distance, 1e-6f));
+    const std::shared_ptr<const Mesh>* coarser = mesh->CoarserFor(pixels);
+    return coarser ? *coarser : mesh;
+}
+
+void DrawQueue::Queue(const MeshDraw& draw, const std::shared_ptr<const Mesh>& mesh, const Mesh::Part& part,
+                      Vec3 center, float radius, float distance, bool fog) {
+    const uint64_t lamps = LampsReaching(center, radius);
+    const bool lit = lamps != 0;
     const unsigned variant = MeshVariantOf(*draw.material, lit, fog, part.channels);
     std::vector<QueuedMesh>& list = draw.material->IsTransparent() ? m_blended : m_opaque;
     if (!list.empty() && !lit) {
         // The next run of the same mesh, drawn alike: one draw call for both.
         QueuedMesh& last = list.back();
-        if (last.draw == &draw && last.variant == variant &&
+        if (last.draw == &draw && last.mesh == &mesh && last.variant == variant &&
             last.section.firstIndex + last.section.indexCount == part.section.firstIndex) {
             last.section.indexCount += part.section.indexCount;
             last.key = std::min(last.key, distance);
@@ -120,8 +144,26 @@ void DrawQueue::Queue(const MeshDraw& draw, const Mesh::Part& part, Vec3 center,
             return;
         }
     }
-    const uint64_t order = draw.material->IsTransparent() ? 0 : OrderOf(variant, draw);
-    list.push_back({&draw, distance, order, variant, part.section, center, radius});
+    const uint64_t order = OrderOf(variant, draw, *mesh);
+    list.push_back({&draw, &mesh, distance, order, variant, part.section, center, radius, 1, lamps});
+}
+
+uint64_t DrawQueue::LampsReaching(Vec3 center, float radius) const {
+    uint64_t lamps = 0;
+    for (size_t i = 0; i < m_lights.size(); ++i) {
+        const Vec3 offset = m_lights[i].position - center;
+        const float reach = std::max(m_lights[i].light->range, 0.0f) + radius;
+        if (glm::dot(offset, offset) >= reach * reach) continue;
+        if (i >= 64) return kAllLamps;
+        lamps |= uint64_t{1} << i;
+    }
+    return lamps;
+}
+
+void DrawQueue::LightsOf(uint64_t lamps, std::vector<const Light*>& out) const {
+    out.clear();
+    for (size_t i = 0; i < m_lights.size() && i < 64; ++i)
+        if (lamps & (uint64_t{1} << i)) out.push_back(m_lights[i].light);
 }
 
 void DrawQueue::LightsReaching(Vec3 center, float radius, std::vector<const Light*>& out) const {
@@ -129,25 +171,30 @@ void DrawQueue::LightsReaching(Vec3 center, float radius, std::vector<const Ligh
 }
 
 void DrawQueue::Sort() {
+    // Copies lit by the same lamps sit together, so they can be drawn as one.
     std::sort(m_opaque.begin(), m_opaque.end(), [](const QueuedMesh& a, const QueuedMesh& b) {
-        return a.order < b.order || (a.order == b.order && a.key < b.key);
+        if (a.order != b.order) return a.order < b.order;
+        return a.lamps < b.lamps || (a.lamps == b.lamps && a.key < b.key);
     });
     std::sort(m_blended.begin(), m_blended.end(), [](const QueuedMesh& a, const QueuedMesh& b) { return a.key > b.key; });
-    MarkCopies();
+    MarkCopies(m_opaque);
+    MarkCopies(m_blended);
 }
 
-void DrawQueue::MarkCopies() {
+void DrawQueue::MarkCopies(std::vector<QueuedMesh>& list) {
+    // Only copies lit by the same lamps (at most a draw's worth) join: lighting a copy with
+    // lamps out of its reach would look the same but cost every one of its pixels a loop.
     auto instanceable = [](const QueuedMesh& queued) {
-        return !(queued.variant & shaders::kMeshPointLights) && queued.section.firstIndex == 0 &&
-               queued.section.indexCount == queued.draw->filter->SharedMesh()->Data().indices.size();
+        return queued.lamps != kAllLamps && std::popcount(queued.lamps) <= RenderScene::kMaxPointLights &&
+               queued.section.firstIndex == 0 && queued.section.indexCount == (*queued.mesh)->Data().indices.size();
     };
-    for (size_t first = 0; first < m_opaque.size();) {
-        QueuedMesh& head = m_opaque[first];
+    for (size_t first = 0; first < list.size();) {
+        QueuedMesh& head = list[first];
         size_t end = first + 1;
         if (instanceable(head))
-            while (end < m_opaque.size() && m_opaque[end].order == head.order &&
-                   m_opaque[end].draw->material == head.draw->material && instanceable(m_opaque[end]))
-                m_opaque[end++].copies = 0;
+            while (end < list.size() && list[end].order == head.order && list[end].lamps == head.lamps &&
+                   AlikeButColour(*list[end].draw->material, *head.draw->material) && instanceable(list[end]))
+                list[end++].copies = 0;
         head.copies = static_cast<uint32_t>(end - first);
         first = end;
     }

@@ -2,20 +2,23 @@
 // The meshes one camera draws in a frame, in the order they are drawn. Culling keeps
 // what the camera's layer mask sees, whose bounding sphere touches its frustum and that
 // lies within its material's draw distance and is not too small to see, and picks each mesh's shader variant (the
-// features its material uses, the point-light loop only where a lamp reaches it). A
+// features its material uses, the point-light loop only where a lamp reaches it) and
+// the mesh's coarser level where it is small on screen. A
 // mesh made of parts (a terrain chunk) is culled part by part, each part with the
 // splat layers it shows and the lamps that reach it; neighbouring parts that come out
 // alike are drawn as one. Lamps whose reach misses the frustum are left out.
-// Sorting groups opaque meshes by variant, texture and mesh, so the renderer changes
-// state as seldom as it can, nearest first within a group so the depth test rejects
-// hidden pixels before they are shaded; blended meshes go farthest first. Whole copies
-// of one mesh with one material and no lamp on them, next to each other after sorting,
-// are marked to be drawn in one instanced call. The lists
-// keep their storage from frame to frame; entries point into the RenderScene and are
-// valid as long as its gathering is.
+// Sorting groups opaque meshes by variant, texture, mesh and the lamps that reach them,
+// so the renderer changes state as seldom as it can, nearest first within a group so
+// the depth test rejects hidden pixels before they are shaded; blended meshes go
+// farthest first. Whole copies of one mesh with materials alike but for their colour
+// and reached by the same lamps, next to each other after sorting (blended ones too,
+// drawn in their order), are marked to be drawn in one instanced call, each copy with
+// its colour. The lists keep their storage from frame to frame; entries point into the
+// RenderScene and are valid as long as its gathering is.
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "engine/math/types.h"
@@ -39,17 +42,23 @@ struct Frustum {
 
 struct QueuedMesh {
     const MeshDraw* draw;
+    /// What is drawn: the renderer's mesh, or a coarser level of it where it is small on screen.
+    const std::shared_ptr<const Mesh>* mesh;
     float key;       // squared distance from the eye
-    uint64_t order;  // shader variant, texture and mesh (opaque meshes)
+    uint64_t order;  // shader variant, texture and mesh
     unsigned variant;
     /// The triangles drawn and their world bounding sphere (the lamps that reach it).
     MeshSection section;
     Vec3 center;
     float radius;
-    /// Opaque meshes after Sort: how many entries from this one on are copies drawn in
-    /// one instanced call (1: drawn alone; 0: drawn with an earlier entry).
+    /// After Sort: how many entries from this one on are copies drawn in one instanced
+    /// call (1: drawn alone; 0: drawn with an earlier entry), in their order.
     uint32_t copies = 1;
+    /// The lamps that reach it, one bit per index into DrawQueue::Lights() (kAllLamps:
+    /// more than a mask holds; never instanced). Copies drawn as one share them.
+    uint64_t lamps = 0;
 };
+inline constexpr uint64_t kAllLamps = ~uint64_t{0};
 
 /// The mesh shader variant (shaders::MeshFeature bits) a material is drawn with; a
 /// splatted one fetches the layers whose channels (bit 0 red, 1 green, 2 blue) show.
@@ -77,10 +86,17 @@ public:
     const LocalLights& Lights() const { return m_lights; }
     /// Of those, the ones that reach a sphere, nearest first (at most kMaxPointLights).
     void LightsReaching(Vec3 center, float radius, std::vector<const Light*>& out) const;
+    /// The lights of a lamp mask (QueuedMesh::lamps), in the order of Lights().
+    void LightsOf(uint64_t lamps, std::vector<const Light*>& out) const;
 
 private:
-    void Queue(const MeshDraw& draw, const Mesh::Part& part, Vec3 center, float radius, float distance, bool fog);
-    void MarkCopies();
+    void Queue(const MeshDraw& draw, const std::shared_ptr<const Mesh>& mesh, const Mesh::Part& part, Vec3 center,
+               float radius, float distance, bool fog);
+    /// The mesh to draw for a whole-mesh draw at this squared distance.
+    const std::shared_ptr<const Mesh>& LevelFor(const MeshDraw& draw, float distance) const;
+    void MarkCopies(std::vector<QueuedMesh>& list);
+    /// Which of the frustum's lamps reach the sphere (QueuedMesh::lamps).
+    uint64_t LampsReaching(Vec3 center, float radius) const;
 
     std::vector<QueuedMesh> m_opaque, m_blended;
     engine::Frustum m_frustum;

@@ -1,5 +1,6 @@
 #include "engine/render/mesh.h"
 
+#include <algorithm>
 #include <atomic>
 #include <utility>
 
@@ -50,11 +51,13 @@ Mesh::Mesh(Mesh&& other) noexcept
       m_data(std::move(other.m_data)),
       m_bounds(other.m_bounds),
       m_parts(std::move(other.m_parts)),
+      m_coarser(std::move(other.m_coarser)),
       m_id(std::exchange(other.m_id, NextMeshId())),
       m_version(other.m_version) {
     other.m_data = {};
     other.m_bounds = {};
     other.m_parts.clear();
+    other.m_coarser.clear();
 }
 
 Result<Mesh> Mesh::FromData(MeshData data, std::string meshName) {
@@ -69,8 +72,27 @@ Status Mesh::SetData(MeshData data) {
     m_data = std::move(data);
     m_bounds = ComputeBounds(m_data);
     m_parts = PartsOf(m_data, m_bounds);
+    m_coarser.clear();
     ++m_version;
     return {};
+}
+
+void Mesh::SetCoarser(std::vector<Coarser> levels) {
+    std::erase_if(levels, [](const Coarser& level) {
+        return !level.mesh || level.mesh->Parts().size() != 1 || !(level.belowPixels > 0.0f);
+    });
+    std::sort(levels.begin(), levels.end(),
+              [](const Coarser& a, const Coarser& b) { return a.belowPixels > b.belowPixels; });
+    m_coarser = std::move(levels);
+}
+
+const std::shared_ptr<const Mesh>* Mesh::CoarserFor(float pixels) const {
+    const std::shared_ptr<const Mesh>* chosen = nullptr;
+    for (const Coarser& level : m_coarser) {
+        if (pixels >= level.belowPixels) break;
+        chosen = &level.mesh;
+    }
+    return chosen;
 }
 
 }  // namespace engine

@@ -167,29 +167,49 @@ MeshData MakeQuad(Vec2 size) {
     return data;
 }
 
+namespace {
+
+// A round mesh of n slices strays from its true outline by 1 - cos(pi / n) of its
+// radius; each coarser level is used where that stays under about half a pixel.
+std::vector<Mesh::Coarser> CoarserLevels(std::string_view name, MeshData (*make)(int), int slices) {
+    std::vector<Mesh::Coarser> levels;
+    for (const int fewer : {12, 6}) {
+        if (fewer >= slices) continue;
+        const float stray = 1.0f - std::cos(kPi / static_cast<float>(fewer));
+        auto made = Mesh::FromData(make(fewer), std::string(name) + " " + std::to_string(fewer));
+        levels.push_back({std::make_shared<const Mesh>(std::move(made.Value())), 0.5f / stray});
+    }
+    return levels;
+}
+
+}  // namespace
+
 std::shared_ptr<const Mesh> BuiltinMesh(std::string_view name) {
     struct Builtin {
         std::string_view name;
-        MeshData (*make)();
+        MeshData (*make)(int slices);
+        // Round meshes: their slices, and fewer where they are small on screen.
+        int slices;
         std::shared_ptr<const Mesh> mesh;
     };
     static std::mutex mutex;
     static std::array<Builtin, 8> builtins = {{
-        {"Box", [] { return MakeBox(); }, nullptr},
-        {"Sphere", [] { return MakeSphere(); }, nullptr},
-        {"Capsule", [] { return MakeCapsule(); }, nullptr},
-        {"Cylinder", [] { return MakeCylinder(); }, nullptr},
-        {"Plane", [] { return MakePlane(); }, nullptr},
-        {"Quad", [] { return MakeQuad(); }, nullptr},
+        {"Box", [](int) { return MakeBox(); }, 0, nullptr},
+        {"Sphere", [](int slices) { return MakeSphere(0.5f, slices, slices * 2 / 3); }, 24, nullptr},
+        {"Capsule", [](int slices) { return MakeCapsule(0.5f, 2.0f, slices, slices * 2 / 3); }, 24, nullptr},
+        {"Cylinder", [](int slices) { return MakeCylinder(0.5f, 2.0f, slices); }, 24, nullptr},
+        {"Plane", [](int) { return MakePlane(); }, 0, nullptr},
+        {"Quad", [](int) { return MakeQuad(); }, 0, nullptr},
         // Few faces, for what is drawn by the hundred (foliage, stones, sandbags).
-        {"LowSphere", [] { return MakeSphere(0.5f, 12, 8); }, nullptr},
-        {"LowCylinder", [] { return MakeCylinder(0.5f, 2.0f, 8); }, nullptr},
+        {"LowSphere", [](int slices) { return MakeSphere(0.5f, slices, slices * 2 / 3); }, 12, nullptr},
+        {"LowCylinder", [](int slices) { return MakeCylinder(0.5f, 2.0f, slices); }, 8, nullptr},
     }};
     std::lock_guard lock(mutex);
     for (Builtin& builtin : builtins) {
         if (builtin.name != name) continue;
         if (!builtin.mesh) {
-            auto made = Mesh::FromData(builtin.make(), std::string(builtin.name));
+            auto made = Mesh::FromData(builtin.make(builtin.slices), std::string(builtin.name));
+            made.Value().SetCoarser(CoarserLevels(builtin.name, builtin.make, builtin.slices));
             builtin.mesh = std::make_shared<const Mesh>(std::move(made.Value()));
         }
         return builtin.mesh;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <string_view>
 #include <utility>
 #include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -86,6 +87,9 @@ Status Renderer::Build() {
                           particle.Uniform("uFogColor")};
     const ShaderProgram& ui = *m_uiProgram;
     m_uiUniforms = {ui.Uniform("uScreen"), ui.Uniform("uTexture"), ui.Uniform("uAlphaOnly")};
+
+    const auto* rasteriser = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    m_softwareRasteriser = rasteriser && std::string_view(rasteriser).find("llvmpipe") != std::string_view::npos;
 
     m_gpu = std::make_unique<GpuResources>();
     glGenVertexArrays(1, &m_emptyVao);
@@ -179,6 +183,7 @@ Renderer::MeshVariant* Renderer::MeshVariantFor(unsigned variant) {
 
 void Renderer::UseMeshVariant(MeshVariant& variant, const MeshPass& pass) {
     variant.program->Use();
+    ++m_stats.programChanges;
     if (variant.pass == m_pass) return;
     variant.pass = m_pass;
     variant.uploadedDraw = nullptr;
@@ -200,6 +205,7 @@ void Renderer::UseMeshVariant(MeshVariant& variant, const MeshPass& pass) {
         glUniform3f(u.lightDirection, 0.0f, -1.0f, 0.0f);
         glUniform3f(u.lightColor, 0.0f, 0.0f, 0.0f);
     }
+    m_stats.uniformUploads += 7;
 }
 
 void Renderer::EnsureQuadIndices(size_t quads) {
@@ -260,6 +266,7 @@ void Renderer::Render() {
 void Renderer::DrawFrame() {
     const int width = m_window.Width(), height = m_window.Height();
     m_stats = {};
+    m_drawsHandedOver = 0;
     if (width <= 0 || height <= 0) return;  // minimised
     // Errors left by code outside the renderer are told apart from the frame's own.
     CheckGlErrors("code run before the frame");
@@ -371,6 +378,9 @@ void Renderer::DrawSky(const Mat4& viewProjection, const Vec3& eye, const Render
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
     m_skyProgram->Use();
+    ++m_stats.programChanges;
+    m_stats.uniformUploads += 9;
+    ++m_stats.vertexArrayBinds;
     const Mat4 inverse = glm::inverse(viewProjection);
     glUniformMatrix4fv(m_skyUniforms.inverseViewProjection, 1, GL_FALSE, glm::value_ptr(inverse));
     glUniform3fv(m_skyUniforms.cameraPosition, 1, glm::value_ptr(eye));
@@ -415,10 +425,10 @@ void Renderer::DrawMeshes(const Camera& camera, const Mat4& viewProjection, cons
 
     unsigned int boundTexture = ~0u;
     unsigned int boundDetail = ~0u;
+    const Material* boundLayers = nullptr;  // units 2 to 4 hold its layers (nothing else uses them)
     unsigned int boundVao = ~0u;
     MeshVariant* bound = nullptr;
     // Draws `copies` entries from `at` on: one alone, or copies of one mesh instanced.
-    const std::vector<QueuedMesh>& opaque = m_queue.Opaque();
     auto draw = [&](const QueuedMesh& queued, const QueuedMesh* at = nullptr, uint32_t copies = 1) {
         const MeshDraw& item = *queued.draw;
         MeshVariant* variant = MeshVariantFor(queued.variant | (copies > 1 ? shaders::kMeshInstanced : 0u));
@@ -430,33 +440,40 @@ void Renderer::DrawMeshes(const Camera& camera, const Mat4& viewProjection, cons
         const MeshUniforms& u = variant->uniforms;
         if (queued.variant & shaders::kMeshPointLights) {
             // Only the lights that reach the object: small objects loop over few.
-            m_queue.LightsReaching(queued.center, queued.radius, m_lights);
+            if (copies > 1) m_queue.LightsOf(queued.lamps, m_lights);
+            else m_queue.LightsReaching(queued.center, queued.radius, m_lights);
             if (m_lights != variant->uploadedLights) {
                 UploadLights(u, m_lights);
                 variant->uploadedLights = m_lights;
             }
         }
-        const GpuResources::MeshBuffers& buffers = m_gpu->MeshOf(item.filter->SharedMesh());
+        const GpuResources::MeshBuffers& buffers = m_gpu->MeshOf(*queued.mesh);
         const Material& material = *item.material;
         if (queued.variant & shaders::kMeshTextured) {
             const unsigned int texture = m_gpu->TextureOf(material.mainTexture.Shared());
             if (texture != boundTexture) {
                 glBindTexture(GL_TEXTURE_2D, texture);
+                ++m_stats.textureBinds;
                 boundTexture = texture;
             }
         }
-        if (queued.variant & shaders::kMeshSplat) BindLayers(material);
+        if ((queued.variant & shaders::kMeshSplat) && &material != boundLayers) {
+            BindLayers(material);
+            boundLayers = &material;
+        }
         if (queued.variant & shaders::kMeshDetail) {
             const unsigned int detail = m_gpu->TextureOf(material.detailTexture.Shared());
             if (detail != boundDetail) {
                 glActiveTexture(GL_TEXTURE1);
                 glBindTexture(GL_TEXTURE_2D, detail);
+                ++m_stats.textureBinds;
                 glActiveTexture(GL_TEXTURE0);
                 boundDetail = detail;
             }
         }
         if (buffers.vao != boundVao) {
             glBindVertexArray(buffers.vao);
+            ++m_stats.vertexArrayBinds;
             boundVao = buffers.vao;
         }
         // What the variant was last given stays: parts of one mesh, and meshes of one
@@ -465,6 +482,7 @@ void Renderer::DrawMeshes(const Camera& camera, const Mat4& viewProjection, cons
             const glm::mat3 normalMatrix = glm::inverseTranspose(glm::mat3(item.model));
             glUniformMatrix4fv(u.model, 1, GL_FALSE, glm::value_ptr(item.model));
             glUniformMatrix3fv(u.normalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
+            m_stats.uniformUploads += 2;
             variant->uploadedDraw = &item;
         }
         if (variant->uploadedMaterial != &material) {
@@ -473,6 +491,7 @@ void Renderer::DrawMeshes(const Camera& camera, const Mat4& viewProjection, cons
                         material.textureOffset.x, material.textureOffset.y);
             glUniform1f(u.worldTile, material.worldTileSize);
             glUniform1f(u.detailScale, material.detailScale);
+            m_stats.uniformUploads += 4;
             variant->uploadedMaterial = &material;
         }
         if (copies > 1) {
@@ -484,19 +503,24 @@ void Renderer::DrawMeshes(const Camera& camera, const Mat4& viewProjection, cons
                        reinterpret_cast<const void*>(first));
         ++m_stats.drawCalls;
         ++m_stats.meshesDrawn;
+        HandOver();
     };
 
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
-    for (size_t i = 0; i < opaque.size(); ++i) {
-        const QueuedMesh& queued = opaque[i];
-        if (queued.copies == 0) continue;  // drawn with the entry that leads its copies
-        if (queued.copies > 1 && MeshVariantFor(queued.variant | shaders::kMeshInstanced)) {
-            draw(queued, &queued, queued.copies);
-        } else {
-            for (uint32_t c = 0; c < queued.copies; ++c) draw(opaque[i + c]);
+    auto drawList = [&](const std::vector<QueuedMesh>& list) {
+        for (size_t i = 0; i < list.size(); ++i) {
+            const QueuedMesh& queued = list[i];
+            if (queued.copies == 0) continue;  // drawn with the entry that leads its copies
+            if (queued.copies > 1 && MeshVariantFor(queued.variant | shaders::kMeshInstanced)) {
+                draw(queued, &queued, queued.copies);
+            } else {
+                for (uint32_t c = 0; c < queued.copies; ++c) draw(list[i + c]);
+            }
         }
-    }
+    };
+    drawList(m_queue.Opaque());
+    HandOver(true);  // the opaque world is shaded while particles and the UI are built
     if (gradientSky) {
         DrawSky(viewProjection, eye, settings);
         // The sky took the program and the vertex array.
@@ -508,7 +532,7 @@ void Renderer::DrawMeshes(const Camera& camera, const Mat4& viewProjection, cons
         glEnable(GL_BLEND);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
-        for (const QueuedMesh& queued : m_queue.Blended()) draw(queued);
+        drawList(m_queue.Blended());
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
     }
@@ -519,7 +543,7 @@ void Renderer::DrawCopies(const QueuedMesh* first, uint32_t copies, int indexCou
     m_instances.clear();
     for (uint32_t c = 0; c < copies; ++c) {
         const Mat4& model = first[c].draw->model;
-        m_instances.push_back({model, glm::inverseTranspose(glm::mat3(model))});
+        m_instances.push_back({model, glm::inverseTranspose(glm::mat3(model)), first[c].draw->material->color});
     }
     glBindBuffer(GL_ARRAY_BUFFER, m_instanceBuffer);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_instances.size() * sizeof(Instance)), m_instances.data(),
@@ -536,11 +560,23 @@ void Renderer::DrawCopies(const QueuedMesh* first, uint32_t copies, int indexCou
                               reinterpret_cast<void*>(offsetof(Instance, normalMatrix) + column * sizeof(Vec3)));
         glVertexAttribDivisor(8 + column, 1);
     }
+    glEnableVertexAttribArray(11);
+    glVertexAttribPointer(11, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), reinterpret_cast<void*>(offsetof(Instance, color)));
+    glVertexAttribDivisor(11, 1);
     glDrawElementsInstanced(GL_TRIANGLES, indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(copies));
     // Left off, so drawing the same mesh alone reads no instance data.
-    for (GLuint location = 4; location <= 10; ++location) glDisableVertexAttribArray(location);
+    for (GLuint location = 4; location <= 11; ++location) glDisableVertexAttribArray(location);
     ++m_stats.drawCalls;
     m_stats.meshesDrawn += static_cast<int>(copies);
+    HandOver();
+}
+
+void Renderer::HandOver(bool now) {
+    if (!m_softwareRasteriser) return;
+    if (!now && m_stats.drawCalls - m_drawsHandedOver < kDrawsPerHandOver) return;
+    glFlush();
+    m_drawsHandedOver = m_stats.drawCalls;
+    ++m_stats.handOvers;
 }
 
 void Renderer::BindLayers(const Material& material) {
@@ -549,6 +585,7 @@ void Renderer::BindLayers(const Material& material) {
         glBindTexture(GL_TEXTURE_2D, m_gpu->TextureOf(material.splatTextures[layer].Shared()));
     }
     glActiveTexture(GL_TEXTURE0);
+    m_stats.textureBinds += 3;
 }
 
 void Renderer::UploadLights(const MeshUniforms& u, const std::vector<const Light*>& lights) {
@@ -569,7 +606,9 @@ void Renderer::UploadLights(const MeshUniforms& u, const std::vector<const Light
         }
     }
     glUniform1i(u.pointCount, static_cast<int>(count));
+    ++m_stats.uniformUploads;
     if (count == 0) return;
+    m_stats.uniformUploads += 4;
     const auto n = static_cast<GLsizei>(count);
     glUniform4fv(u.pointPositionRange, n, glm::value_ptr(positionRange[0]));
     glUniform3fv(u.pointColor, n, glm::value_ptr(colors[0]));
@@ -584,6 +623,49 @@ void Renderer::DrawParticles(const Camera& camera, const Mat4& view, const Mat4&
     const Vec3 right(view[0][0], view[1][0], view[2][0]);
     const Vec3 up(view[0][1], view[1][1], view[2][1]);
     const Vec3 forward(view[0][2], view[1][2], view[2][2]);
+    // Systems drawn alike (blend and texture) one after another share one call: their
+    // quads go into the stream in the same order as they would be drawn one by one.
+    m_particleVertices.clear();
+    const ParticleDraw* batch = nullptr;
+    auto drawBatch = [&] {
+        if (!batch || m_particleVertices.empty()) return;
+        const size_t quads = m_particleVertices.size() / 4;
+        EnsureQuadIndices(quads);
+        if (!programSet) {
+            m_particleProgram->Use();
+            glUniformMatrix4fv(m_particleUniforms.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
+            glUniform3fv(m_particleUniforms.cameraPosition, 1, glm::value_ptr(eye));
+            glUniform1i(m_particleUniforms.texture, 0);
+            SetFog(m_particleUniforms.fog, m_particleUniforms.fogColor, settings);
+            glEnable(GL_DEPTH_TEST);
+            glDepthMask(GL_FALSE);
+            glDisable(GL_CULL_FACE);
+            glEnable(GL_BLEND);
+            glActiveTexture(GL_TEXTURE0);
+            programSet = true;
+            ++m_stats.programChanges;
+            m_stats.uniformUploads += 5;
+        }
+        const bool additive = batch->blend == ParticleBlend::Additive;
+        if (additive) glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+        else glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glUniform1f(m_particleUniforms.additive, additive ? 1.0f : 0.0f);
+        glUniform1f(m_particleUniforms.textured, batch->texture ? 1.0f : 0.0f);
+        glBindTexture(GL_TEXTURE_2D, batch->texture ? m_gpu->TextureOf(batch->texture->Shared()) : m_gpu->White());
+
+        glBindVertexArray(m_streamVao);
+        m_stats.uniformUploads += 2;
+        ++m_stats.textureBinds;
+        ++m_stats.vertexArrayBinds;
+        glBindBuffer(GL_ARRAY_BUFFER, m_streamBuffer);
+        // Orphaned each time: the driver need not wait for the previous draw.
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_particleVertices.size() * sizeof(ColorVertex)),
+                     m_particleVertices.data(), GL_STREAM_DRAW);
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(quads * 6), GL_UNSIGNED_INT, nullptr);
+        ++m_stats.drawCalls;
+        m_stats.particlesDrawn += static_cast<int>(quads);
+        m_particleVertices.clear();
+    };
     for (const ParticleDraw& system : m_picture.Scene().ParticleSystems()) {
         const auto& particles = system.system->Particles();
         if (particles.empty() || !camera.SeesLayer(system.layer)) continue;
@@ -607,7 +689,9 @@ void Renderer::DrawParticles(const Camera& camera, const Mat4& view, const Mat4&
             std::sort(m_particleOrder.begin(), m_particleOrder.end(),
                       [](const auto& a, const auto& b) { return a.first > b.first; });
 
-        m_particleVertices.clear();
+        auto textureOf = [](const ParticleDraw& draw) { return draw.texture ? draw.texture->Get() : nullptr; };
+        if (batch && (batch->blend != system.blend || textureOf(*batch) != textureOf(system))) drawBatch();
+        batch = &system;
         for (const auto& [depth, index] : m_particleOrder) {
             const ParticleSystem::Particle& particle = particles[index];
             const Vec3 center = Vec3(system.toWorld * Vec4(particle.position, 1.0f));
@@ -618,37 +702,8 @@ void Renderer::DrawParticles(const Camera& camera, const Mat4& view, const Mat4&
             m_particleVertices.push_back({center + r + u, {1, 1}, color});
             m_particleVertices.push_back({center - r + u, {0, 1}, color});
         }
-        const size_t quads = m_particleOrder.size();
-        EnsureQuadIndices(quads);
-
-        if (!programSet) {
-            m_particleProgram->Use();
-            glUniformMatrix4fv(m_particleUniforms.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
-            glUniform3fv(m_particleUniforms.cameraPosition, 1, glm::value_ptr(eye));
-            glUniform1i(m_particleUniforms.texture, 0);
-            SetFog(m_particleUniforms.fog, m_particleUniforms.fogColor, settings);
-            glEnable(GL_DEPTH_TEST);
-            glDepthMask(GL_FALSE);
-            glDisable(GL_CULL_FACE);
-            glEnable(GL_BLEND);
-            glActiveTexture(GL_TEXTURE0);
-            programSet = true;
-        }
-        if (additive) glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
-        else glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-        glUniform1f(m_particleUniforms.additive, additive ? 1.0f : 0.0f);
-        glUniform1f(m_particleUniforms.textured, system.texture ? 1.0f : 0.0f);
-        glBindTexture(GL_TEXTURE_2D, system.texture ? m_gpu->TextureOf(system.texture->Shared()) : m_gpu->White());
-
-        glBindVertexArray(m_streamVao);
-        glBindBuffer(GL_ARRAY_BUFFER, m_streamBuffer);
-        // Orphaned each time: the driver need not wait for the previous draw.
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_particleVertices.size() * sizeof(ColorVertex)),
-                     m_particleVertices.data(), GL_STREAM_DRAW);
-        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(quads * 6), GL_UNSIGNED_INT, nullptr);
-        ++m_stats.drawCalls;
-        m_stats.particlesDrawn += static_cast<int>(quads);
     }
+    drawBatch();
     if (programSet) {
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
@@ -684,12 +739,17 @@ void Renderer::DrawUi(const UiDrawList* list, int width, int height) {
     glUniform1i(m_uiUniforms.texture, 0);
     glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(m_uiVao);
+    ++m_stats.programChanges;
+    m_stats.uniformUploads += 2;
+    ++m_stats.vertexArrayBinds;
     glBindBuffer(GL_ARRAY_BUFFER, m_uiBuffer);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_uiVertices.size() * sizeof(UiVertex)), m_uiVertices.data(),
                  GL_STREAM_DRAW);
     for (const UiBatch& batch : m_uiBatches) {
         glBindTexture(GL_TEXTURE_2D, batch.texture);
         glUniform1f(m_uiUniforms.alphaOnly, batch.alphaOnly ? 1.0f : 0.0f);
+        ++m_stats.textureBinds;
+        ++m_stats.uniformUploads;
         glDrawElements(GL_TRIANGLES, batch.quadCount * 6, GL_UNSIGNED_INT,
                        reinterpret_cast<void*>(static_cast<uintptr_t>(batch.firstQuad) * 6u * sizeof(uint32_t)));
         ++m_stats.drawCalls;

@@ -95,6 +95,14 @@ public:
         int particlesDrawn = 0;
         int uiQuads = 0;
         int drawCalls = 0;
+        /// State changes of the frame: shader programs made current, textures and vertex
+        /// arrays bound, uniform values uploaded (one per glUniform call).
+        int programChanges = 0;
+        int textureBinds = 0;
+        int vertexArrayBinds = 0;
+        int uniformUploads = 0;
+        /// Times the submitted work was handed to a software rasteriser's threads mid-frame.
+        int handOvers = 0;
     };
     const FrameStats& LastFrame() const { return m_stats; }
 
@@ -120,6 +128,11 @@ private:
     bool BindWorldTarget(int width, int height);
     void ReleaseWorldTarget();
     void EnsureQuadIndices(size_t quads);
+    /// On a software rasteriser, hands what was submitted so far to its threads every
+    /// kDrawsPerHandOver draws (and when `now`), so they shade it while this thread
+    /// goes on submitting; elsewhere nothing (a tiled GPU would write its tiles out).
+    void HandOver(bool now = false);
+    static constexpr int kDrawsPerHandOver = 24;
 
     struct MeshUniforms {
         int model, normalMatrix, viewProjection, textureTransform, worldTile, color, detailScale, ambient;
@@ -167,10 +180,11 @@ private:
         Vec2 uv;
         Color color;
     };
-    /// One copy's matrices, as the instanced variants read them.
+    /// One copy's matrices and material colour, as the instanced variants read them.
     struct Instance {
         Mat4 model;
         glm::mat3 normalMatrix;
+        Color color;
     };
     struct UiBatch {
         unsigned int texture;
@@ -199,6 +213,8 @@ private:
     unsigned int m_worldFramebuffer = 0, m_worldColor = 0, m_worldDepth = 0;
     int m_worldWidth = 0, m_worldHeight = 0;
     bool m_worldTargetFailed = false;
+    bool m_softwareRasteriser = false;
+    int m_drawsHandedOver = 0;
     size_t m_quadIndexCapacity = 0;
 
     FramePicture m_picture;

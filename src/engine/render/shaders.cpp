@@ -6,7 +6,7 @@
 namespace engine::shaders {
 
 // Compiled after MeshVariantDefines too: instanced variants take each copy's matrices
-// from per-instance attributes in place of uniforms.
+// and material colour from per-instance attributes in place of uniforms.
 const char* const kMeshVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -15,6 +15,8 @@ layout(location = 3) in vec4 aColor;
 #if defined(INSTANCED)
 layout(location = 4) in mat4 aModel;         // locations 4 to 7
 layout(location = 8) in mat3 aNormalMatrix;  // locations 8 to 10
+layout(location = 11) in vec4 aInstanceColor;
+flat out vec4 vInstanceColor;
 #define uModel aModel
 #define uNormalMatrix aNormalMatrix
 #else
@@ -30,6 +32,9 @@ out vec2 vUv;
 out vec4 vColor;
 void main() {
     vColor = aColor;
+#if defined(INSTANCED)
+    vInstanceColor = aInstanceColor;
+#endif
     vec4 world = uModel * vec4(aPosition, 1.0);
     vWorldPosition = world.xyz;
     vNormal = uNormalMatrix * aNormal;
@@ -54,7 +59,12 @@ in vec3 vWorldPosition;
 in vec3 vNormal;
 in vec2 vUv;
 in vec4 vColor;
+#if defined(INSTANCED)
+flat in vec4 vInstanceColor;
+#define uColor vInstanceColor
+#else
 uniform vec4 uColor;
+#endif
 uniform sampler2D uMainTexture;
 uniform sampler2D uLayer0;
 uniform sampler2D uLayer1;

@@ -23,7 +23,7 @@ enum MeshFeature : unsigned {
     kMeshLayer0 = 1u << 6,
     kMeshLayer1 = 1u << 7,
     kMeshLayer2 = 1u << 8,
-    // Copies of one mesh in one draw, their matrices per instance (without point lights).
+    // Copies of one mesh in one draw, their matrices and colours per instance.
     kMeshInstanced = 1u << 9,
 };
 inline constexpr unsigned kMeshLayers = kMeshLayer0 | kMeshLayer1 | kMeshLayer2;

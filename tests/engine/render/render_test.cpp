@@ -525,34 +525,132 @@ TEST(DrawQueue, PartsAreCulledAndLitOnTheirOwnAndAlikeNeighboursDrawnAsOne) {
     EXPECT_TRUE(reaching.empty());
 }
 
-TEST(DrawQueue, WholeCopiesOfOneMeshAndMaterialWithoutLampsAreMarkedToDrawAsOne) {
+namespace {
+
+/// A box with a material of its own, `change` applied to it.
+void MaterialBox(const char* name, Vec3 position, const std::function<void(engine::Material&)>& change) {
+    SceneObject& object = SceneObject::Create(name);
+    object.GetTransform().SetPosition(position);
+    object.AddComponent<MeshFilter>().SetSharedMesh(engine::BuiltinMesh("Box"));
+    auto material = std::make_shared<engine::Material>();
+    change(*material);
+    object.AddComponent<MeshRenderer>().SetSharedMaterial(std::move(material));
+}
+
+std::vector<std::pair<std::string, uint32_t>> CopiesOf(const engine::DrawQueue& queue) {
+    std::vector<std::pair<std::string, uint32_t>> drawn;
+    for (const engine::QueuedMesh& queued : queue.Opaque())
+        drawn.emplace_back(queued.draw->filter->Owner().name, queued.copies);
+    return drawn;
+}
+using Copies = std::vector<std::pair<std::string, uint32_t>>;
+
+}  // namespace
+
+TEST(DrawQueue, WholeCopiesOfOneMeshWithMaterialsAlikeButForColourAreMarkedToDrawAsOne) {
     test::Stage stage;
     Camera& camera = MakeCamera("Eye");
-    auto shared = std::make_shared<engine::Material>();
-    auto other = std::make_shared<engine::Material>();
-    auto box = [&](const char* name, Vec3 position, const std::shared_ptr<engine::Material>& material) {
-        SceneObject& object = SceneObject::Create(name);
-        object.GetTransform().SetPosition(position);
-        object.AddComponent<MeshFilter>().SetSharedMesh(engine::BuiltinMesh("Box"));
-        object.AddComponent<MeshRenderer>().SetSharedMaterial(material);
-    };
-    box("Copy 1", {0, 0, 5}, shared);
-    box("Copy 2", {2, 0, 6}, shared);
-    box("Copy 3", {-2, 0, 7}, shared);
-    box("Other material", {0, 2, 8}, other);
-    box("By the lamp", {0, -2, 9}, shared);
-    SceneObject& lamp = SceneObject::Create("Lamp");
-    lamp.GetTransform().SetPosition({0, -2, 10});
-    lamp.AddComponent<Light>().range = 1;
+    MaterialBox("Copy 1", {0, 0, 5}, [](engine::Material&) {});
+    MaterialBox("Red copy", {2, 0, 6}, [](engine::Material& m) { m.color = {1, 0, 0, 1}; });
+    MaterialBox("Tiled", {-2, 0, 7}, [](engine::Material& m) { m.textureScale = {2, 2}; });
+    MaterialBox("Copy 2", {0, 2, 8}, [](engine::Material&) {});
+    MaterialBox("Copy 3", {0, -2, 9}, [](engine::Material& m) { m.color = {0, 1, 0, 1}; });
     stage.Frames(1);
     engine::RenderScene scene;
     engine::DrawQueue queue;
     CullAndSort(camera, scene, queue);
-    std::vector<std::pair<std::string, uint32_t>> drawn;
-    for (const engine::QueuedMesh& queued : queue.Opaque())
-        drawn.emplace_back(queued.draw->filter->Owner().name, queued.copies);
-    using Drawn = std::vector<std::pair<std::string, uint32_t>>;
-    EXPECT_EQ(drawn, (Drawn{{"Copy 1", 3}, {"Copy 2", 0}, {"Copy 3", 0}, {"Other material", 1}, {"By the lamp", 1}}));
+    // A material that draws otherwise (here its texture scale) breaks the run.
+    EXPECT_EQ(CopiesOf(queue), (Copies{{"Copy 1", 2}, {"Red copy", 0}, {"Tiled", 1}, {"Copy 2", 2}, {"Copy 3", 0}}));
+}
+
+TEST(DrawQueue, BlendedCopiesNextToEachOtherFarthestFirstAreMarkedToDrawAsOne) {
+    test::Stage stage;
+    Camera& camera = MakeCamera("Eye");
+    auto glass = [](float alpha) { return [alpha](engine::Material& m) { m.color = {1, 1, 1, alpha}; }; };
+    MaterialBox("Far glass", {0, 0, 9}, glass(0.5f));
+    MaterialBox("Middle glass", {1, 0, 8}, glass(0.3f));
+    MaterialBox("Tinted sheet", {-1, 0, 7}, [](engine::Material& m) {
+        m.color = {1, 1, 1, 0.5f};
+        m.unlit = true;
+    });
+    MaterialBox("Near glass", {0, 1, 6}, glass(0.5f));
+    stage.Frames(1);
+    engine::RenderScene scene;
+    engine::DrawQueue queue;
+    CullAndSort(camera, scene, queue);
+    // Farthest first stays: the near glass, drawn after another material, is not joined to the far ones.
+    Copies blended;
+    for (const engine::QueuedMesh& queued : queue.Blended())
+        blended.emplace_back(queued.draw->filter->Owner().name, queued.copies);
+    EXPECT_EQ(blended, (Copies{{"Far glass", 2}, {"Middle glass", 0}, {"Tinted sheet", 1}, {"Near glass", 1}}));
+}
+
+TEST(DrawQueue, CopiesReachedByTheSameLampsDrawAsOneWithThoseLamps) {
+    test::Stage stage;
+    Camera& camera = MakeCamera("Eye");
+    auto shared = std::make_shared<engine::Material>();
+    // Boxes 0, 2 and 4 under the left lamp, 1 and 3 under the right one, 5 under none;
+    // nearest first within each.
+    for (int i = 0; i < 6; ++i) {
+        SceneObject& box = SceneObject::Create("Box " + std::to_string(i));
+        const float x = i == 5 ? 0.0f : (i % 2 == 0 ? -3.0f : 3.0f);
+        box.GetTransform().SetPosition({x, 0, 10.0f + static_cast<float>(i)});
+        box.AddComponent<MeshFilter>().SetSharedMesh(engine::BuiltinMesh("Box"));
+        box.AddComponent<MeshRenderer>().SetSharedMaterial(shared);
+    }
+    for (const float x : {-3.0f, 3.0f}) {
+        SceneObject& lamp = SceneObject::Create("Lamp");
+        lamp.GetTransform().SetPosition({x, 2, 12});
+        lamp.AddComponent<Light>().range = 3;
+    }
+    stage.Frames(1);
+    engine::RenderScene scene;
+    engine::DrawQueue queue;
+    CullAndSort(camera, scene, queue);
+    const Copies copies = CopiesOf(queue);
+    ASSERT_EQ(copies.size(), 6u);
+    EXPECT_EQ(copies[0], (std::pair<std::string, uint32_t>{"Box 5", 1}));  // unlit by lamps: its own variant
+    // The two lamp groups, in either order after the lamp-less one.
+    const Copies lit(copies.begin() + 1, copies.end());
+    const Copies leftFirst = {{"Box 0", 3}, {"Box 2", 0}, {"Box 4", 0}, {"Box 1", 2}, {"Box 3", 0}};
+    const Copies rightFirst = {{"Box 1", 2}, {"Box 3", 0}, {"Box 0", 3}, {"Box 2", 0}, {"Box 4", 0}};
+    EXPECT_TRUE(lit == leftFirst || lit == rightFirst);
+    for (const engine::QueuedMesh& queued : queue.Opaque()) {
+        if (queued.copies < 2) continue;
+        std::vector<const Light*> lights;
+        queue.LightsOf(queued.lamps, lights);
+        EXPECT_EQ(lights.size(), 1u);
+    }
+}
+
+TEST(DrawQueue, ARoundMeshSmallOnScreenIsDrawnAtACoarserLevel) {
+    test::Stage stage;
+    Camera& camera = MakeCamera("Eye");
+    MakeMesh("Sphere", "Sphere", {0, 0, 10}, {1, 0, 0, 1});
+    MakeMesh("Box", "Box", {2, 0, 10}, {1, 0, 0, 1});
+    stage.Frames(1);
+    engine::RenderScene scene;
+    scene.Gather();
+    const auto sphere = engine::BuiltinMesh("Sphere");
+    ASSERT_EQ(sphere->CoarserLevels().size(), 2u);
+    struct Case {
+        float pixelScale;  // the sphere's bounds (0.87 m) at 10 m: 0.087 × this pixels of radius
+        int sphereTriangles;
+    };
+    for (const Case& c : {Case{0.0f, sphere->TriangleCount()}, Case{1000.0f, sphere->TriangleCount()},
+                          Case{100.0f, sphere->CoarserLevels()[0].mesh->TriangleCount()},
+                          Case{30.0f, sphere->CoarserLevels()[1].mesh->TriangleCount()}}) {
+        SCOPED_TRACE(c.pixelScale);
+        engine::DrawQueue queue;
+        queue.SetPixelScale(c.pixelScale);
+        queue.Cull(scene, camera, camera.ProjectionMatrix(4.0f / 3.0f) * camera.ViewMatrix(), Vec3(0.0f), false);
+        for (const engine::QueuedMesh& queued : queue.Opaque()) {
+            const bool isSphere = queued.draw->filter->Owner().name == "Sphere";
+            EXPECT_EQ((*queued.mesh)->TriangleCount(), isSphere ? c.sphereTriangles : 12);
+            EXPECT_EQ(queued.section.indexCount, (*queued.mesh)->Data().indices.size());
+        }
+    }
+    EXPECT_LT(sphere->CoarserLevels()[1].mesh->TriangleCount(), sphere->CoarserLevels()[0].mesh->TriangleCount());
 }
 
 TEST(DrawQueue, MeshesTooSmallToSeeAreLeftOutByTheirSizeOnScreen) {
@@ -911,6 +1009,56 @@ TEST_F(RenderImage, CopiesOfOneMeshAreDrawnInOneCallEachInItsPlace) {
     }
 }
 
+TEST_F(RenderImage, LitCopiesInOneCallLookAsTheyDoDrawnOneByOne) {
+    Camera& camera = MakeCamera("Eye", {0, 2, 0});
+    camera.GetTransform().SetRotation(engine::FromEuler({20, 0, 0}));
+    SceneObject& sun = SceneObject::Create("Sun");
+    sun.GetTransform().SetRotation(engine::FromEuler({50, 30, 0}));
+    Light& sunLight = sun.AddComponent<Light>();
+    sunLight.type = LightType::Directional;
+    sunLight.intensity = 0.5f;
+    // Eight boxes of four colours, turned every way; two lamps each reach some of them.
+    std::vector<std::shared_ptr<engine::Material>> materials;
+    for (int i = 0; i < 8; ++i) {
+        auto material = std::make_shared<engine::Material>();
+        material->color = {0.3f + 0.2f * static_cast<float>(i % 4), 0.9f - 0.2f * static_cast<float>(i % 4), 0.5f, 1};
+        materials.push_back(material);
+        SceneObject& box = SceneObject::Create("Box");
+        box.GetTransform().SetPosition({-3.5f + static_cast<float>(i), 0, 6.0f + static_cast<float>(i % 3)});
+        box.GetTransform().SetRotation(engine::FromEuler({15.0f * static_cast<float>(i), 40.0f * static_cast<float>(i), 0}));
+        box.GetTransform().SetLocalScale({0.8f, 0.5f + 0.1f * static_cast<float>(i), 0.8f});
+        box.AddComponent<MeshFilter>().SetSharedMesh(engine::BuiltinMesh("Box"));
+        box.AddComponent<MeshRenderer>().SetSharedMaterial(material);
+    }
+    for (const Vec3 at : {Vec3(-2, 1, 5), Vec3(2, 1.5f, 7)}) {
+        SceneObject& lamp = SceneObject::Create("Lamp");
+        lamp.GetTransform().SetPosition(at);
+        Light& light = lamp.AddComponent<Light>();
+        light.range = 3;
+        light.intensity = 2;
+        light.color = {1, 0.8f, 0.4f, 1};
+    }
+    Draw();
+    const std::vector<uint8_t> together = m_pixels;
+    const int togetherCalls = s_renderer->LastFrame().drawCalls;
+    // Texture offsets (unused without a texture) that differ keep every box to its own call.
+    for (size_t i = 0; i < materials.size(); ++i) materials[i]->textureOffset = {0.1f * static_cast<float>(i), 0};
+    Draw();
+    EXPECT_LE(togetherCalls, 4);  // by the lamps that reach them: none, one, the other, both
+    EXPECT_EQ(s_renderer->LastFrame().drawCalls, 8);
+    int differing = 0, lit = 0;
+    for (size_t i = 0; i < together.size(); i += 4) {
+        for (size_t c = 0; c < 3; ++c)
+            if (std::abs(together[i + c] - m_pixels[i + c]) > 2) {
+                ++differing;
+                break;
+            }
+        if (!IsSky({m_pixels[i], m_pixels[i + 1], m_pixels[i + 2]})) ++lit;
+    }
+    EXPECT_EQ(differing, 0);
+    EXPECT_GT(lit, kWidth * kHeight / 20);  // the boxes are in the picture
+}
+
 TEST_F(RenderImage, ParticlesFaceTheCameraInBothBlendModes) {
     struct Case {
         const char* what;
@@ -960,6 +1108,41 @@ TEST_F(RenderImage, ParticlesFaceTheCameraInBothBlendModes) {
             }
         }
     }
+}
+
+TEST_F(RenderImage, ParticleSystemsDrawnAlikeShareOneCallEachInItsPlace) {
+    MakeCamera("Eye");
+    // Left and middle blended alike, right added: two calls, three particles in place.
+    auto emitter = [](float x, bool additive) {
+        SceneObject& object = SceneObject::Create("Sparks");
+        object.GetTransform().SetPosition({x, 0, 6});
+        auto& system = object.AddComponent<engine::ParticleSystem>();
+        system.playOnCreate = false;
+        system.shapeRadius = 0;
+        system.startSpeed = 0;
+        system.startSize = 1;
+        system.startLifetime = 10;
+        system.startColor = {0, 1, 0, 1};
+        if (additive) object.AddComponent<engine::ParticleRenderer>().blend = engine::ParticleBlend::Additive;
+        return &system;
+    };
+    std::vector<engine::ParticleSystem*> systems = {emitter(-2.5f, false), emitter(0, false), emitter(2.5f, true)};
+    Settings();
+    stage.Frames(1);
+    for (engine::ParticleSystem* system : systems) system->Emit(1);
+    s_renderer->Render();
+    s_renderer->ReadPixels(m_pixels, m_width, m_height);
+    EXPECT_EQ(s_renderer->LastFrame().particlesDrawn, 3);
+    EXPECT_EQ(s_renderer->LastFrame().drawCalls, 2);
+    const float pixelsPerMetre = (kHeight / 2.0f) / (std::tan(glm::radians(30.0f)) * 6.0f);
+    for (const float x : {-2.5f, 0.0f, 2.5f}) {
+        SCOPED_TRACE(x);
+        const Rgb at = Pixel(kWidth / 2 + static_cast<int>(std::lround(x * pixelsPerMetre)), kHeight / 2);
+        EXPECT_GT(at.g, 200);
+        // Added onto the blue sky on the right, blended over it elsewhere.
+        EXPECT_EQ(at.b > 240, x > 0.0f) << at.b;
+    }
+    EXPECT_TRUE(IsSky(Pixel(kWidth / 2 + static_cast<int>(std::lround(1.25f * pixelsPerMetre)), kHeight / 2)));
 }
 
 TEST_F(RenderImage, TheUiListIsDrawnLastInWindowPixelsFromTheTopLeft) {

@@ -3,6 +3,7 @@
 // the GPU copy and uploads it again when the version changes.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,7 @@ class Mesh {
 public:
     /// An empty mesh (draws nothing).
     Mesh();
-    /// A copy has its own identity: changing it leaves the original alone.
+    /// A copy has its own identity and no coarser levels: changing it leaves the original alone.
     Mesh(const Mesh& other);
     /// Takes the identity along; the source is left empty with a fresh one.
     Mesh(Mesh&& other) noexcept;
@@ -44,6 +45,19 @@ public:
     /// The data's sections, or one part of every triangle; none when there are none.
     const std::vector<Part>& Parts() const { return m_parts; }
 
+    /// A coarser version of the mesh, drawn in its place while its bounding sphere covers
+    /// fewer than `belowPixels` of radius on screen: hundreds of far spheres cost the
+    /// triangles they can show, not the ones they have.
+    struct Coarser {
+        std::shared_ptr<const Mesh> mesh;
+        float belowPixels;
+    };
+    /// Replaces the coarser levels (each a mesh of one part); new data drops them.
+    void SetCoarser(std::vector<Coarser> levels);
+    /// The coarsest level to draw at this radius on screen (pixels); nullptr: this mesh.
+    const std::shared_ptr<const Mesh>* CoarserFor(float pixels) const;
+    const std::vector<Coarser>& CoarserLevels() const { return m_coarser; }
+
     /// Unique per mesh object for the life of the process, never reused.
     uint64_t Id() const { return m_id; }
     /// Rises with every change of the data.
@@ -53,6 +67,7 @@ private:
     MeshData m_data;
     MeshBounds m_bounds;
     std::vector<Part> m_parts;
+    std::vector<Coarser> m_coarser;  // finest first
     uint64_t m_id;
     uint64_t m_version = 1;
 };

@@ -55,6 +55,10 @@ Result<Texture> Texture::FromPngData(const std::vector<uint8_t>& data, const std
                    std::filesystem::path(name).filename().string());
 }
 
+Status Texture::CheckPngData(const std::vector<uint8_t>& data, const std::string& name) {
+    return CheckPng(data.data(), data.size(), name);
+}
+
 Result<Texture> Texture::FromFile(const std::filesystem::path& file) {
     auto image = LoadPng(file);
     if (!image) return Error{image.ErrorText()};

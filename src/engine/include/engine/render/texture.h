@@ -30,6 +30,9 @@ public:
     static Result<std::vector<uint8_t>> ReadPngFile(const std::filesystem::path& file);
     /// Decodes PNG data held in memory; `name` names it in errors.
     static Result<Texture> FromPngData(const std::vector<uint8_t>& data, const std::string& name);
+    /// Refuses PNG data FromPngData would refuse, with the same error, but decodes it a
+    /// row at a time and keeps no pixels.
+    static Status CheckPngData(const std::vector<uint8_t>& data, const std::string& name);
     /// A 1 × 1 opaque white texture shared by the process.
     static const std::shared_ptr<const Texture>& White();
 

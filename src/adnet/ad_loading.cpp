@@ -17,7 +17,10 @@ void Serve(CreativeKind kind, double latency, double fillRate, LoadDone done) {
     const Creative* creative = House::PickCreative(kind);
     if (!creative)
         return FailLater(latency, std::string("empty catalogue: no ") + KindName(kind) + " creatives", std::move(done));
-    House::AfterDecode(latency, CreativeLoader::Decode(*creative, House::AssetDirectory()),
+    House::AfterDecode(latency,
+                       [creative = *creative, directory = House::AssetDirectory()] {
+                           return CreativeLoader::Decode(creative, directory);
+                       },
                        [done = std::move(done)](const DecodeResult& result) {
                            if (!result) return done({nullptr, result.ErrorText()});
                            done({std::make_shared<const DecodedCreative>(result.Value()), {}});

@@ -29,9 +29,13 @@ DecodeResult DecodeNow(const Creative& creative, const std::filesystem::path& as
         const std::filesystem::path file = assetDirectory / picture;
         auto bytes = engine::Texture::ReadPngFile(file);
         if (!bytes) return engine::Error{"damaged file: " + bytes.ErrorText()};
-        auto frame = DecodePicture(bytes.Value(), file.string());
-        if (!frame) return engine::Error{"damaged file: " + frame.ErrorText()};
-        if (creative.kind == CreativeKind::Banner && !decoded.firstFrame) decoded.firstFrame = std::move(frame.Value());
+        if (creative.kind == CreativeKind::Banner && !decoded.firstFrame) {
+            auto frame = DecodePicture(bytes.Value(), file.string());
+            if (!frame) return engine::Error{"damaged file: " + frame.ErrorText()};
+            decoded.firstFrame = std::move(frame.Value());
+        } else if (engine::Status sound = engine::Texture::CheckPngData(bytes.Value(), file.string()); !sound) {
+            return engine::Error{"damaged file: " + sound.ErrorText()};
+        }
         decoded.pictures.push_back(std::make_shared<const std::vector<uint8_t>>(std::move(bytes.Value())));
     }
     return decoded;

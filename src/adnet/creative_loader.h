@@ -1,7 +1,7 @@
 #pragma once
 // Reads and checks creatives on a worker thread, off the main thread: every picture of
-// a creative is read and decoded once to prove it sound, but only a banner's stays
-// decoded (it shows as soon as it loads). A full-screen creative waits as its PNG
+// a creative is read and decoded once to prove it sound (a row at a time, holding no
+// picture), but only a banner's first stays decoded (it shows as soon as it loads). A full-screen creative waits as its PNG
 // bytes, a few tens of KiB a picture in place of one or two MiB of pixels, and is
 // decoded again on the worker when it is shown.
 // One worker serves the process; it starts on the first request and is joined at exit.

@@ -22,7 +22,8 @@ struct Scheduled {
     double due = 0.0;
     uint64_t requestFrame = 0;
     std::function<void()> call;
-    std::shared_future<DecodeResult> decoding;  // valid for AfterDecode
+    std::function<std::shared_future<DecodeResult>()> startDecoding;  // AfterDecode's, until it is started
+    std::shared_future<DecodeResult> decoding;                         // valid once started
     std::function<void(const DecodeResult&)> withDecoded;
 };
 
@@ -98,6 +99,10 @@ void RunDue() {
     const double now = engine::Time::UnscaledTime();
     const uint64_t frame = engine::Time::FrameCount();
     auto isDue = [&](const Scheduled& entry) { return entry.requestFrame < frame && entry.due <= now + 1e-9; };
+    // Frame requestFrame + 1 has been drawn once frame requestFrame + 2 starts.
+    for (Scheduled& entry : s.scheduled)
+        if (entry.startDecoding && (entry.requestFrame + 1 < frame || isDue(entry)))
+            entry.decoding = std::exchange(entry.startDecoding, nullptr)();
     if (std::none_of(s.scheduled.begin(), s.scheduled.end(), isDue)) return;
     std::vector<Scheduled> due;
     std::vector<Scheduled> later;
@@ -143,14 +148,14 @@ const std::string& House::CatalogueError() {
 void House::After(double seconds, std::function<void()> call) {
     State& s = Current();
     s.scheduled.push_back({engine::Time::UnscaledTime() + std::max(0.0, seconds), engine::Time::FrameCount(),
-                           std::move(call), {}, nullptr});
+                           std::move(call), nullptr, {}, nullptr});
 }
 
-void House::AfterDecode(double seconds, std::shared_future<DecodeResult> decoding,
+void House::AfterDecode(double seconds, std::function<std::shared_future<DecodeResult>()> startDecoding,
                         std::function<void(const DecodeResult&)> call) {
     State& s = Current();
     s.scheduled.push_back({engine::Time::UnscaledTime() + std::max(0.0, seconds), engine::Time::FrameCount(), nullptr,
-                           std::move(decoding), std::move(call)});
+                           std::move(startDecoding), {}, std::move(call)});
 }
 
 int House::PendingCount() { return static_cast<int>(Current().scheduled.size()); }

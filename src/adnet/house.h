@@ -42,9 +42,12 @@ public:
     /// Runs `call` on the main thread at the start of the first frame at least
     /// `seconds` of real time from now, and never inside this call.
     static void After(double seconds, std::function<void()> call);
-    /// The same, handing over the decoded creative; if decoding is still running when
-    /// the time has come, that frame waits for it (so results arrive deterministically).
-    static void AfterDecode(double seconds, std::shared_future<DecodeResult> decoding,
+    /// The same, handing over the decoded creative. `startDecoding` queues the decoding
+    /// on the worker once a whole frame has been drawn since this call (a load asked for
+    /// while the game starts does not slow its first frame), or when the time has come,
+    /// if sooner; if decoding is still running then, that frame waits for it (so results
+    /// arrive deterministically).
+    static void AfterDecode(double seconds, std::function<std::shared_future<DecodeResult>()> startDecoding,
                             std::function<void(const DecodeResult&)> call);
     /// Calls scheduled and not yet run.
     static int PendingCount();

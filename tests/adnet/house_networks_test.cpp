@@ -173,6 +173,24 @@ TEST_F(HouseNetworks, FailedLoadsSayWhy) {
     }
 }
 
+// A load asked for as the game starts must leave the worker idle while its first frame draws.
+TEST_F(HouseNetworks, ALoadReadsItsPicturesOnlyOnceAFrameHasBeenDrawnSinceItWasAskedFor) {
+    test::AdAssets slow("deferred");
+    slow.Unit("inter")["latency"] = 1.0;
+    slow.Write();
+    test::Stage own(test::AssetsAt(slow.Root()));
+    auto ad = Interstitial();
+    ad->LoadAd({});
+    own.Frames(1);
+    // Time enough for a worker that had started to read the sound picture; it has not:
+    // the picture damaged now is the one the load checks.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    slow.WriteFile("ads/still.png", "\x89PNG not really");
+    own.RunFor(2.0);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].rfind("failed: damaged file: ", 0), 0u) << seen[0];
+}
+
 TEST_F(HouseNetworks, ADamagedCatalogueFailsEveryLoadWithItsFaultAndTheGameRuns) {
     std::ifstream hostile(FPS_HOSTILE_DIR "/scene_number_overflow_terminate.json", std::ios::binary);
     struct Case {

@@ -1,5 +1,6 @@
 // PNG images: decoded to the pixels they were written with; other formats, damaged
-// data and oversized dimensions refused before any pixel buffer is made, naming the file.
+// data and oversized dimensions refused before any pixel buffer is made, naming the file;
+// the row-by-row check refusing the same files.
 
 #include <gtest/gtest.h>
 #include <stb_image_write.h>
@@ -82,6 +83,25 @@ TEST(PngImageTest, OtherFormatsDamageAndOversizedImagesAreRefusedNamingTheFile) 
         auto image = engine::DecodePng(c.file.data(), c.file.size(), "bad.png");
         ASSERT_FALSE(image.Ok());
         EXPECT_EQ(image.ErrorText().rfind(c.fault, 0), 0u) << image.ErrorText();
+        // The row-by-row check refuses the same files with the same words.
+        const engine::Status checked = engine::CheckPng(c.file.data(), c.file.size(), "bad.png");
+        ASSERT_FALSE(checked.Ok());
+        EXPECT_EQ(checked.ErrorText(), image.ErrorText());
+    }
+}
+
+TEST(PngImageTest, TheRowByRowCheckPassesWhatDecodesWhereverTheFileIsCut) {
+    const Bytes png = WritePng(40, 30);
+    EXPECT_TRUE(engine::CheckPng(png.data(), png.size(), "good.png").Ok());
+    EXPECT_FALSE(engine::CheckPng(png.data(), png.size() / 2, "cut.png").Ok());
+    for (size_t keep = 0; keep < png.size(); ++keep) {
+        SCOPED_TRACE(keep);
+        const auto decoded = engine::DecodePng(png.data(), keep, "cut.png");
+        const engine::Status checked = engine::CheckPng(png.data(), keep, "cut.png");
+        ASSERT_EQ(checked.Ok(), decoded.Ok());
+        if (!checked) {
+            EXPECT_EQ(checked.ErrorText(), decoded.ErrorText());
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/alext.h>
+#include <AL/efx.h>
 
 #include <algorithm>
 #include <climits>
@@ -333,6 +334,16 @@ std::string NoDeviceReason(const std::string& openAlSaid) {
     return reasons.empty() ? "no output device could be opened" : "no output device could be opened: " + reasons;
 }
 
+// No effect sends: nothing here feeds a reverb or other effect slot, and every one of
+// the mixer's voices (it sets aside a fixed pool, far more than kMaxVoices) would
+// carry the filters and mixing state of each send, about 0.7 MiB in all.
+std::vector<ALCint> PlaybackAttributes(ALCdevice* device) {
+    std::vector<ALCint> attributes;
+    if (alcIsExtensionPresent(device, "ALC_EXT_EFX")) attributes.insert(attributes.end(), {ALC_MAX_AUXILIARY_SENDS, 0});
+    attributes.push_back(0);
+    return attributes;
+}
+
 template <typename T>
 std::unique_ptr<T> Refuse(std::string* whyNot, std::string reason) {
     if (whyNot) *whyNot = std::move(reason);
@@ -350,7 +361,7 @@ std::unique_ptr<OpenAlDevice> OpenAlDevice::Open(std::string* whyNot) {
         alcGetError(nullptr);  // its code tells nothing (see NoDeviceReason); cleared
         return Refuse<OpenAlDevice>(whyNot, NoDeviceReason(said));
     }
-    impl->context = alcCreateContext(impl->device, nullptr);
+    impl->context = alcCreateContext(impl->device, PlaybackAttributes(impl->device).data());
     if (!impl->context)
         return Refuse<OpenAlDevice>(whyNot, "no OpenAL context on the output device: " +
                                                 AlcErrorText(alcGetError(impl->device)));
@@ -528,6 +539,12 @@ int OpenAlDevice::BufferCount() const {
 std::string OpenAlDevice::Name() const {
     const ALCchar* name = alcGetString(m_impl->device, ALC_DEVICE_SPECIFIER);
     return name ? name : "";
+}
+
+int OpenAlDevice::EffectSendCount() const {
+    ALCint sends = 0;
+    alcGetIntegerv(m_impl->device, ALC_MAX_AUXILIARY_SENDS, 1, &sends);
+    return sends;
 }
 
 bool OpenAlDevice::Render(int frames, std::vector<float>& out) {

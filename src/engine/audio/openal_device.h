@@ -63,6 +63,8 @@ public:
     int BufferCount() const;
     /// The output device's name as OpenAL reports it.
     std::string Name() const;
+    /// Effect sends each voice carries, as OpenAL reports them (none are asked for).
+    int EffectSendCount() const;
     /// Offline devices only: mixes the next `frames` frames into `out` (two floats per
     /// frame, left then right). False on a device that plays out.
     bool Render(int frames, std::vector<float>& out);

@@ -10,6 +10,9 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstring>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <limits>
 #include <string>
 #include <utility>
@@ -66,6 +69,16 @@ struct DetourMeshDeleter {
 };
 struct QueryDeleter {
     void operator()(dtNavMeshQuery* p) const { dtFreeNavMeshQuery(p); }
+};
+
+// The voxel fields come in many small blocks, which the allocator keeps once freed: a
+// build would leave the process several MiB larger for good. Hands the freed pages back.
+struct ReturnFreedPages {
+    ~ReturnFreedPages() {
+#ifdef __GLIBC__
+        malloc_trim(0);
+#endif
+    }
 };
 
 Error Fail(std::string message) { return Error{"navigation mesh: " + std::move(message)}; }
@@ -224,6 +237,7 @@ Result<NavMesh> NavMesh::Build(std::vector<NavMeshSource>&& sources, const NavMe
 // `release`, when given, is `sources` itself: freed once they are in the voxel grid.
 Result<NavMesh> NavMesh::Build(const std::vector<NavMeshSource>& sources, const NavMeshSettings& settings,
                                std::vector<NavMeshSource>* release) {
+    const ReturnFreedPages returnPages;  // first made, last gone: after every field is freed
     if (Status status = CheckSettings(settings); !status) return Error{status.ErrorText()};
     Vec3 lo(std::numeric_limits<float>::max()), hi(std::numeric_limits<float>::lowest());
     size_t triangleCount = 0;

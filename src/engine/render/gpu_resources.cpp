@@ -141,14 +141,17 @@ unsigned int GpuResources::TextureOf(const std::shared_ptr<const Texture>& textu
     auto found = m_textures.find(texture->Id());
     if (found != m_textures.end()) return found->second.texture;
     // Rows bottom first: mesh texture coordinates have v = 0 at the image's bottom.
+    // Uploads happen as things load, not every frame: the flipped copy goes with it.
     const size_t row = static_cast<size_t>(texture->Width()) * 4u;
-    m_scratch.resize(row * static_cast<size_t>(texture->Height()));
+    std::vector<uint8_t> flipped(row * static_cast<size_t>(texture->Height()));
     const uint8_t* pixels = texture->Pixels().data();
     for (int y = 0; y < texture->Height(); ++y)
-        std::memcpy(m_scratch.data() + static_cast<size_t>(y) * row,
+        std::memcpy(flipped.data() + static_cast<size_t>(y) * row,
                     pixels + static_cast<size_t>(texture->Height() - 1 - y) * row, row);
-    TextureEntry entry{MakeTexture(texture->Width(), texture->Height(), m_scratch.data(), true), texture};
+    TextureEntry entry{MakeTexture(texture->Width(), texture->Height(), flipped.data(), true), texture};
     m_textures.emplace(texture->Id(), entry);
+    // The GPU holds the picture now; a later reader decodes it from its file again.
+    texture->ReleasePixels();
     return entry.texture;
 }
 

@@ -65,7 +65,6 @@ private:
     std::unordered_map<uint64_t, MeshEntry> m_meshes;
     std::unordered_map<uint64_t, TextureEntry> m_textures;
     std::unordered_map<const UiTexture*, UiTextureEntry> m_uiTextures;
-    std::vector<uint8_t> m_scratch;
     unsigned int m_white = 0;
 };
 

@@ -43,7 +43,18 @@ struct FreeContext {
 
 }  // namespace
 
-Result<PngImage> DecodePng(const uint8_t* data, size_t size, const std::string& file) {
+namespace {
+
+using PngContext = std::unique_ptr<spng_ctx, FreeContext>;
+
+struct OpenedPng {
+    PngContext context;
+    spng_ihdr header{};
+    size_t decodedSize = 0;  // as RGBA8
+};
+
+// The decoder set on `data`, its header read and checked against our limits.
+Result<OpenedPng> OpenPng(const uint8_t* data, size_t size, const std::string& file) {
     auto fail = [&file](const std::string& what) { return Error{file + ": " + what}; };
     if (size == 0) return fail("empty file");
     if (size < sizeof kPngSignature || std::memcmp(data, kPngSignature, sizeof kPngSignature) != 0) {
@@ -51,32 +62,57 @@ Result<PngImage> DecodePng(const uint8_t* data, size_t size, const std::string& 
         if (!format.empty()) return fail("a " + format + " image; textures must be PNG");
         return fail("not a PNG image; textures must be PNG");
     }
-    const std::unique_ptr<spng_ctx, FreeContext> context(spng_ctx_new(0));
-    if (!context) return fail("out of memory for the PNG decoder");
-    spng_ctx* png = context.get();
+    OpenedPng opened{PngContext(spng_ctx_new(0))};
+    if (!opened.context) return fail("out of memory for the PNG decoder");
+    spng_ctx* png = opened.context.get();
     // Our own limits are checked below, with a message that gives the size.
     spng_set_image_limits(png, kPngMaxSide, kPngMaxSide);
     spng_set_chunk_limits(png, kMaxChunkBytes, kMaxChunkCacheBytes);
     if (int error = spng_set_png_buffer(png, data, size)) return fail(std::string("cannot read the PNG: ") + spng_strerror(error));
-    spng_ihdr header{};
+    spng_ihdr& header = opened.header;
     if (int error = spng_get_ihdr(png, &header)) return fail(std::string("damaged PNG header: ") + spng_strerror(error));
     const std::string dimensions = std::to_string(header.width) + "x" + std::to_string(header.height);
     if (header.width > kMaxImageSide || header.height > kMaxImageSide)
         return fail(dimensions + " is larger than " + std::to_string(kMaxImageSide) + " pixels a side");
     if (uint64_t{header.width} * header.height > kMaxImagePixels)
         return fail(dimensions + " has more than " + std::to_string(kMaxImagePixels) + " pixels");
-    size_t decodedSize = 0;
-    if (int error = spng_decoded_image_size(png, SPNG_FMT_RGBA8, &decodedSize))
+    if (int error = spng_decoded_image_size(png, SPNG_FMT_RGBA8, &opened.decodedSize))
         return fail(std::string("cannot decode the PNG: ") + spng_strerror(error));
-    if (decodedSize != uint64_t{header.width} * header.height * 4u) return fail("unexpected decoded size for " + dimensions);
+    if (opened.decodedSize != uint64_t{header.width} * header.height * 4u)
+        return fail("unexpected decoded size for " + dimensions);
+    return opened;
+}
 
+}  // namespace
+
+Result<PngImage> DecodePng(const uint8_t* data, size_t size, const std::string& file) {
+    auto opened = OpenPng(data, size, file);
+    if (!opened) return Error{opened.ErrorText()};
+    OpenedPng& png = opened.Value();
     PngImage image;
-    image.width = static_cast<int>(header.width);
-    image.height = static_cast<int>(header.height);
-    image.rgba.resize(decodedSize);
-    if (int error = spng_decode_image(png, image.rgba.data(), image.rgba.size(), SPNG_FMT_RGBA8, SPNG_DECODE_TRNS))
-        return fail(std::string("damaged PNG data: ") + spng_strerror(error));
+    image.width = static_cast<int>(png.header.width);
+    image.height = static_cast<int>(png.header.height);
+    image.rgba.resize(png.decodedSize);
+    if (int error = spng_decode_image(png.context.get(), image.rgba.data(), image.rgba.size(), SPNG_FMT_RGBA8,
+                                      SPNG_DECODE_TRNS))
+        return Error{file + ": damaged PNG data: " + spng_strerror(error)};
     return image;
+}
+
+Status CheckPng(const uint8_t* data, size_t size, const std::string& file) {
+    auto opened = OpenPng(data, size, file);
+    if (!opened) return Error{opened.ErrorText()};
+    spng_ctx* png = opened.Value().context.get();
+    auto damaged = [&file](int error) { return Error{file + ": damaged PNG data: " + spng_strerror(error)}; };
+    if (int error = spng_decode_image(png, nullptr, 0, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS | SPNG_DECODE_PROGRESSIVE))
+        return damaged(error);
+    // One row at a time: what a full decode would find, without holding the picture.
+    std::vector<uint8_t> row(opened.Value().decodedSize / opened.Value().header.height);
+    int error = 0;
+    while ((error = spng_decode_row(png, row.data(), row.size())) == 0) {
+    }
+    if (error != SPNG_EOI) return damaged(error);
+    return {};
 }
 
 Result<PngImage> LoadPng(const std::filesystem::path& file) {

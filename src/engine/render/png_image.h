@@ -29,6 +29,9 @@ struct PngImage {
 
 /// Decodes PNG data held in memory; `file` names it in errors.
 Result<PngImage> DecodePng(const uint8_t* data, size_t size, const std::string& file);
+/// Decodes PNG data held in memory a row at a time, keeping none of it: the faults
+/// DecodePng would report, without a picture's worth of memory.
+Status CheckPng(const uint8_t* data, size_t size, const std::string& file);
 /// Reads and decodes a PNG file; every fault is an error naming it.
 Result<PngImage> LoadPng(const std::filesystem::path& file);
 

@@ -33,15 +33,52 @@ Texture::Texture(int width, int height, std::vector<uint8_t> rgba, std::string t
 }
 
 Texture::Texture(const Texture& other)
-    : name(other.name), m_width(other.m_width), m_height(other.m_height), m_rgba(other.m_rgba), m_id(NextTextureId()) {}
+    : name(other.name),
+      m_width(other.m_width),
+      m_height(other.m_height),
+      m_rgba(other.Pixels()),
+      m_file(other.m_file),
+      m_id(NextTextureId()) {}
 
 Texture::Texture(Texture&& other) noexcept
     : name(std::move(other.name)),
       m_width(std::exchange(other.m_width, 1)),
       m_height(std::exchange(other.m_height, 1)),
       m_rgba(std::move(other.m_rgba)),
+      m_released(std::exchange(other.m_released, false)),
+      m_file(std::move(other.m_file)),
       m_id(std::exchange(other.m_id, NextTextureId())) {
     other.m_rgba.assign(4, 255);
+    other.m_file.clear();
+}
+
+const std::vector<uint8_t>& Texture::Pixels() const {
+    std::lock_guard lock(m_pixelsMutex);
+    if (!m_released) return m_rgba;
+    m_released = false;
+    auto image = LoadPng(m_file);
+    const size_t bytes = static_cast<size_t>(m_width) * static_cast<size_t>(m_height) * 4u;
+    if (image && image.Value().rgba.size() == bytes && image.Value().width == m_width) {
+        m_rgba = std::move(image.Value().rgba);
+    } else {
+        Log::Warning("Texture " + m_file.string() + ": " +
+                     (image ? "no longer " + std::to_string(m_width) + "x" + std::to_string(m_height) : image.ErrorText()) +
+                     "; its pixels read as white");
+        m_rgba.assign(bytes, 255);
+    }
+    return m_rgba;
+}
+
+void Texture::ReleasePixels() const {
+    std::lock_guard lock(m_pixelsMutex);
+    if (m_file.empty() || m_released) return;
+    m_released = true;
+    std::vector<uint8_t>().swap(m_rgba);
+}
+
+bool Texture::HoldsPixels() const {
+    std::lock_guard lock(m_pixelsMutex);
+    return !m_released;
 }
 
 Result<std::vector<uint8_t>> Texture::ReadPngFile(const std::filesystem::path& file) {
@@ -55,10 +92,16 @@ Result<Texture> Texture::FromPngData(const std::vector<uint8_t>& data, const std
                    std::filesystem::path(name).filename().string());
 }
 
+Status Texture::CheckPngData(const std::vector<uint8_t>& data, const std::string& name) {
+    return CheckPng(data.data(), data.size(), name);
+}
+
 Result<Texture> Texture::FromFile(const std::filesystem::path& file) {
     auto image = LoadPng(file);
     if (!image) return Error{image.ErrorText()};
-    return Texture(image.Value().width, image.Value().height, std::move(image.Value().rgba), file.filename().string());
+    Texture texture(image.Value().width, image.Value().height, std::move(image.Value().rgba), file.filename().string());
+    texture.m_file = file;
+    return texture;
 }
 
 const std::shared_ptr<const Texture>& Texture::White() {

@@ -234,6 +234,9 @@ protected:
     OpenAlDevice* device = nullptr;
 };
 
+// Each send would add its filters to every voice of the mixer's pool (0.7 MiB).
+TEST_F(OpenAlTest, PlaybackContextCarriesNoEffectSends) { EXPECT_EQ(device->EffectSendCount(), 0); }
+
 TEST_F(OpenAlTest, SourceVoicePlaysUntilTheModelEndsIt) {
     AudioSource& source = MakeSource(Tone(0.2f));
     source.Play();

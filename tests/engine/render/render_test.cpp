@@ -957,6 +957,35 @@ TEST_F(RenderImage, TexturesShowTheirTopAtTheTopAndAMissingFileDrawsWhite) {
     EXPECT_GT(Centre().Sum(), 3 * 250);
 }
 
+// Pixels kept after upload doubled every texture's memory; dropping them must lose nothing.
+TEST_F(RenderImage, AFileTextureDropsItsPixelsOnceOnTheGpuAndReadsThemAgainWhenAsked) {
+    TempAssets assets("texture-release");
+    std::vector<uint8_t> image(4 * 2 * 4);
+    for (size_t i = 0; i < image.size(); ++i) image[i] = static_cast<uint8_t>(i % 4 == 3 ? 255 : i * 9);
+    const fs::path file = assets.Root() / "small.png";
+    ASSERT_TRUE(stbi_write_png(file.c_str(), 4, 2, 4, image.data(), 4 * 4));
+    auto loaded = engine::TextureCache::Load(file);
+    ASSERT_TRUE(loaded.Ok()) << loaded.ErrorText();
+    const std::shared_ptr<const engine::Texture> fromFile = loaded.Value();
+    const auto fromPixels = std::make_shared<const engine::Texture>(4, 2, image);
+
+    MakeCamera("Eye");
+    MakeMesh("A", "Quad", {-0.5f, 0, 1}, {1, 1, 1, 1}, true).GetComponent<MeshRenderer>()->SetTexture(fromFile);
+    MakeMesh("B", "Quad", {0.5f, 0, 1}, {1, 1, 1, 1}, true).GetComponent<MeshRenderer>()->SetTexture(fromPixels);
+    Draw();
+    EXPECT_FALSE(fromFile->HoldsPixels());
+    EXPECT_TRUE(fromPixels->HoldsPixels()) << "pixels with no file behind them stay";
+    EXPECT_EQ(fromFile->Pixels(), image);
+    EXPECT_TRUE(fromFile->HoldsPixels());
+
+    // Dropped again, with the file now another picture: white of the texture's own size.
+    const std::vector<uint8_t> other(3 * 3 * 4, 7);
+    ASSERT_TRUE(stbi_write_png(file.c_str(), 3, 3, 4, other.data(), 3 * 4));
+    fromFile->ReleasePixels();
+    EXPECT_EQ(fromFile->Pixels(), std::vector<uint8_t>(image.size(), 255));
+    EXPECT_TRUE(stage.Log().Contains("no longer 4x2; its pixels read as white"));
+}
+
 TEST_F(RenderImage, SplattedPartsShowTheirOwnLayersAndMixWhereTheyBlend) {
     auto solid = [](uint8_t r, uint8_t g, uint8_t b) {
         std::vector<uint8_t> rgba(4 * 4 * 4);

@@ -1,11 +1,13 @@
 #pragma once
 // A texture on the CPU side: RGBA8 pixels, rows top to bottom, decoded from an image
 // PNG file under the assets (through libspng; other formats are refused). The renderer
-// keeps the GPU copy by the texture's identity.
+// keeps the GPU copy by the texture's identity, and once it has one lets a texture read
+// from a file drop its pixels: they are decoded from the file again when next asked for.
 
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -30,20 +32,34 @@ public:
     static Result<std::vector<uint8_t>> ReadPngFile(const std::filesystem::path& file);
     /// Decodes PNG data held in memory; `name` names it in errors.
     static Result<Texture> FromPngData(const std::vector<uint8_t>& data, const std::string& name);
+    /// Refuses PNG data FromPngData would refuse, with the same error, but decodes it a
+    /// row at a time and keeps no pixels.
+    static Status CheckPngData(const std::vector<uint8_t>& data, const std::string& name);
     /// A 1 × 1 opaque white texture shared by the process.
     static const std::shared_ptr<const Texture>& White();
 
     std::string name;
     int Width() const { return m_width; }
     int Height() const { return m_height; }
-    const std::vector<uint8_t>& Pixels() const { return m_rgba; }
+    /// Width × height × 4 bytes; pixels dropped are decoded from the file again (white,
+    /// with a warning, when the file no longer holds a picture of this size). The
+    /// reference holds until ReleasePixels is next called.
+    const std::vector<uint8_t>& Pixels() const;
+    /// Drops the pixels of a texture read from a file (the GPU has its copy); a texture
+    /// made from pixels keeps them, having nowhere to read them again from.
+    void ReleasePixels() const;
+    /// False while the pixels are dropped.
+    bool HoldsPixels() const;
     /// Unique per texture object for the life of the process.
     uint64_t Id() const { return m_id; }
 
 private:
     int m_width;
     int m_height;
-    std::vector<uint8_t> m_rgba;
+    mutable std::mutex m_pixelsMutex;  // Pixels and ReleasePixels may come from two threads
+    mutable std::vector<uint8_t> m_rgba;
+    mutable bool m_released = false;
+    std::filesystem::path m_file;  // where the pixels came from; empty when made from pixels
     uint64_t m_id;
 };
 

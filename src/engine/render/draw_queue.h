@@ -2,7 +2,8 @@
 // The meshes one camera draws in a frame, in the order they are drawn. Culling keeps
 // what the camera's layer mask sees, whose bounding sphere touches its frustum and that
 // lies within its material's draw distance and is not too small to see, and picks each mesh's shader variant (the
-// features its material uses, the point-light loop only where a lamp reaches it). A
+// features its material uses, the point-light loop only where a lamp reaches it, per
+// vertex on small surfaces). Lamps are chosen as light_choice.h tells. A
 // mesh made of parts (a terrain chunk) is culled part by part, each part with the
 // splat layers it shows and the lamps that reach it; neighbouring parts that come out
 // alike are drawn as one. Lamps whose reach misses the frustum are left out.
@@ -42,10 +43,12 @@ struct QueuedMesh {
     float key;       // squared distance from the eye
     uint64_t order;  // shader variant, texture and mesh (opaque meshes)
     unsigned variant;
-    /// The triangles drawn and their world bounding sphere (the lamps that reach it).
+    /// The triangles drawn, their world bounding sphere and world box (the lamps that
+    /// reach it).
     MeshSection section;
     Vec3 center;
     float radius;
+    MeshBounds box;
     /// Opaque meshes after Sort: how many entries from this one on are copies drawn in
     /// one instanced call (1: drawn alone; 0: drawn with an earlier entry).
     uint32_t copies = 1;
@@ -75,10 +78,21 @@ public:
     const engine::Frustum& Frustum() const { return m_frustum; }
     /// The scene's point and spot lights whose reach touches the frustum.
     const LocalLights& Lights() const { return m_lights; }
-    /// Of those, the ones that reach a sphere, nearest first (at most kMaxPointLights).
-    void LightsReaching(Vec3 center, float radius, std::vector<const Light*>& out) const;
+    /// Of those, the ones that reach a queued mesh's box, nearest first (at most
+    /// kMaxPointLights).
+    void LightsOn(const QueuedMesh& queued, std::vector<const RenderScene::LocalLight*>& out) const;
+    /// Surfaces whose bounding sphere is at most this radius (metres), or covers fewer
+    /// pixels of radius on screen than kVertexLitPixels, or that are cut into at least
+    /// kFineTriangles triangles about kFineSpacing metres apart or closer, have their
+    /// lamps summed per vertex; the others per pixel.
+    static constexpr float kVertexLitRadius = 1.0f;
+    static constexpr float kVertexLitPixels = 24.0f;
+    static constexpr uint32_t kFineTriangles = 32;
+    static constexpr float kFineSpacing = 3.0f;
 
 private:
+    /// The per-vertex bit of a lit surface of this radius at this squared distance.
+    unsigned LightingBits(float radius, float distance, uint32_t triangles) const;
     void Queue(const MeshDraw& draw, const Mesh::Part& part, Vec3 center, float radius, float distance, bool fog);
     void MarkCopies();
 

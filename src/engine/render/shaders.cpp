@@ -6,9 +6,10 @@
 namespace engine::shaders {
 
 // Both stages' precision; with LAMPS defined, the point and spot lights' uniforms and
-// their sum at a point. The software renderer runs every instruction of the loop for
-// every pixel a light reaches or not, so the body is kept short: no branches, one
-// inverse square root, the cone a clamped ramp (point lights: 0 scale, 1 offset).
+// their sum at a point. The software renderer runs the loop's body for every pixel,
+// whether the light reaches it or not (a branch skipping far ones saved nothing), so
+// the body is kept short: no branches, one inverse square root, the cone a clamped
+// ramp (point lights: 0 scale, 1 offset).
 const char* const kMeshPointLightSum = R"(
 precision highp float;
 precision highp int;
@@ -16,7 +17,7 @@ precision highp int;
 uniform int uPointCount;
 uniform vec4 uPointPositionRange[8];  // xyz position, w 1 / range²
 uniform vec3 uPointColor[8];
-uniform vec4 uSpotDirection[8];  // xyz direction, w unused
+uniform vec4 uSpotDirection[8];  // xyz back along the spot's axis, w unused
 uniform vec2 uSpotCone[8];       // scale and offset of the cone's ramp
 vec3 PointLightSum(vec3 position, vec3 n) {
     vec3 sum = vec3(0.0);

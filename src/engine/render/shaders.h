@@ -6,8 +6,8 @@
 namespace engine::shaders {
 
 /// Lit or unlit meshes: colour × texture, one directional light, up to
-/// kMaxPointLights point or spot lights (per pixel, or per vertex on small surfaces),
-/// ambient, linear fog. Neither stage has a version line: both are
+/// kMaxPointLights point or spot lights (per pixel, or per vertex with
+/// kMeshVertexLights), ambient, linear fog. Neither stage has a version line: both are
 /// compiled per variant after MeshVariantDefines and kMeshPointLightSum.
 extern const char* const kMeshVertex;
 extern const char* const kMeshFragment;

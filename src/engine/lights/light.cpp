@@ -17,6 +17,7 @@ ENGINE_REGISTER(Light, Component) {
     r.Field("intensity", &Light::intensity);
     r.Field("range", &Light::range);
     r.Field("spotAngle", &Light::spotAngle);
+    r.Field("transient", &Light::transient);
 }
 
 Vec3 Light::Direction() const { return GetTransform().Forward(); }

@@ -7,6 +7,7 @@
 
 #include "engine/lights/light.h"
 #include "engine/render/camera.h"
+#include "engine/render/light_choice.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
 #include "engine/render/mesh_filter.h"
@@ -16,11 +17,12 @@
 namespace engine {
 namespace {
 
-// The sort key: variant in the top 9 bits, then 23 bits of texture id, then the mesh id.
+// The sort key: variant in the top 10 bits, then 22 bits of texture id, then the mesh id.
 uint64_t OrderOf(unsigned variant, const MeshDraw& draw, const Mesh& mesh) {
+    static_assert(shaders::kMeshInstanced == 1u << 10, "queued variants fit in 10 bits");
     const Texture* texture = draw.material->mainTexture.Get();
-    const uint64_t textureId = texture ? texture->Id() & 0x7fffffu : 0u;
-    return (uint64_t{variant} << 55) | (textureId << 32) | (mesh.Id() & 0xffffffffu);
+    const uint64_t textureId = texture ? texture->Id() & 0x3fffffu : 0u;
+    return (uint64_t{variant} << 54) | (textureId << 32) | (mesh.Id() & 0xffffffffu);
 }
 
 // Grows the sphere (center, radius) to hold the other one too.
@@ -91,6 +93,7 @@ void DrawQueue::Cull(const RenderScene& scene, const Camera& camera, const Mat4&
     m_lights.clear();
     for (const RenderScene::LocalLight& local : scene.LocalLights())
         if (frustum.Touches(local.position, std::max(local.light->range, 0.0f))) m_lights.push_back(local);
+    LimitTransientLights(m_lights, eye, kTransientLightBudget, m_byDistance);
 
     for (const MeshDraw& draw : scene.Meshes()) {
         if (!camera.SeesLayer(draw.layer) || !frustum.Touches(draw.center, draw.radius)) continue;
@@ -129,9 +132,11 @@ const std::shared_ptr<const Mesh>& DrawQueue::LevelFor(const MeshDraw& draw, flo
 
 void DrawQueue::Queue(const MeshDraw& draw, const std::shared_ptr<const Mesh>& mesh, const Mesh::Part& part,
                       Vec3 center, float radius, float distance, bool fog) {
-    const uint64_t lamps = LampsReaching(center, radius);
+    const MeshBounds box = WorldBox(draw.model, part.bounds);
+    const uint64_t lamps = LampsOnBox(box);
     const bool lit = lamps != 0;
-    const unsigned variant = MeshVariantOf(*draw.material, lit, fog, part.channels);
+    unsigned variant = MeshVariantOf(*draw.material, lit, fog, part.channels);
+    if (variant & shaders::kMeshPointLights) variant |= LightingBits(radius, distance, part.section.indexCount / 3);
     std::vector<QueuedMesh>& list = draw.material->IsTransparent() ? m_blended : m_opaque;
     if (!list.empty() && !lit) {
         // The next run of the same mesh, drawn alike: one draw call for both.
@@ -141,33 +146,40 @@ void DrawQueue::Queue(const MeshDraw& draw, const std::shared_ptr<const Mesh>& m
             last.section.indexCount += part.section.indexCount;
             last.key = std::min(last.key, distance);
             EncloseSphere(last.center, last.radius, center, radius);
+            last.box = {glm::min(last.box.min, box.min), glm::max(last.box.max, box.max)};
             return;
         }
     }
     const uint64_t order = OrderOf(variant, draw, *mesh);
-    list.push_back({&draw, &mesh, distance, order, variant, part.section, center, radius, 1, lamps});
+    list.push_back({&draw, &mesh, distance, order, variant, part.section, center, radius, box, 1, lamps});
 }
 
-uint64_t DrawQueue::LampsReaching(Vec3 center, float radius) const {
+uint64_t DrawQueue::LampsOnBox(const MeshBounds& box) const {
     uint64_t lamps = 0;
     for (size_t i = 0; i < m_lights.size(); ++i) {
-        const Vec3 offset = m_lights[i].position - center;
-        const float reach = std::max(m_lights[i].light->range, 0.0f) + radius;
-        if (glm::dot(offset, offset) >= reach * reach) continue;
+        if (!LightTouchesBox(m_lights[i].position, m_lights[i].light->range, box)) continue;
         if (i >= 64) return kAllLamps;
         lamps |= uint64_t{1} << i;
     }
     return lamps;
 }
 
-void DrawQueue::LightsOf(uint64_t lamps, std::vector<const Light*>& out) const {
-    out.clear();
-    for (size_t i = 0; i < m_lights.size() && i < 64; ++i)
-        if (lamps & (uint64_t{1} << i)) out.push_back(m_lights[i].light);
+unsigned DrawQueue::LightingBits(float radius, float distance, uint32_t triangles) const {
+    // Lit at its vertices, the pixels between blending those, where that cannot show:
+    // a surface small in the world or on screen, or one finely cut (ground), whose
+    // vertices lie closer than a lamp's pool is wide. Coarse large surfaces (walls,
+    // containers: a few big triangles) show the round shape of each pool per pixel.
+    const float pixels = radius * m_pixelScale;
+    const bool small = radius <= kVertexLitRadius ||
+                       (m_pixelScale > 0.0f && pixels * pixels < kVertexLitPixels * kVertexLitPixels * distance);
+    // About the distance between neighbouring vertices of a surface spread over the sphere.
+    const bool fine = triangles >= kFineTriangles &&
+                      2.0f * radius <= kFineSpacing * std::sqrt(static_cast<float>(triangles) * 0.5f);
+    return small || fine ? shaders::kMeshVertexLights : 0u;
 }
 
-void DrawQueue::LightsReaching(Vec3 center, float radius, std::vector<const Light*>& out) const {
-    engine::LightsReaching(m_lights, center, radius, m_byDistance, out);
+void DrawQueue::LightsOn(const QueuedMesh& queued, std::vector<const RenderScene::LocalLight*>& out) const {
+    LightsOnBox(m_lights, queued.box, m_byDistance, out);
 }
 
 void DrawQueue::Sort() {

@@ -2,8 +2,9 @@
 // The meshes one camera draws in a frame, in the order they are drawn. Culling keeps
 // what the camera's layer mask sees, whose bounding sphere touches its frustum and that
 // lies within its material's draw distance and is not too small to see, and picks each mesh's shader variant (the
-// features its material uses, the point-light loop only where a lamp reaches it) and
-// the mesh's coarser level where it is small on screen. A
+// features its material uses, the point-light loop only where a lamp reaches it, per
+// vertex on small surfaces) and the mesh's coarser level where it is small on screen.
+// Lamps are chosen as light_choice.h tells. A
 // mesh made of parts (a terrain chunk) is culled part by part, each part with the
 // splat layers it shows and the lamps that reach it; neighbouring parts that come out
 // alike are drawn as one. Lamps whose reach misses the frustum are left out.
@@ -47,10 +48,12 @@ struct QueuedMesh {
     float key;       // squared distance from the eye
     uint64_t order;  // shader variant, texture and mesh
     unsigned variant;
-    /// The triangles drawn and their world bounding sphere (the lamps that reach it).
+    /// The triangles drawn, their world bounding sphere and world box (the lamps that
+    /// reach it).
     MeshSection section;
     Vec3 center;
     float radius;
+    MeshBounds box;
     /// After Sort: how many entries from this one on are copies drawn in one instanced
     /// call (1: drawn alone; 0: drawn with an earlier entry), in their order.
     uint32_t copies = 1;
@@ -84,19 +87,29 @@ public:
     const engine::Frustum& Frustum() const { return m_frustum; }
     /// The scene's point and spot lights whose reach touches the frustum.
     const LocalLights& Lights() const { return m_lights; }
-    /// Of those, the ones that reach a sphere, nearest first (at most kMaxPointLights).
-    void LightsReaching(Vec3 center, float radius, std::vector<const Light*>& out) const;
-    /// The lights of a lamp mask (QueuedMesh::lamps), in the order of Lights().
-    void LightsOf(uint64_t lamps, std::vector<const Light*>& out) const;
+    /// Of those, the ones that reach a queued mesh's box, nearest first (at most
+    /// kMaxPointLights). Copies drawn as one are reached by the same lamps, at most
+    /// kMaxPointLights of them, so the first copy's answer holds for all.
+    void LightsOn(const QueuedMesh& queued, std::vector<const RenderScene::LocalLight*>& out) const;
+    /// Surfaces whose bounding sphere is at most this radius (metres), or covers fewer
+    /// pixels of radius on screen than kVertexLitPixels, or that are cut into at least
+    /// kFineTriangles triangles about kFineSpacing metres apart or closer, have their
+    /// lamps summed per vertex; the others per pixel.
+    static constexpr float kVertexLitRadius = 1.0f;
+    static constexpr float kVertexLitPixels = 24.0f;
+    static constexpr uint32_t kFineTriangles = 32;
+    static constexpr float kFineSpacing = 3.0f;
 
 private:
+    /// The per-vertex bit of a lit surface of this radius at this squared distance.
+    unsigned LightingBits(float radius, float distance, uint32_t triangles) const;
     void Queue(const MeshDraw& draw, const std::shared_ptr<const Mesh>& mesh, const Mesh::Part& part, Vec3 center,
                float radius, float distance, bool fog);
     /// The mesh to draw for a whole-mesh draw at this squared distance.
     const std::shared_ptr<const Mesh>& LevelFor(const MeshDraw& draw, float distance) const;
     void MarkCopies(std::vector<QueuedMesh>& list);
-    /// Which of the frustum's lamps reach the sphere (QueuedMesh::lamps).
-    uint64_t LampsReaching(Vec3 center, float radius) const;
+    /// Which of the frustum's lamps touch the box (QueuedMesh::lamps).
+    uint64_t LampsOnBox(const MeshBounds& box) const;
 
     std::vector<QueuedMesh> m_opaque, m_blended;
     engine::Frustum m_frustum;

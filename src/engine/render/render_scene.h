@@ -61,10 +61,12 @@ public:
     const std::vector<ParticleDraw>& ParticleSystems() const { return m_particles; }
     /// The first enabled directional light, or nullptr.
     const Light* DirectionalLight() const { return m_directional; }
-    /// Enabled point and spot lights, with their world positions.
+    /// Enabled point and spot lights, with their world positions and the share of
+    /// their colour they shine with in a camera pass (see LimitTransientLights).
     struct LocalLight {
         const Light* light;
         Vec3 position;
+        float weight = 1.0f;
     };
     const std::vector<LocalLight>& LocalLights() const { return m_localLights; }
     /// The local lights whose range reaches a sphere (see the free function below).

@@ -143,10 +143,12 @@ Renderer::~Renderer() {
 }
 
 Renderer::MeshVariant* Renderer::MeshVariantFor(unsigned variant) {
-    MeshVariant& slot = m_meshVariants[variant];
+    std::unique_ptr<MeshVariant>& made = m_meshVariants[variant];
+    if (!made) made = std::make_unique<MeshVariant>();
+    MeshVariant& slot = *made;
     if (slot.program) return &slot;
     if (slot.failed) return nullptr;
-    const std::string defines = shaders::MeshVariantDefines(variant);
+    const std::string defines = shaders::MeshVariantDefines(variant) + shaders::kMeshPointLightSum;
     const std::string vertex = defines + shaders::kMeshVertex, fragment = defines + shaders::kMeshFragment;
     auto program = ShaderProgram::Build("mesh variant " + std::to_string(variant), vertex.c_str(), fragment.c_str());
     if (!program) {
@@ -440,8 +442,7 @@ void Renderer::DrawMeshes(const Camera& camera, const Mat4& viewProjection, cons
         const MeshUniforms& u = variant->uniforms;
         if (queued.variant & shaders::kMeshPointLights) {
             // Only the lights that reach the object: small objects loop over few.
-            if (copies > 1) m_queue.LightsOf(queued.lamps, m_lights);
-            else m_queue.LightsReaching(queued.center, queued.radius, m_lights);
+            m_queue.LightsOn(queued, m_lights);
             if (m_lights != variant->uploadedLights) {
                 UploadLights(u, m_lights);
                 variant->uploadedLights = m_lights;
@@ -588,21 +589,26 @@ void Renderer::BindLayers(const Material& material) {
     m_stats.textureBinds += 3;
 }
 
-void Renderer::UploadLights(const MeshUniforms& u, const std::vector<const Light*>& lights) {
+void Renderer::UploadLights(const MeshUniforms& u, const std::vector<const RenderScene::LocalLight*>& lights) {
     std::array<Vec4, RenderScene::kMaxPointLights> positionRange{};
     std::array<Vec3, RenderScene::kMaxPointLights> colors{};
     std::array<Vec4, RenderScene::kMaxPointLights> spotDirection{};
     std::array<Vec2, RenderScene::kMaxPointLights> spotCone{};
     const size_t count = std::min(lights.size(), static_cast<size_t>(RenderScene::kMaxPointLights));
     for (size_t i = 0; i < count; ++i) {
-        const Light& light = *lights[i];
-        positionRange[i] = Vec4(light.GetTransform().Position(), std::max(light.range, 1e-3f));
-        colors[i] = Vec3(light.color) * light.intensity;
+        const RenderScene::LocalLight& local = *lights[i];
+        const Light& light = *local.light;
+        const float range = std::max(light.range, 1e-3f);
+        positionRange[i] = Vec4(local.position, 1.0f / (range * range));
+        colors[i] = Vec3(light.color) * light.intensity * local.weight;
+        spotCone[i] = Vec2(0.0f, 1.0f);  // a point light: the whole sphere
         if (light.type == LightType::Spot) {
+            // Full inside the inner cone, fading over the outer fifth of the angle.
             const float half = glm::radians(std::clamp(light.spotAngle, 1.0f, 179.0f) * 0.5f);
-            spotDirection[i] = Vec4(glm::normalize(light.Direction()), 1.0f);
-            // The edge softens over the outer fifth of the cone.
-            spotCone[i] = Vec2(std::cos(half), std::cos(half * 0.8f));
+            const float outer = std::cos(half), inner = std::cos(half * 0.8f);
+            const float scale = 1.0f / std::max(inner - outer, 1e-4f);
+            spotDirection[i] = Vec4(-glm::normalize(light.Direction()), 0.0f);
+            spotCone[i] = Vec2(scale, -outer * scale);
         }
     }
     glUniform1i(u.pointCount, static_cast<int>(count));

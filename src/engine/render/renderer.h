@@ -2,9 +2,10 @@
 // Draws the running scenes into the window with OpenGL ES 3.0: every active camera
 // in rising depth over the whole window (opaque meshes nearest first, the sky behind
 // them, blended meshes farthest first, particles), then the UI's draw list on top.
-// Lighting per pixel: the first enabled directional light, up to 8 point or spot
-// lights per object (those whose range reaches it, the nearest when more do),
-// ambient; linear fog; all from the scene's RenderSettings.
+// Lighting: the first enabled directional light, up to 8 point or spot lights per
+// object (those whose range reaches it, the nearest when more do; of the short-lived
+// ones only the few that show most), per pixel on large surfaces and per vertex on
+// small ones; ambient; linear fog; all from the scene's RenderSettings.
 //
 // The UI hands its quads over through a process-wide source: register a builder
 // once with SetUiSource; every frame, after all cameras, the renderer calls it with
@@ -148,7 +149,7 @@ private:
         // What its uniforms hold in that pass (a frame's gathering outlives the pass).
         const MeshDraw* uploadedDraw = nullptr;
         const Material* uploadedMaterial = nullptr;
-        std::vector<const Light*> uploadedLights;
+        std::vector<const RenderScene::LocalLight*> uploadedLights;
     };
     /// What every mesh of one camera pass shares.
     struct MeshPass {
@@ -160,7 +161,7 @@ private:
     MeshVariant* MeshVariantFor(unsigned variant);
     /// Makes the variant current with this pass's shared uniforms.
     void UseMeshVariant(MeshVariant& variant, const MeshPass& pass);
-    void UploadLights(const MeshUniforms& u, const std::vector<const Light*>& lights);
+    void UploadLights(const MeshUniforms& u, const std::vector<const RenderScene::LocalLight*>& lights);
     struct SkyUniforms {
         int inverseViewProjection, cameraPosition, top, horizon, bottom, sunDirection, sunColor, sunSize, haze;
     };
@@ -198,7 +199,7 @@ private:
     int m_handler = 0;
     std::unique_ptr<GpuResources> m_gpu;
     std::unique_ptr<ShaderProgram> m_skyProgram, m_particleProgram, m_uiProgram;
-    std::array<MeshVariant, shaders::kMeshVariantCount> m_meshVariants;
+    std::array<std::unique_ptr<MeshVariant>, shaders::kMeshVariantCount> m_meshVariants;
     uint64_t m_pass = 0;
     SkyUniforms m_skyUniforms{};
     ParticleUniforms m_particleUniforms{};
@@ -220,7 +221,7 @@ private:
     FramePicture m_picture;
     RedrawGate m_gate;
     RenderSettings m_defaults;
-    std::vector<const Light*> m_lights, m_uploadedLights;
+    std::vector<const RenderScene::LocalLight*> m_lights;
     DrawQueue m_queue;
     std::vector<ColorVertex> m_particleVertices;
     std::vector<std::pair<float, uint32_t>> m_particleOrder;

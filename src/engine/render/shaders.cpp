@@ -5,8 +5,38 @@
 
 namespace engine::shaders {
 
+// Both stages' precision; with LAMPS defined, the point and spot lights' uniforms and
+// their sum at a point. The software renderer runs the loop's body for every pixel,
+// whether the light reaches it or not (a branch skipping far ones saved nothing), so
+// the body is kept short: no branches, one inverse square root, the cone a clamped
+// ramp (point lights: 0 scale, 1 offset).
+const char* const kMeshPointLightSum = R"(
+precision highp float;
+precision highp int;
+#if defined(LAMPS)
+uniform int uPointCount;
+uniform vec4 uPointPositionRange[8];  // xyz position, w 1 / range²
+uniform vec3 uPointColor[8];
+uniform vec4 uSpotDirection[8];  // xyz back along the spot's axis, w unused
+uniform vec2 uSpotCone[8];       // scale and offset of the cone's ramp
+vec3 PointLightSum(vec3 position, vec3 n) {
+    vec3 sum = vec3(0.0);
+    for (int i = 0; i < uPointCount; ++i) {
+        vec3 toLight = uPointPositionRange[i].xyz - position;
+        float squared = dot(toLight, toLight);
+        vec3 l = toLight * inversesqrt(max(squared, 1e-8));
+        float fade = max(1.0 - squared * uPointPositionRange[i].w, 0.0);
+        float cone = clamp(dot(l, uSpotDirection[i].xyz) * uSpotCone[i].x + uSpotCone[i].y, 0.0, 1.0);
+        sum += uPointColor[i] * (max(dot(n, l), 0.0) * fade * fade * cone);
+    }
+    return sum;
+}
+#endif
+)";
+
 // Compiled after MeshVariantDefines too: instanced variants take each copy's matrices
-// and material colour from per-instance attributes in place of uniforms.
+// and material colour from per-instance attributes in place of uniforms. Small or finely
+// cut surfaces sum their point lights here, once per vertex.
 const char* const kMeshVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -30,6 +60,7 @@ out vec3 vWorldPosition;
 out vec3 vNormal;
 out vec2 vUv;
 out vec4 vColor;
+out vec3 vPointLight;  // the point lights summed at the vertex
 void main() {
     vColor = aColor;
 #if defined(INSTANCED)
@@ -46,6 +77,11 @@ void main() {
     } else {
         vUv = aUv * uTextureTransform.xy + uTextureTransform.zw;
     }
+#if defined(LAMPS) && defined(VERTEX_LIGHTS)
+    vPointLight = PointLightSum(world.xyz, normalize(vNormal));
+#else
+    vPointLight = vec3(0.0);
+#endif
     gl_Position = uViewProjection * world;
 }
 )";
@@ -54,11 +90,11 @@ void main() {
 // MeshVariantDefines): the software renderer pays for every instruction of every pixel,
 // so a surface skips the fetches and loops it does not need.
 const char* const kMeshFragment = R"(
-precision highp float;
 in vec3 vWorldPosition;
 in vec3 vNormal;
 in vec2 vUv;
 in vec4 vColor;
+in vec3 vPointLight;
 #if defined(INSTANCED)
 flat in vec4 vInstanceColor;
 #define uColor vInstanceColor
@@ -74,11 +110,6 @@ uniform float uDetailScale;
 uniform vec3 uAmbient;
 uniform vec3 uLightDirection;  // the way the directional light travels
 uniform vec3 uLightColor;      // zero without a directional light
-uniform int uPointCount;
-uniform vec4 uPointPositionRange[8];  // xyz position, w range
-uniform vec3 uPointColor[8];
-uniform vec4 uSpotDirection[8];  // xyz direction, w: 1 for a spot light
-uniform vec2 uSpotCone[8];       // cosines of the outer and inner half-angles
 uniform vec3 uCameraPosition;
 uniform vec3 uFog;  // start, end
 uniform vec3 uFogColor;
@@ -121,22 +152,10 @@ void main() {
 #if defined(LIT)
     vec3 n = normalize(vNormal);
     vec3 light = uAmbient + uLightColor * max(dot(n, -uLightDirection), 0.0);
-#if defined(POINT_LIGHTS)
-    for (int i = 0; i < uPointCount; ++i) {
-        vec3 toLight = uPointPositionRange[i].xyz - vWorldPosition;
-        float range = uPointPositionRange[i].w;
-        float squared = dot(toLight, toLight);
-        // Out of reach: whole blocks of pixels skip the rest.
-        if (squared >= range * range) continue;
-        float distance = sqrt(squared);
-        vec3 l = toLight / max(distance, 1e-4);
-        float x = distance / range;
-        float fade = 1.0 - x * x;
-        float cone = 1.0;
-        if (uSpotDirection[i].w > 0.5)
-            cone = smoothstep(uSpotCone[i].x, uSpotCone[i].y, dot(-l, uSpotDirection[i].xyz));
-        light += uPointColor[i] * max(dot(n, l), 0.0) * fade * fade * cone;
-    }
+#if defined(LAMPS) && defined(VERTEX_LIGHTS)
+    light += vPointLight;
+#elif defined(LAMPS)
+    light += PointLightSum(vWorldPosition, n);
 #endif
     color *= light;
 #endif
@@ -153,11 +172,13 @@ std::string MeshVariantDefines(unsigned variant) {
     std::string defines = "#version 300 es\n";
     const std::pair<unsigned, const char*> features[] = {
         {kMeshSplat, "SPLAT"}, {kMeshTextured, "TEXTURED"},        {kMeshDetail, "DETAIL"},
-        {kMeshLit, "LIT"},     {kMeshPointLights, "POINT_LIGHTS"}, {kMeshFog, "FOG"},
+        {kMeshLit, "LIT"},     {kMeshFog, "FOG"},
         {kMeshInstanced, "INSTANCED"},
     };
     for (const auto& [bit, name] : features)
         if (variant & bit) defines += std::string("#define ") + name + "\n";
+    if (variant & kMeshPointLights && variant & kMeshLit)
+        defines += variant & kMeshVertexLights ? "#define LAMPS\n#define VERTEX_LIGHTS\n" : "#define LAMPS\n";
     if (variant & kMeshSplat) {
         // A splatted variant names its layers; none named means all three.
         const unsigned layers = (variant & kMeshLayers) ? variant & kMeshLayers : kMeshLayers;

@@ -6,10 +6,14 @@
 namespace engine::shaders {
 
 /// Lit or unlit meshes: colour × texture, one directional light, up to
-/// kMaxPointLights point or spot lights, ambient, linear fog. Neither stage has a
-/// version line: both are compiled per variant after MeshVariantDefines.
+/// kMaxPointLights point or spot lights (per pixel, or per vertex with
+/// kMeshVertexLights), ambient, linear fog. Neither stage has a version line: both are
+/// compiled per variant after MeshVariantDefines and kMeshPointLightSum.
 extern const char* const kMeshVertex;
 extern const char* const kMeshFragment;
+/// The point and spot lights' uniforms and their sum at a point, shared by both stages
+/// (the one that lights the variant uses it).
+extern const char* const kMeshPointLightSum;
 
 /// The features of a mesh shader variant, one bit each.
 enum MeshFeature : unsigned {
@@ -23,11 +27,13 @@ enum MeshFeature : unsigned {
     kMeshLayer0 = 1u << 6,
     kMeshLayer1 = 1u << 7,
     kMeshLayer2 = 1u << 8,
+    // With kMeshPointLights: the lights are summed at the vertices, not at each pixel.
+    kMeshVertexLights = 1u << 9,
     // Copies of one mesh in one draw, their matrices and colours per instance.
-    kMeshInstanced = 1u << 9,
+    kMeshInstanced = 1u << 10,
 };
 inline constexpr unsigned kMeshLayers = kMeshLayer0 | kMeshLayer1 | kMeshLayer2;
-inline constexpr unsigned kMeshVariantCount = 1u << 10;
+inline constexpr unsigned kMeshVariantCount = 1u << 11;
 /// The version line and the #defines that select a variant's features.
 std::string MeshVariantDefines(unsigned variant);
 /// The sky gradient: one triangle covering the window at the far plane, drawn after

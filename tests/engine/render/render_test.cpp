@@ -446,7 +446,8 @@ TEST(DrawQueue, KeepsWhatTheCameraSeesGroupedByVariantNearestFirstAndBlendedFart
     using namespace engine::shaders;
     const std::vector<unsigned> variants = {queue.Opaque()[0].variant, queue.Opaque()[2].variant,
                                             queue.Opaque()[3].variant};
-    EXPECT_EQ(variants, (std::vector<unsigned>{0u, kMeshLit, kMeshLit | kMeshPointLights}));
+    // A box is small: its one lamp is summed at its vertices.
+    EXPECT_EQ(variants, (std::vector<unsigned>{0u, kMeshLit, kMeshLit | kMeshPointLights | kMeshVertexLights}));
 }
 
 namespace {
@@ -520,8 +521,8 @@ TEST(DrawQueue, PartsAreCulledAndLitOnTheirOwnAndAlikeNeighboursDrawnAsOne) {
     EXPECT_EQ(queue.Opaque()[1].variant, grassOnly | kMeshPointLights);
     EXPECT_EQ(queue.Opaque()[1].section.firstIndex, 12u);
     EXPECT_EQ(queue.Opaque()[1].section.indexCount, 6u);
-    std::vector<const Light*> reaching;
-    queue.LightsReaching(queue.Opaque()[0].center, queue.Opaque()[0].radius, reaching);
+    std::vector<const engine::RenderScene::LocalLight*> reaching;
+    queue.LightsOn(queue.Opaque()[0], reaching);
     EXPECT_TRUE(reaching.empty());
 }
 
@@ -617,8 +618,8 @@ TEST(DrawQueue, CopiesReachedByTheSameLampsDrawAsOneWithThoseLamps) {
     EXPECT_TRUE(lit == leftFirst || lit == rightFirst);
     for (const engine::QueuedMesh& queued : queue.Opaque()) {
         if (queued.copies < 2) continue;
-        std::vector<const Light*> lights;
-        queue.LightsOf(queued.lamps, lights);
+        std::vector<const engine::RenderScene::LocalLight*> lights;
+        queue.LightsOn(queued, lights);
         EXPECT_EQ(lights.size(), 1u);
     }
 }
@@ -1442,3 +1443,96 @@ TEST_F(RenderImage, ARenderScaleChangedThroughTheDisplayRedrawsAStillPicture) {
 }
 
 }  // namespace
+
+namespace {
+
+/// A wall facing the camera (-Z) `size` metres a side, cut into `cells` × `cells`
+/// squares wound like the built-in quad.
+std::shared_ptr<const engine::Mesh> WallGrid(float size, int cells) {
+    const MeshData quad = engine::MakeQuad();
+    MeshData data;
+    const float step = size / static_cast<float>(cells);
+    for (int y = 0; y <= cells; ++y)
+        for (int x = 0; x <= cells; ++x) {
+            data.positions.push_back({-size * 0.5f + step * static_cast<float>(x), -size * 0.5f + step * static_cast<float>(y), 0});
+            data.normals.push_back({0, 0, -1});
+        }
+    const auto corner = [cells](int x, int y) { return static_cast<uint32_t>(y * (cells + 1) + x); };
+    for (int y = 0; y < cells; ++y)
+        for (int x = 0; x < cells; ++x) {
+            // The quad's corners 0 to 3: -x-y, +x-y, +x+y, -x+y.
+            const uint32_t corners[4] = {corner(x, y), corner(x + 1, y), corner(x + 1, y + 1), corner(x, y + 1)};
+            for (uint32_t index : quad.indices) data.indices.push_back(corners[index]);
+        }
+    auto mesh = engine::Mesh::FromData(std::move(data), "wall grid");
+    return std::make_shared<const engine::Mesh>(std::move(mesh.Value()));
+}
+
+}  // namespace
+
+TEST_F(RenderImage, AFinelyCutWallLitAtItsVerticesLooksLikeAPlainOneLitPerPixel) {
+    std::vector<uint8_t> pictures[2];
+    bool vertexLit[2] = {false, false};
+    for (int fine = 0; fine < 2; ++fine) {
+        test::Stage local;
+        m_settings = nullptr;
+        Camera& camera = MakeCamera("Eye");
+        SceneObject& wall = MakeMesh("Wall", "Quad", {0, 0, 3}, {1, 1, 1, 1}, false, fine ? Vec3(1) : Vec3(4));
+        if (fine) wall.GetComponent<MeshFilter>()->SetSharedMesh(WallGrid(4, 24));
+        SceneObject& lamp = SceneObject::Create("Lamp");
+        lamp.GetTransform().SetPosition({0.6f, 0.3f, 2.2f});
+        lamp.AddComponent<Light>().range = 2.5f;
+        Settings();
+        local.Frames(1);
+        engine::RenderScene scene;
+        engine::DrawQueue queue;
+        CullAndSort(camera, scene, queue);
+        ASSERT_EQ(queue.Opaque().size(), 1u);
+        vertexLit[fine] = queue.Opaque()[0].variant & engine::shaders::kMeshVertexLights;
+        s_renderer->Render();
+        s_renderer->ReadPixels(pictures[fine], m_width, m_height);
+    }
+    EXPECT_FALSE(vertexLit[0]);  // two big triangles: per pixel
+    EXPECT_TRUE(vertexLit[1]);
+    int worst = 0;
+    long total = 0;
+    for (size_t i = 0; i < pictures[0].size(); ++i) {
+        const int difference = std::abs(pictures[0][i] - pictures[1][i]);
+        worst = std::max(worst, difference);
+        total += difference;
+    }
+    EXPECT_LE(worst, 12);
+    EXPECT_LE(static_cast<double>(total) / static_cast<double>(pictures[0].size()), 2.0);
+    // The pool shows: brighter near the lamp than at the far corner.
+    m_pixels = pictures[1];
+    EXPECT_GT(Pixel(kWidth / 2 + 8, kHeight / 2 - 4).Sum(), Pixel(2, kHeight - 3).Sum() + 150);
+}
+
+TEST_F(RenderImage, AmongManyFlashesTheOneNextToAWallStillLightsIt) {
+    int brightness[2] = {0, 0};
+    for (int crowd = 0; crowd < 2; ++crowd) {
+        test::Stage local;
+        m_settings = nullptr;
+        MakeCamera("Eye");
+        MakeMesh("Wall", "Quad", {0, 0, 3}, {1, 1, 1, 1}, false, Vec3(8));
+        auto flash = [](Vec3 position) {
+            SceneObject& object = SceneObject::Create("Flash");
+            object.GetTransform().SetPosition(position);
+            Light& light = object.AddComponent<Light>();
+            light.range = 2;
+            light.intensity = 3;
+            light.transient = true;
+        };
+        flash({0, 0, 2});
+        // Far past the wall, in view, more than a pass keeps.
+        if (crowd)
+            for (int i = 0; i < 8; ++i) flash({static_cast<float>(i) - 4.0f, 0, 30});
+        Settings();
+        local.Frames(1);
+        s_renderer->Render();
+        s_renderer->ReadPixels(m_pixels, m_width, m_height);
+        brightness[crowd] = Centre().Sum();
+    }
+    EXPECT_GT(brightness[0], 3 * 26 + 200);  // well above the ambient light alone
+    EXPECT_NEAR(brightness[1], brightness[0], 3);
+}

@@ -4,7 +4,7 @@
 // (a cone along the forward axis). It shines while enabled and its object is active.
 //
 // Scene files: {"type": "Light", "lightType": "Spot", "color": [1, 0.9, 0.8],
-//               "intensity": 2, "range": 15, "spotAngle": 40}
+//               "intensity": 2, "range": 15, "spotAngle": 40, "transient": false}
 // The kind is "lightType" there: "type" names the component class.
 
 #include <cstdint>
@@ -28,6 +28,9 @@ public:
     float range = 10.0f;
     /// Degrees: the full opening angle of a spot light's cone.
     float spotAngle = 30.0f;
+    /// Shines for moments (a muzzle flash, a blast): of these, the renderer lights only
+    /// the few that show most from the camera each frame.
+    bool transient = false;
 
     /// The way a directional or spot light shines: the object's forward axis.
     Vec3 Direction() const;

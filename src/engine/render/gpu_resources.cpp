@@ -163,7 +163,10 @@ unsigned int GpuResources::UiTextureOf(const std::shared_ptr<const UiTexture>& t
                               ? static_cast<size_t>(texture->width) * static_cast<size_t>(texture->height)
                               : 0;
     const bool coverage = !texture->coverage.empty();
-    const size_t bytes = coverage ? texture->coverage.size() : texture->rgba.size();
+    // A picture read from a file is decoded again here if it was dropped before (a
+    // texture that took another's address, or a renderer made anew).
+    const std::vector<uint8_t>& rgba = texture->picture ? texture->picture->Pixels() : texture->rgba;
+    const size_t bytes = coverage ? texture->coverage.size() : rgba.size();
     const bool sized = pixels > 0 && bytes == pixels * (coverage ? 1u : 4u);
     entry.owner = texture;
     entry.version = texture->version;
@@ -182,15 +185,17 @@ unsigned int GpuResources::UiTextureOf(const std::shared_ptr<const UiTexture>& t
         glBindTexture(GL_TEXTURE_2D, entry.texture);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, texture->width, texture->height, coverage ? GL_RED : GL_RGBA,
-                        GL_UNSIGNED_BYTE, coverage ? texture->coverage.data() : texture->rgba.data());
-        return entry.texture;
+                        GL_UNSIGNED_BYTE, coverage ? texture->coverage.data() : rgba.data());
+    } else {
+        if (entry.texture) glDeleteTextures(1, &entry.texture);
+        entry.texture = coverage ? MakeCoverageTexture(texture->width, texture->height, texture->coverage.data())
+                                 : MakeTexture(texture->width, texture->height, rgba.data(), false);
+        entry.width = texture->width;
+        entry.height = texture->height;
+        entry.coverage = coverage;
     }
-    if (entry.texture) glDeleteTextures(1, &entry.texture);
-    entry.texture = coverage ? MakeCoverageTexture(texture->width, texture->height, texture->coverage.data())
-                             : MakeTexture(texture->width, texture->height, texture->rgba.data(), false);
-    entry.width = texture->width;
-    entry.height = texture->height;
-    entry.coverage = coverage;
+    // The GPU holds the picture now; a later reader decodes it from its file again.
+    if (texture->picture) texture->picture->ReleasePixels();
     return entry.texture;
 }
 

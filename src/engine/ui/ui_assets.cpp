@@ -1,7 +1,7 @@
 #include "engine/ui/ui_assets.h"
 
 #include "engine/core/log.h"
-#include "engine/render/png_image.h"
+#include "engine/render/texture.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scenefile/scene_reader.h"
 
@@ -35,11 +35,12 @@ std::shared_ptr<const UiTexture> UiAssets::GetSprite(const std::string& path, co
     std::string problem = CheckAssetPath(m_assetDirectory, path);
     if (problem.empty()) {
         const std::string file = (m_assetDirectory / path).string();
-        if (auto image = LoadPng(file)) {
+        if (auto image = Texture::FromFile(file)) {
+            // Kept as a picture of its file, so the GPU upload can drop the pixels.
             texture = std::make_shared<UiTexture>();
-            texture->width = image.Value().width;
-            texture->height = image.Value().height;
-            texture->rgba = std::move(image.Value().rgba);
+            texture->width = image.Value().Width();
+            texture->height = image.Value().Height();
+            texture->picture = std::make_shared<const Texture>(std::move(image.Value()));
         } else {
             // The log line names the sprite already; keep only what is wrong with it.
             problem = image.ErrorText();

@@ -25,8 +25,8 @@ public:
     /// `path` is relative to the assets (empty: the default font); nullptr when it
     /// cannot be loaded.
     Font* GetFont(const std::string& path, const SceneObject& user);
-    /// A PNG under the assets, as RGBA; nullptr
-    /// when it cannot be loaded.
+    /// A PNG under the assets, as a picture of its file (its pixels dropped once on the
+    /// GPU, decoded again if read); nullptr when it cannot be loaded.
     std::shared_ptr<const UiTexture> GetSprite(const std::string& path, const SceneObject& user);
 
 private:

@@ -32,6 +32,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
+#include "engine/ui/ui_assets.h"
 #include "engine/render/screen.h"
 #include "engine/render/texture.h"
 #include "engine/scene/destroy.h"
@@ -985,6 +986,49 @@ TEST_F(RenderImage, AFileTextureDropsItsPixelsOnceOnTheGpuAndReadsThemAgainWhenA
     fromFile->ReleasePixels();
     EXPECT_EQ(fromFile->Pixels(), std::vector<uint8_t>(image.size(), 255));
     EXPECT_TRUE(stage.Log().Contains("no longer 4x2; its pixels read as white"));
+}
+
+// UI sprites kept their decoded pixels after upload: megabytes held at the menu for nothing.
+TEST_F(RenderImage, AUiSpriteFromAFileDropsItsPixelsOnceDrawnAndIsDrawnRightFromThemAgain) {
+    TempAssets assets("ui-sprite-release");
+    std::vector<uint8_t> image(2 * 1 * 4, 255);
+    image[1] = image[2] = 0;  // left texel red
+    image[4] = image[6] = 0;  // right texel green
+    ASSERT_TRUE(stbi_write_png((assets.Root() / "duo.png").c_str(), 2, 1, 4, image.data(), 2 * 4));
+    engine::UiAssets ui(assets.Root());
+    const std::shared_ptr<const engine::UiTexture> sprite = ui.GetSprite("duo.png", SceneObject::Create("Icon"));
+    ASSERT_TRUE(sprite && sprite->picture);
+    EXPECT_EQ(sprite->width, 2);
+    EXPECT_EQ(sprite->height, 1);
+
+    engine::UiDrawList list;
+    list.width = kWidth;
+    list.height = kHeight;
+    engine::UiQuad quad;
+    quad.corners[0] = {0, 0};
+    quad.corners[1] = {32, 0};
+    quad.corners[2] = {32, 8};
+    quad.corners[3] = {0, 8};
+    quad.uv[0] = {0, 0};
+    quad.uv[1] = {1, 0};
+    quad.uv[2] = {1, 1};
+    quad.uv[3] = {0, 1};
+    quad.texture = sprite;
+    list.quads.push_back(quad);
+    engine::Renderer::SetUiSource([&](int, int) { return &list; });
+    MakeCamera("Eye");
+    // The first draw uploads the file's picture; the second, a copy at another address
+    // sharing the dropped picture, must decode it again to upload it.
+    for (const bool copied : {false, true}) {
+        SCOPED_TRACE(copied ? "a copy uploaded after the drop" : "the sprite itself");
+        if (copied) list.quads[0].texture = std::make_shared<const engine::UiTexture>(*sprite);
+        Draw();
+        EXPECT_FALSE(sprite->picture->HoldsPixels());
+        EXPECT_TRUE(IsRed(Pixel(2, 4)));
+        const Rgb right = Pixel(29, 4);
+        EXPECT_TRUE(right.g > 240 && right.r < 15 && right.b < 15) << right.r << "," << right.g << "," << right.b;
+    }
+    EXPECT_EQ(sprite->picture->Pixels(), image);
 }
 
 TEST_F(RenderImage, SplattedPartsShowTheirOwnLayersAndMixWhereTheyBlend) {

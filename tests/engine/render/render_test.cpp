@@ -56,6 +56,21 @@ namespace {
 
 namespace fs = std::filesystem;
 
+/// A UI quad over the window pixels [min, max], its texture whole, rows top to bottom.
+engine::UiQuad WindowQuad(Vec2 min, Vec2 max, Color color = {1, 1, 1, 1}) {
+    engine::UiQuad quad;
+    quad.corners[0] = min;
+    quad.corners[1] = {max.x, min.y};
+    quad.corners[2] = max;
+    quad.corners[3] = {min.x, max.y};
+    quad.uv[0] = {0, 0};
+    quad.uv[1] = {1, 0};
+    quad.uv[2] = {1, 1};
+    quad.uv[3] = {0, 1};
+    quad.color = color;
+    return quad;
+}
+
 /// A throw-away asset directory.
 class TempAssets {
 public:
@@ -1004,15 +1019,7 @@ TEST_F(RenderImage, AUiSpriteFromAFileDropsItsPixelsOnceDrawnAndIsDrawnRightFrom
     engine::UiDrawList list;
     list.width = kWidth;
     list.height = kHeight;
-    engine::UiQuad quad;
-    quad.corners[0] = {0, 0};
-    quad.corners[1] = {32, 0};
-    quad.corners[2] = {32, 8};
-    quad.corners[3] = {0, 8};
-    quad.uv[0] = {0, 0};
-    quad.uv[1] = {1, 0};
-    quad.uv[2] = {1, 1};
-    quad.uv[3] = {0, 1};
+    engine::UiQuad quad = WindowQuad({0, 0}, {32, 8});
     quad.texture = sprite;
     list.quads.push_back(quad);
     engine::Renderer::SetUiSource([&](int, int) { return &list; });
@@ -1227,23 +1234,10 @@ TEST_F(RenderImage, TheUiListIsDrawnLastInWindowPixelsFromTheTopLeft) {
     glyphs->height = 1;
     glyphs->coverage = {0, 255};  // left texel clear, right texel covered (one byte a texel, as atlases are)
     engine::UiDrawList list;
-    auto quad = [](Vec2 min, Vec2 max, Color color) {
-        engine::UiQuad q;
-        q.corners[0] = min;
-        q.corners[1] = {max.x, min.y};
-        q.corners[2] = max;
-        q.corners[3] = {min.x, max.y};
-        q.uv[0] = {0, 0};
-        q.uv[1] = {1, 0};
-        q.uv[2] = {1, 1};
-        q.uv[3] = {0, 1};
-        q.color = color;
-        return q;
-    };
     list.width = kWidth;
     list.height = kHeight;
-    list.quads.push_back(quad({0, 0}, {16, 12}, {0, 1, 0, 1}));
-    engine::UiQuad text = quad({0, 36}, {64, 48}, {1, 1, 1, 1});
+    list.quads.push_back(WindowQuad({0, 0}, {16, 12}, {0, 1, 0, 1}));
+    engine::UiQuad text = WindowQuad({0, 36}, {64, 48});
     text.texture = glyphs;
     text.alphaOnly = true;
     list.quads.push_back(text);
@@ -1447,13 +1441,7 @@ TEST_F(RenderImage, AScaledWorldFillsTheWindowUnderAFullSizeUi) {
     engine::UiDrawList list;
     list.width = kWidth;
     list.height = kHeight;
-    engine::UiQuad green;
-    green.corners[0] = {0, 0};
-    green.corners[1] = {15, 0};
-    green.corners[2] = {15, 12};
-    green.corners[3] = {0, 12};
-    green.color = {0, 1, 0, 1};
-    list.quads.push_back(green);
+    list.quads.push_back(WindowQuad({0, 0}, {15, 12}, {0, 1, 0, 1}));
     engine::Renderer::SetUiSource([&](int, int) { return &list; });
     s_renderer->SetRenderScale(0.5f);
     Draw();

@@ -70,15 +70,6 @@ void RenderScene::Gather() {
             std::swap(m_cameras[j - 1], m_cameras[j]);
 }
 
-bool AnyLightReaches(const LocalLights& lights, Vec3 center, float radius) {
-    for (const RenderScene::LocalLight& local : lights) {
-        const Vec3 offset = local.position - center;
-        const float reach = std::max(local.light->range, 0.0f) + radius;
-        if (glm::dot(offset, offset) < reach * reach) return true;
-    }
-    return false;
-}
-
 void LightsReaching(const LocalLights& lights, Vec3 center, float radius,
                     std::vector<std::pair<float, size_t>>& byDistance, std::vector<const Light*>& out) {
     out.clear();
@@ -96,10 +87,6 @@ void LightsReaching(const LocalLights& lights, Vec3 center, float radius,
                               return a.first < b.first || (a.first == b.first && a.second < b.second);
                           });
     for (size_t i = 0; i < count; ++i) out.push_back(lights[byDistance[i].second].light);
-}
-
-bool RenderScene::AnyLightReaches(Vec3 center, float radius) const {
-    return engine::AnyLightReaches(m_localLights, center, radius);
 }
 
 void RenderScene::LightsReaching(Vec3 center, float radius, std::vector<const Light*>& out) const {

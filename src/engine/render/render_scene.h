@@ -71,8 +71,6 @@ public:
     const std::vector<LocalLight>& LocalLights() const { return m_localLights; }
     /// The local lights whose range reaches a sphere (see the free function below).
     void LightsReaching(Vec3 center, float radius, std::vector<const Light*>& out) const;
-    /// Whether any local light's range reaches the sphere.
-    bool AnyLightReaches(Vec3 center, float radius) const;
     /// The first enabled RenderSettings, or nullptr (the defaults apply).
     const RenderSettings* Settings() const { return m_settings; }
 
@@ -92,8 +90,5 @@ using LocalLights = std::vector<RenderScene::LocalLight>;
 /// the list's order. `byDistance` is scratch (squared distance, index).
 void LightsReaching(const LocalLights& lights, Vec3 center, float radius,
                     std::vector<std::pair<float, size_t>>& byDistance, std::vector<const Light*>& out);
-/// Whether any of `lights` reaches the sphere (surfaces no lamp reaches are drawn
-/// without the point-light loop).
-bool AnyLightReaches(const LocalLights& lights, Vec3 center, float radius);
 
 }  // namespace engine

@@ -170,12 +170,16 @@ unsigned DrawQueue::LightingBits(float radius, float distance, uint32_t triangle
     // vertices lie closer than a lamp's pool is wide. Coarse large surfaces (walls,
     // containers: a few big triangles) show the round shape of each pool per pixel.
     const float pixels = radius * m_pixelScale;
-    const bool small = radius <= kVertexLitRadius ||
-                       (m_pixelScale > 0.0f && pixels * pixels < kVertexLitPixels * kVertexLitPixels * distance);
+    const bool smallOnScreen =
+        m_pixelScale > 0.0f && pixels * pixels < kVertexLitPixels * kVertexLitPixels * distance;
+    return smallOnScreen || AlwaysLitPerVertex(radius, triangles) ? shaders::kMeshVertexLights : 0u;
+}
+
+bool DrawQueue::AlwaysLitPerVertex(float radius, uint32_t triangles) {
     // About the distance between neighbouring vertices of a surface spread over the sphere.
     const bool fine = triangles >= kFineTriangles &&
                       2.0f * radius <= kFineSpacing * std::sqrt(static_cast<float>(triangles) * 0.5f);
-    return small || fine ? shaders::kMeshVertexLights : 0u;
+    return radius <= kVertexLitRadius || fine;
 }
 
 void DrawQueue::LightsOn(const QueuedMesh& queued, std::vector<const RenderScene::LocalLight*>& out) const {

@@ -99,6 +99,9 @@ public:
     static constexpr float kVertexLitPixels = 24.0f;
     static constexpr uint32_t kFineTriangles = 32;
     static constexpr float kFineSpacing = 3.0f;
+    /// Whether a surface of this world radius and this many triangles has its lamps summed
+    /// per vertex wherever it is seen from (small in the world, or finely cut).
+    static bool AlwaysLitPerVertex(float radius, uint32_t triangles);
 
 private:
     /// The per-vertex bit of a lit surface of this radius at this squared distance.

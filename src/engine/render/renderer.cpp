@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <string_view>
 #include <utility>
 #include <glm/gtc/matrix_inverse.hpp>
@@ -23,7 +25,10 @@
 #include "engine/render/screen_driver.h"
 #include "engine/render/screenshot.h"
 #include "engine/render/shader_program.h"
+#include "engine/render/shader_warm_up.h"
 #include "engine/render/shaders.h"
+#include "engine/scene/scene.h"
+#include "engine/scene/template.h"
 #include "engine/scene/transform.h"
 #include "engine/window/window.h"
 
@@ -41,6 +46,32 @@ constexpr uint64_t kSweepInterval = 120;
 void SetFog(int fogLocation, int fogColorLocation, const RenderSettings& settings) {
     glUniform3f(fogLocation, settings.fogStart, settings.fogEnd, settings.fog ? 1.0f : 0.0f);
     glUniform3f(fogColorLocation, settings.fogColor.r, settings.fogColor.g, settings.fogColor.b);
+}
+
+// The depth test and face culling of the mesh passes.
+void SetMeshDepthAndCulling() {
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    // Front faces wind clockwise on screen in the left-handed frame (see mesh_data.h).
+    glFrontFace(GL_CW);
+}
+
+// Blended meshes mix over what is behind them and leave the depth buffer alone.
+void SetMeshBlending(bool blended) {
+    if (blended) {
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    } else {
+        glDisable(GL_BLEND);
+    }
+    glDepthMask(blended ? GL_FALSE : GL_TRUE);
+}
+
+void SetParticleBlending(bool additive) {
+    if (additive) glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+    else glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
 }
 
 }  // namespace
@@ -157,6 +188,7 @@ Renderer::MeshVariant* Renderer::MeshVariantFor(unsigned variant) {
         return nullptr;
     }
     slot.program = std::move(program.Value());
+    ++m_stats.programsBuilt;
     const ShaderProgram& mesh = *slot.program;
     slot.uniforms = {mesh.Uniform("uModel"),
                      mesh.Uniform("uNormalMatrix"),
@@ -247,12 +279,17 @@ void Renderer::Attach(Engine& engine) {
         }
         m_window.Present();
     });
+    m_sceneHandler = engine.AddSceneReplacedHandler([this](Scene&) { WarmUpShaders(); });
 }
 
 void Renderer::Detach() {
-    if (m_engine && Engine::TryCurrent() == m_engine) m_engine->RemoveHandler(m_handler);
+    if (m_engine && Engine::TryCurrent() == m_engine) {
+        m_engine->RemoveHandler(m_handler);
+        m_engine->RemoveHandler(m_sceneHandler);
+    }
     m_engine = nullptr;
     m_handler = 0;
+    m_sceneHandler = 0;
 }
 
 void Renderer::RequestScreenshot(std::filesystem::path file) {
@@ -286,6 +323,8 @@ void Renderer::DrawFrame() {
     if (!scaled) glViewport(0, 0, width, height);
     glDisable(GL_SCISSOR_TEST);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    // Into the target the world is drawn to: the driver compiles for its formats.
+    if (m_warmUpPending) WarmUp();
     glDepthMask(GL_TRUE);
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -417,12 +456,7 @@ void Renderer::DrawMeshes(const Camera& camera, const Mat4& viewProjection, cons
 
     ++m_pass;
     const MeshPass pass{viewProjection, eye, &settings};
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glEnable(GL_CULL_FACE);
-    glCullFace(GL_BACK);
-    // Front faces wind clockwise on screen in the left-handed frame (see mesh_data.h).
-    glFrontFace(GL_CW);
+    SetMeshDepthAndCulling();
     glActiveTexture(GL_TEXTURE0);
 
     unsigned int boundTexture = ~0u;
@@ -507,8 +541,7 @@ void Renderer::DrawMeshes(const Camera& camera, const Mat4& viewProjection, cons
         HandOver();
     };
 
-    glDisable(GL_BLEND);
-    glDepthMask(GL_TRUE);
+    SetMeshBlending(false);
     auto drawList = [&](const std::vector<QueuedMesh>& list) {
         for (size_t i = 0; i < list.size(); ++i) {
             const QueuedMesh& queued = list[i];
@@ -530,12 +563,9 @@ void Renderer::DrawMeshes(const Camera& camera, const Mat4& viewProjection, cons
         boundVao = ~0u;
     }
     if (!m_queue.Blended().empty()) {
-        glEnable(GL_BLEND);
-        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-        glDepthMask(GL_FALSE);
+        SetMeshBlending(true);
         drawList(m_queue.Blended());
-        glDepthMask(GL_TRUE);
-        glDisable(GL_BLEND);
+        SetMeshBlending(false);
     }
 }
 
@@ -546,6 +576,13 @@ void Renderer::DrawCopies(const QueuedMesh* first, uint32_t copies, int indexCou
         const Mat4& model = first[c].draw->model;
         m_instances.push_back({model, glm::inverseTranspose(glm::mat3(model)), first[c].draw->material->color});
     }
+    DrawInstances(indexCount);
+    ++m_stats.drawCalls;
+    m_stats.meshesDrawn += static_cast<int>(copies);
+    HandOver();
+}
+
+void Renderer::DrawInstances(int indexCount) {
     glBindBuffer(GL_ARRAY_BUFFER, m_instanceBuffer);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_instances.size() * sizeof(Instance)), m_instances.data(),
                  GL_STREAM_DRAW);
@@ -564,12 +601,10 @@ void Renderer::DrawCopies(const QueuedMesh* first, uint32_t copies, int indexCou
     glEnableVertexAttribArray(11);
     glVertexAttribPointer(11, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), reinterpret_cast<void*>(offsetof(Instance, color)));
     glVertexAttribDivisor(11, 1);
-    glDrawElementsInstanced(GL_TRIANGLES, indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(copies));
+    glDrawElementsInstanced(GL_TRIANGLES, indexCount, GL_UNSIGNED_INT, nullptr,
+                            static_cast<GLsizei>(m_instances.size()));
     // Left off, so drawing the same mesh alone reads no instance data.
     for (GLuint location = 4; location <= 11; ++location) glDisableVertexAttribArray(location);
-    ++m_stats.drawCalls;
-    m_stats.meshesDrawn += static_cast<int>(copies);
-    HandOver();
 }
 
 void Renderer::HandOver(bool now) {
@@ -638,23 +673,11 @@ void Renderer::DrawParticles(const Camera& camera, const Mat4& view, const Mat4&
         const size_t quads = m_particleVertices.size() / 4;
         EnsureQuadIndices(quads);
         if (!programSet) {
-            m_particleProgram->Use();
-            glUniformMatrix4fv(m_particleUniforms.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
-            glUniform3fv(m_particleUniforms.cameraPosition, 1, glm::value_ptr(eye));
-            glUniform1i(m_particleUniforms.texture, 0);
-            SetFog(m_particleUniforms.fog, m_particleUniforms.fogColor, settings);
-            glEnable(GL_DEPTH_TEST);
-            glDepthMask(GL_FALSE);
-            glDisable(GL_CULL_FACE);
-            glEnable(GL_BLEND);
-            glActiveTexture(GL_TEXTURE0);
+            BeginParticles(viewProjection, eye, settings);
             programSet = true;
-            ++m_stats.programChanges;
-            m_stats.uniformUploads += 5;
         }
         const bool additive = batch->blend == ParticleBlend::Additive;
-        if (additive) glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
-        else glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        SetParticleBlending(additive);
         glUniform1f(m_particleUniforms.additive, additive ? 1.0f : 0.0f);
         glUniform1f(m_particleUniforms.textured, batch->texture ? 1.0f : 0.0f);
         glBindTexture(GL_TEXTURE_2D, batch->texture ? m_gpu->TextureOf(batch->texture->Shared()) : m_gpu->White());
@@ -714,6 +737,99 @@ void Renderer::DrawParticles(const Camera& camera, const Mat4& view, const Mat4&
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
     }
+}
+
+void Renderer::WarmUp() {
+    m_warmUpPending = false;
+    const Engine* engine = Engine::TryCurrent();
+    if (!engine) return;
+    const auto start = std::chrono::steady_clock::now();
+    ShaderWarmUp warmUp;
+    for (const Scene* scene : {&engine->LoadedScene(), &engine->PersistentScene()})
+        for (int i = 0; i < scene->RootCount(); ++i) warmUp.AddTree(scene->Root(i), false);
+    for (const auto& [path, loaded] : engine->Templates().Loaded()) warmUp.AddTree(loaded->Root(), true);
+    const RenderSettings* settings = m_picture.Scene().Settings();
+    warmUp.Finish(settings ? settings->fog : m_defaults.fog);
+    if (warmUp.Meshes().empty() && warmUp.Particles().empty()) return;
+
+    const int builtBefore = m_stats.programsBuilt;
+    GLint viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    glViewport(0, 0, 1, 1);
+    WarmUpMeshDraws(warmUp.Meshes());
+    WarmUpParticleDraws(warmUp.Particles());
+    SetMeshBlending(false);
+    glBindVertexArray(0);
+    glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    char line[160];
+    std::snprintf(line, sizeof line, "Renderer: shaders warmed up in %.0f ms (%d draws, %d programs built)",
+                  seconds * 1000.0, m_stats.warmUpDraws, m_stats.programsBuilt - builtBefore);
+    Log::Info(line);
+}
+
+void Renderer::WarmUpMeshDraws(const std::vector<WarmUpMesh>& meshes) {
+    SetMeshDepthAndCulling();
+    // Two copies at the origin: an instanced draw reads its attributes as in play.
+    m_instances.assign(2, Instance{Mat4(1.0f), glm::mat3(1.0f), Color(1.0f)});
+    for (const WarmUpMesh& draw : meshes) {
+        MeshVariant* variant = MeshVariantFor(draw.variant);
+        if (!variant) continue;
+        variant->program->Use();
+        const Material& material = *draw.material;
+        // The driver compiles for the formats and sampling of the textures bound.
+        if (draw.variant & shaders::kMeshTextured) {
+            glActiveTexture(GL_TEXTURE0);
+            glBindTexture(GL_TEXTURE_2D, m_gpu->TextureOf(material.mainTexture.Shared()));
+        }
+        if (draw.variant & shaders::kMeshDetail) {
+            glActiveTexture(GL_TEXTURE1);
+            glBindTexture(GL_TEXTURE_2D, m_gpu->TextureOf(material.detailTexture.Shared()));
+            glActiveTexture(GL_TEXTURE0);
+        }
+        if (draw.variant & shaders::kMeshSplat) BindLayers(material);
+        SetMeshBlending(draw.blended);
+        const GpuResources::MeshBuffers& buffers = m_gpu->MeshOf(draw.mesh);
+        glBindVertexArray(buffers.vao);
+        // One triangle: the compiling is the point, not the pixels.
+        const int indices = std::min(buffers.indexCount, 3);
+        if (draw.variant & shaders::kMeshInstanced) DrawInstances(indices);
+        else glDrawElements(GL_TRIANGLES, indices, GL_UNSIGNED_INT, nullptr);
+        ++m_stats.warmUpDraws;
+    }
+}
+
+void Renderer::WarmUpParticleDraws(const std::vector<WarmUpParticles>& systems) {
+    if (systems.empty()) return;
+    BeginParticles(Mat4(1.0f), Vec3(0.0f), m_defaults);
+    m_particleVertices.assign(4, ColorVertex{Vec3(0.0f), Vec2(0.0f), Color(1.0f)});
+    EnsureQuadIndices(1);
+    glBindVertexArray(m_streamVao);
+    glBindBuffer(GL_ARRAY_BUFFER, m_streamBuffer);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_particleVertices.size() * sizeof(ColorVertex)),
+                 m_particleVertices.data(), GL_STREAM_DRAW);
+    m_particleVertices.clear();
+    for (const WarmUpParticles& system : systems) {
+        SetParticleBlending(system.blend == ParticleBlend::Additive);
+        glBindTexture(GL_TEXTURE_2D, system.texture ? m_gpu->TextureOf(system.texture) : m_gpu->White());
+        glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_INT, nullptr);
+        ++m_stats.warmUpDraws;
+    }
+}
+
+void Renderer::BeginParticles(const Mat4& viewProjection, const Vec3& eye, const RenderSettings& settings) {
+    m_particleProgram->Use();
+    glUniformMatrix4fv(m_particleUniforms.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
+    glUniform3fv(m_particleUniforms.cameraPosition, 1, glm::value_ptr(eye));
+    glUniform1i(m_particleUniforms.texture, 0);
+    SetFog(m_particleUniforms.fog, m_particleUniforms.fogColor, settings);
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glActiveTexture(GL_TEXTURE0);
+    ++m_stats.programChanges;
+    m_stats.uniformUploads += 5;
 }
 
 void Renderer::DrawUi(const UiDrawList* list, int width, int height) {

@@ -13,8 +13,11 @@
 // frame). Texture coordinates of UI quads have (0, 0) at the first pixel of the
 // first row (top-left). The list must stay valid until the next call.
 //
-// Headless runs make no renderer. Shaders compile once at creation; GPU copies of
-// meshes and textures are made on first use; a steady frame allocates nothing.
+// Headless runs make no renderer. The shaders compile at creation, the mesh shader's
+// variants on first use; when a scene replaces the loaded one, the frame that first
+// draws it compiles and draws once, out of sight, every variant the running scenes and
+// the loaded templates can need (shader_warm_up.h), so none is compiled mid-play. GPU
+// copies of meshes and textures are made on first use; a steady frame allocates nothing.
 
 #include <array>
 #include <cstdint>
@@ -40,6 +43,8 @@ class Light;
 class GpuResources;
 class ShaderProgram;
 class Window;
+struct WarmUpMesh;
+struct WarmUpParticles;
 
 class Renderer {
 public:
@@ -58,6 +63,10 @@ public:
 
     /// Draws one frame of the current engine's scenes into the back buffer.
     void Render();
+    /// The next frame drawn first compiles and draws once, out of sight, every shader
+    /// variant the running scenes and the loaded templates can need. Attach asks for it
+    /// whenever a scene replaces the loaded one.
+    void WarmUpShaders() { m_warmUpPending = true; }
 
     /// The world is drawn at this fraction of the window's width and height and stretched
     /// over it, the UI at full size: fewer pixels shaded where shading is the cost.
@@ -104,6 +113,10 @@ public:
         int uniformUploads = 0;
         /// Times the submitted work was handed to a software rasteriser's threads mid-frame.
         int handOvers = 0;
+        /// Shader programs compiled and linked in the frame, and the draws out of sight
+        /// that ran the variants of a scene's warm-up once.
+        int programsBuilt = 0;
+        int warmUpDraws = 0;
     };
     const FrameStats& LastFrame() const { return m_stats; }
 
@@ -117,8 +130,17 @@ private:
                     bool gradientSky);
     /// Draws `copies` queued copies of the bound mesh in one instanced call.
     void DrawCopies(const QueuedMesh* first, uint32_t copies, int indexCount);
+    /// Draws the first `indexCount` indices of the bound mesh once per entry of m_instances.
+    void DrawInstances(int indexCount);
+    /// Compiles the variants of the running scenes' warm-up and draws each once into a
+    /// pixel of the bound target (the frame's clear wipes it).
+    void WarmUp();
+    void WarmUpMeshDraws(const std::vector<WarmUpMesh>& meshes);
+    void WarmUpParticleDraws(const std::vector<WarmUpParticles>& systems);
     /// Binds a splatted material's three layer textures to units 2 to 4.
     void BindLayers(const Material& material);
+    /// Binds what the particle pass draws with, its blending aside.
+    void BeginParticles(const Mat4& viewProjection, const Vec3& eye, const RenderSettings& settings);
     void DrawParticles(const Camera& camera, const Mat4& view, const Mat4& viewProjection, const Vec3& eye,
                        const RenderSettings& settings);
     /// Draws the gathered picture into the back buffer.
@@ -197,6 +219,8 @@ private:
     Window& m_window;
     Engine* m_engine = nullptr;
     int m_handler = 0;
+    int m_sceneHandler = 0;
+    bool m_warmUpPending = false;
     std::unique_ptr<GpuResources> m_gpu;
     std::unique_ptr<ShaderProgram> m_skyProgram, m_particleProgram, m_uiProgram;
     std::array<std::unique_ptr<MeshVariant>, shaders::kMeshVariantCount> m_meshVariants;

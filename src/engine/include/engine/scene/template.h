@@ -57,6 +57,8 @@ public:
     explicit TemplateCache(std::filesystem::path assetDirectory);
     Result<std::shared_ptr<const Template>> Load(const std::string& path);
     void Clear() { m_loaded.clear(); }
+    /// Every template loaded so far, by path (what the loaded scenes can copy in).
+    const std::map<std::string, std::shared_ptr<const Template>>& Loaded() const { return m_loaded; }
 
 private:
     std::filesystem::path m_assetDirectory;

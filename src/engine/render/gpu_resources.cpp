@@ -69,6 +69,20 @@ void DeleteMesh(GpuResources::MeshBuffers& buffers) {
     buffers = {};
 }
 
+// An upload binds the texture it fills on the active unit. The renderer keeps track of
+// what each unit holds and does not bind a texture again that it takes as bound, so
+// the texture it bound there is put back once the upload is done.
+class KeptTextureBinding {
+public:
+    KeptTextureBinding() { glGetIntegerv(GL_TEXTURE_BINDING_2D, &m_texture); }
+    ~KeptTextureBinding() { glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(m_texture)); }
+    KeptTextureBinding(const KeptTextureBinding&) = delete;
+    KeptTextureBinding& operator=(const KeptTextureBinding&) = delete;
+
+private:
+    GLint m_texture = 0;
+};
+
 // The bound texture's filtering: mipmapped and repeating (surfaces), or linear and
 // clamped (the UI).
 void SetSampling(bool mipmapped) {
@@ -86,6 +100,7 @@ void SetSampling(bool mipmapped) {
 }
 
 unsigned int MakeTexture(int width, int height, const uint8_t* rgba, bool mipmapped) {
+    const KeptTextureBinding kept;
     GLuint texture = 0;
     glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D, texture);
@@ -98,6 +113,7 @@ unsigned int MakeTexture(int width, int height, const uint8_t* rgba, bool mipmap
 // One byte a pixel, sampled as white with that byte for alpha, like the RGBA texture
 // it stands for.
 unsigned int MakeCoverageTexture(int width, int height, const uint8_t* coverage) {
+    const KeptTextureBinding kept;
     GLuint texture = 0;
     glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D, texture);
@@ -182,6 +198,7 @@ unsigned int GpuResources::UiTextureOf(const std::shared_ptr<const UiTexture>& t
     if (entry.texture && entry.width == texture->width && entry.height == texture->height &&
         entry.coverage == coverage) {
         // Same size and kind (a glyph atlas that gained glyphs): refill in place.
+        const KeptTextureBinding kept;
         glBindTexture(GL_TEXTURE_2D, entry.texture);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, texture->width, texture->height, coverage ? GL_RED : GL_RGBA,

@@ -73,6 +73,23 @@ int SizeIndex(engine::DisplaySize size) {
 float Fraction(int percent) { return static_cast<float>(percent) / 100.0f; }
 int Percent(float fraction) { return static_cast<int>(std::lround(fraction * 100.0f)); }
 
+/// What the open window does for a window option. The command line may choose the window
+/// for one run without storing it (--window, --fullscreen, --no-vsync, --render-scale),
+/// and the driver may refuse vsync: the row shows what is in effect. None headless,
+/// where the stored choice is all there is.
+std::optional<int> WindowShows(OptionId id) {
+    if (!Display::HasWindow()) return std::nullopt;
+    const engine::DisplayMode mode = Display::Current();
+    switch (id) {
+        case OptionId::FullScreen: return mode.fullScreen ? 1 : 0;
+        case OptionId::Vsync: return mode.vsync ? 1 : 0;
+        case OptionId::RenderScale: return Percent(mode.renderScale);
+        // Display::Sizes() offers the window's own size whatever it is.
+        case OptionId::Resolution: return std::max(SizeIndex(mode.size), 0);
+        default: return std::nullopt;
+    }
+}
+
 }  // namespace
 
 std::span<const OptionInfo> PlayerOptions::All() { return kOptions; }
@@ -84,7 +101,7 @@ int PlayerOptions::Get(OptionId id) {
     // The counter reads as shown or not: --show-fps shows it for one run without storing it.
     if (id == OptionId::ShowFps)
         if (const engine::FrameCounter* counter = engine::FrameCounter::Instance()) return counter->Shown() ? 1 : 0;
-    if (id == OptionId::RenderScale && Display::HasWindow()) return Percent(Display::Current().renderScale);
+    if (const std::optional<int> shown = WindowShows(id)) return *shown;
     if (info.kind != OptionKind::WindowSize) return ReadInRange(info.key, info.min, info.max, info.defaultValue);
     const int stored = SizeIndex(StoredWindowSize().value_or(Display::Current().size));
     if (stored >= 0) return stored;

@@ -73,16 +73,17 @@ int SizeIndex(engine::DisplaySize size) {
 float Fraction(int percent) { return static_cast<float>(percent) / 100.0f; }
 int Percent(float fraction) { return static_cast<int>(std::lround(fraction * 100.0f)); }
 
-/// What the open window does for a window option. The command line may choose the window
-/// for one run without storing it (--window, --fullscreen, --no-vsync, --render-scale),
-/// and the driver may refuse vsync: the row shows what is in effect. None headless,
-/// where the stored choice is all there is.
+/// What the open window does for a window option: the command line may choose the window
+/// for one run without storing it (--window, --fullscreen, --no-vsync, --render-scale).
+/// Vsync reads as asked of the window: a driver that refuses it gets a warning and the
+/// loop a 60 fps cap in its place, and a row that would not turn on when pressed would
+/// look broken. None headless, where the stored choice is all there is.
 std::optional<int> WindowShows(OptionId id) {
     if (!Display::HasWindow()) return std::nullopt;
     const engine::DisplayMode mode = Display::Current();
     switch (id) {
         case OptionId::FullScreen: return mode.fullScreen ? 1 : 0;
-        case OptionId::Vsync: return mode.vsync ? 1 : 0;
+        case OptionId::Vsync: return Display::VsyncWanted() ? 1 : 0;
         case OptionId::RenderScale: return Percent(mode.renderScale);
         // Display::Sizes() offers the window's own size whatever it is.
         case OptionId::Resolution: return std::max(SizeIndex(mode.size), 0);

@@ -71,8 +71,8 @@ public:
     /// reads as the overlay is shown, once there is one, and the window's options (full
     /// screen, size, vsync, render scale) as the window does, once one is open: the
     /// command line may choose them for one run without storing them (--show-fps,
-    /// --fullscreen, --window, --no-vsync, --render-scale), and the driver may refuse
-    /// vsync. Setting one stores it and applies it as ever.
+    /// --fullscreen, --window, --no-vsync, --render-scale); vsync reads as asked of the
+    /// window, granted by the driver or not. Setting one stores it and applies it as ever.
     static int Get(OptionId id);
     /// Keeps `value` (clamped to the range) and applies it now.
     static void Set(OptionId id, int value);

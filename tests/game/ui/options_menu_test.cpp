@@ -203,9 +203,9 @@ TEST(OptionsMenuTest, WindowRowsShowWhatTheOpenWindowDoesAndAPressStoresAndAppli
             run.stage.Frames(1);
         };
         press(OptionId::Vsync);
-        EXPECT_TRUE(Display::Current().vsync || run.stage.Log().Contains("vsync is not available"))
-            << "asked of the window (the driver may refuse it)";
-        EXPECT_EQ(run.Row(OptionId::Vsync).valueText->text, Display::Current().vsync ? "ON" : "OFF");
+        EXPECT_TRUE(Display::VsyncWanted()) << "asked of the window";
+        EXPECT_TRUE(Display::Current().vsync || run.stage.Log().Contains("vsync is not available"));
+        EXPECT_EQ(run.Row(OptionId::Vsync).valueText->text, "ON") << "as asked, granted by the driver or not";
         EXPECT_EQ(engine::Preferences::GetInt("Vsync"), 1);
 
         press(OptionId::Resolution);  // the next size up from the window's own

@@ -99,12 +99,18 @@ void SetSampling(bool mipmapped) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
 }
 
-unsigned int MakeTexture(int width, int height, const uint8_t* rgba, bool mipmapped) {
-    const KeptTextureBinding kept;
+// A new texture, bound on the active unit for filling, its rows read byte-aligned.
+GLuint NewBoundTexture() {
     GLuint texture = 0;
     glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D, texture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    return texture;
+}
+
+unsigned int MakeTexture(int width, int height, const uint8_t* rgba, bool mipmapped) {
+    const KeptTextureBinding kept;
+    const GLuint texture = NewBoundTexture();
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
     SetSampling(mipmapped);
     return texture;
@@ -114,10 +120,7 @@ unsigned int MakeTexture(int width, int height, const uint8_t* rgba, bool mipmap
 // it stands for.
 unsigned int MakeCoverageTexture(int width, int height, const uint8_t* coverage) {
     const KeptTextureBinding kept;
-    GLuint texture = 0;
-    glGenTextures(1, &texture);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    const GLuint texture = NewBoundTexture();
     glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, width, height, 0, GL_RED, GL_UNSIGNED_BYTE, coverage);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, GL_ONE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, GL_ONE);

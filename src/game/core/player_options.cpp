@@ -80,13 +80,12 @@ int Percent(float fraction) { return static_cast<int>(std::lround(fraction * 100
 /// look broken. None headless, where the stored choice is all there is.
 std::optional<int> WindowShows(OptionId id) {
     if (!Display::HasWindow()) return std::nullopt;
-    const engine::DisplayMode mode = Display::Current();
     switch (id) {
-        case OptionId::FullScreen: return mode.fullScreen ? 1 : 0;
+        case OptionId::FullScreen: return Display::Current().fullScreen ? 1 : 0;
         case OptionId::Vsync: return Display::VsyncWanted() ? 1 : 0;
-        case OptionId::RenderScale: return Percent(mode.renderScale);
+        case OptionId::RenderScale: return Percent(Display::Current().renderScale);
         // Display::Sizes() offers the window's own size whatever it is.
-        case OptionId::Resolution: return std::max(SizeIndex(mode.size), 0);
+        case OptionId::Resolution: return std::max(SizeIndex(Display::Current().size), 0);
         default: return std::nullopt;
     }
 }

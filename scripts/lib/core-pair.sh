@@ -8,14 +8,19 @@
 # farthest from core 0, where the system's own work and older scripts' fixed pins land.
 # CORES=a,b (any list taskset takes) chooses the cores instead, with no lock.
 
-# The cores this shell may run on, one a line, highest first ("0-3,8" expanded).
-allowed_cores() {
-  local list part
-  list=$(taskset -cp $$)
-  list=${list##*: }
-  for part in ${list//,/ }; do
+# The cores of a list as taskset takes it, one a line ("0-3,8": 0 1 2 3 8).
+expand_cores() {
+  local part
+  for part in ${1//,/ }; do
     if [[ $part == *-* ]]; then seq "${part%-*}" "${part#*-}"; else echo "$part"; fi
-  done | sort -rn
+  done
+}
+
+# The cores this shell may run on, one a line, highest first.
+allowed_cores() {
+  local list
+  list=$(taskset -cp $$)
+  expand_cores "${list##*: }" | sort -rn
 }
 
 # Locks the pair's file on a new descriptor; true when no other run holds it.

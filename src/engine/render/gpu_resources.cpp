@@ -69,6 +69,20 @@ void DeleteMesh(GpuResources::MeshBuffers& buffers) {
     buffers = {};
 }
 
+// An upload binds the texture it fills on the active unit. The renderer keeps track of
+// what each unit holds and does not bind a texture again that it takes as bound, so
+// the texture it bound there is put back once the upload is done.
+class KeptTextureBinding {
+public:
+    KeptTextureBinding() { glGetIntegerv(GL_TEXTURE_BINDING_2D, &m_texture); }
+    ~KeptTextureBinding() { glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(m_texture)); }
+    KeptTextureBinding(const KeptTextureBinding&) = delete;
+    KeptTextureBinding& operator=(const KeptTextureBinding&) = delete;
+
+private:
+    GLint m_texture = 0;
+};
+
 // The bound texture's filtering: mipmapped and repeating (surfaces), or linear and
 // clamped (the UI).
 void SetSampling(bool mipmapped) {
@@ -85,11 +99,18 @@ void SetSampling(bool mipmapped) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
 }
 
-unsigned int MakeTexture(int width, int height, const uint8_t* rgba, bool mipmapped) {
+// A new texture, bound on the active unit for filling, its rows read byte-aligned.
+GLuint NewBoundTexture() {
     GLuint texture = 0;
     glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D, texture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    return texture;
+}
+
+unsigned int MakeTexture(int width, int height, const uint8_t* rgba, bool mipmapped) {
+    const KeptTextureBinding kept;
+    const GLuint texture = NewBoundTexture();
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
     SetSampling(mipmapped);
     return texture;
@@ -98,10 +119,8 @@ unsigned int MakeTexture(int width, int height, const uint8_t* rgba, bool mipmap
 // One byte a pixel, sampled as white with that byte for alpha, like the RGBA texture
 // it stands for.
 unsigned int MakeCoverageTexture(int width, int height, const uint8_t* coverage) {
-    GLuint texture = 0;
-    glGenTextures(1, &texture);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    const KeptTextureBinding kept;
+    const GLuint texture = NewBoundTexture();
     glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, width, height, 0, GL_RED, GL_UNSIGNED_BYTE, coverage);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, GL_ONE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, GL_ONE);
@@ -182,6 +201,7 @@ unsigned int GpuResources::UiTextureOf(const std::shared_ptr<const UiTexture>& t
     if (entry.texture && entry.width == texture->width && entry.height == texture->height &&
         entry.coverage == coverage) {
         // Same size and kind (a glyph atlas that gained glyphs): refill in place.
+        const KeptTextureBinding kept;
         glBindTexture(GL_TEXTURE_2D, entry.texture);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, texture->width, texture->height, coverage ? GL_RED : GL_RGBA,

@@ -2,8 +2,9 @@
 // The GPU copies of meshes and textures, made on first use and kept by the
 // identity of their CPU object: a mesh is uploaded again when its version changed,
 // a UI texture when its version changed or another texture took its address. Copies
-// whose CPU object died are released by Sweep. Needs the GL context current
-// throughout, its destructor included.
+// whose CPU object died are released by Sweep. A texture upload leaves the active
+// unit holding the texture it held before. Needs the GL context current throughout,
+// its destructor included.
 
 #include <cstdint>
 #include <memory>
@@ -39,8 +40,6 @@ public:
 
     /// Releases the copies of CPU objects that are gone.
     void Sweep();
-    size_t MeshCount() const { return m_meshes.size(); }
-    size_t TextureCount() const { return m_textures.size() + m_uiTextures.size(); }
 
 private:
     struct MeshEntry {

@@ -29,13 +29,6 @@ bool LightTouchesBox(Vec3 position, float range, const MeshBounds& box) {
     return glm::dot(outside, outside) < reach * reach;
 }
 
-int CountLightsOnBox(const LocalLights& lights, const MeshBounds& box, int most) {
-    int count = 0;
-    for (const RenderScene::LocalLight& local : lights)
-        if (LightTouchesBox(local.position, local.light->range, box) && ++count >= most) break;
-    return count;
-}
-
 void LightsOnBox(const LocalLights& lights, const MeshBounds& box, std::vector<std::pair<float, size_t>>& byDistance,
                  std::vector<const RenderScene::LocalLight*>& out) {
     out.clear();

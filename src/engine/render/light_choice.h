@@ -26,8 +26,6 @@ inline constexpr size_t kTransientLightBudget = 4;
 MeshBounds WorldBox(const Mat4& model, const MeshBounds& local);
 /// Whether a light at `position` reaching `range` metres touches the box.
 bool LightTouchesBox(Vec3 position, float range, const MeshBounds& box);
-/// How many of `lights` touch the box, counting no further than `most`.
-int CountLightsOnBox(const LocalLights& lights, const MeshBounds& box, int most);
 /// The lights that touch the box: all of them when there are at most kMaxPointLights,
 /// else the kMaxPointLights nearest its centre, nearest first. `byDistance` is scratch.
 void LightsOnBox(const LocalLights& lights, const MeshBounds& box, std::vector<std::pair<float, size_t>>& byDistance,

@@ -1,7 +1,7 @@
 #include "engine/render/render_scene.h"
 
 #include <algorithm>
-#include <cmath>
+#include <utility>
 
 #include "engine/core/engine.h"
 #include "engine/lights/light.h"
@@ -68,29 +68,6 @@ void RenderScene::Gather() {
     for (size_t i = 1; i < m_cameras.size(); ++i)
         for (size_t j = i; j > 0 && m_cameras[j - 1]->depth > m_cameras[j]->depth; --j)
             std::swap(m_cameras[j - 1], m_cameras[j]);
-}
-
-void LightsReaching(const LocalLights& lights, Vec3 center, float radius,
-                    std::vector<std::pair<float, size_t>>& byDistance, std::vector<const Light*>& out) {
-    out.clear();
-    byDistance.clear();
-    for (size_t i = 0; i < lights.size(); ++i) {
-        const Vec3 offset = lights[i].position - center;
-        const float squared = glm::dot(offset, offset);
-        const float reach = std::max(lights[i].light->range, 0.0f) + radius;
-        if (squared < reach * reach) byDistance.push_back({squared, i});
-    }
-    const size_t count = std::min(byDistance.size(), static_cast<size_t>(RenderScene::kMaxPointLights));
-    if (byDistance.size() > count)
-        std::partial_sort(byDistance.begin(), byDistance.begin() + static_cast<std::ptrdiff_t>(count), byDistance.end(),
-                          [](const auto& a, const auto& b) {
-                              return a.first < b.first || (a.first == b.first && a.second < b.second);
-                          });
-    for (size_t i = 0; i < count; ++i) out.push_back(lights[byDistance[i].second].light);
-}
-
-void RenderScene::LightsReaching(Vec3 center, float radius, std::vector<const Light*>& out) const {
-    engine::LightsReaching(m_localLights, center, radius, m_byDistance, out);
 }
 
 }  // namespace engine

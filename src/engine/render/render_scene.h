@@ -5,7 +5,6 @@
 // valid until the end of the frame they were gathered in. The lists keep their
 // storage from frame to frame.
 
-#include <utility>
 #include <vector>
 
 #include "engine/math/types.h"
@@ -69,8 +68,6 @@ public:
         float weight = 1.0f;
     };
     const std::vector<LocalLight>& LocalLights() const { return m_localLights; }
-    /// The local lights whose range reaches a sphere (see the free function below).
-    void LightsReaching(Vec3 center, float radius, std::vector<const Light*>& out) const;
     /// The first enabled RenderSettings, or nullptr (the defaults apply).
     const RenderSettings* Settings() const { return m_settings; }
 
@@ -79,16 +76,10 @@ private:
     std::vector<MeshDraw> m_meshes;
     std::vector<ParticleDraw> m_particles;
     std::vector<LocalLight> m_localLights;
-    mutable std::vector<std::pair<float, size_t>> m_byDistance;
     const Light* m_directional = nullptr;
     const RenderSettings* m_settings = nullptr;
 };
 
 using LocalLights = std::vector<RenderScene::LocalLight>;
-/// Of `lights`, those whose range reaches a sphere: all of them when there are at most
-/// kMaxPointLights, else the kMaxPointLights nearest its centre, nearest first. Ties keep
-/// the list's order. `byDistance` is scratch (squared distance, index).
-void LightsReaching(const LocalLights& lights, Vec3 center, float radius,
-                    std::vector<std::pair<float, size_t>>& byDistance, std::vector<const Light*>& out);
 
 }  // namespace engine

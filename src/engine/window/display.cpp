@@ -70,6 +70,11 @@ void Display::SetVsync(bool on) {
     else g_headless.vsync = on;
 }
 
+bool Display::VsyncWanted() {
+    if (const Window* window = Window::Main()) return window->VsyncWanted();
+    return g_headless.vsync;
+}
+
 void Display::SetRenderScale(float scale) {
     if (Window* window = Window::Main()) window->SetRenderScale(scale);
     else g_headless.renderScale = ClampedRenderScale(scale);

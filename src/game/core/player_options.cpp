@@ -73,6 +73,23 @@ int SizeIndex(engine::DisplaySize size) {
 float Fraction(int percent) { return static_cast<float>(percent) / 100.0f; }
 int Percent(float fraction) { return static_cast<int>(std::lround(fraction * 100.0f)); }
 
+/// What the open window does for a window option: the command line may choose the window
+/// for one run without storing it (--window, --fullscreen, --no-vsync, --render-scale).
+/// Vsync reads as asked of the window: a driver that refuses it gets a warning and the
+/// loop a 60 fps cap in its place, and a row that would not turn on when pressed would
+/// look broken. None headless, where the stored choice is all there is.
+std::optional<int> WindowShows(OptionId id) {
+    if (!Display::HasWindow()) return std::nullopt;
+    switch (id) {
+        case OptionId::FullScreen: return Display::Current().fullScreen ? 1 : 0;
+        case OptionId::Vsync: return Display::VsyncWanted() ? 1 : 0;
+        case OptionId::RenderScale: return Percent(Display::Current().renderScale);
+        // Display::Sizes() offers the window's own size whatever it is.
+        case OptionId::Resolution: return std::max(SizeIndex(Display::Current().size), 0);
+        default: return std::nullopt;
+    }
+}
+
 }  // namespace
 
 std::span<const OptionInfo> PlayerOptions::All() { return kOptions; }
@@ -84,7 +101,7 @@ int PlayerOptions::Get(OptionId id) {
     // The counter reads as shown or not: --show-fps shows it for one run without storing it.
     if (id == OptionId::ShowFps)
         if (const engine::FrameCounter* counter = engine::FrameCounter::Instance()) return counter->Shown() ? 1 : 0;
-    if (id == OptionId::RenderScale && Display::HasWindow()) return Percent(Display::Current().renderScale);
+    if (const std::optional<int> shown = WindowShows(id)) return *shown;
     if (info.kind != OptionKind::WindowSize) return ReadInRange(info.key, info.min, info.max, info.defaultValue);
     const int stored = SizeIndex(StoredWindowSize().value_or(Display::Current().size));
     if (stored >= 0) return stored;

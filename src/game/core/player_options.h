@@ -68,9 +68,11 @@ public:
     /// The stored value within range, else the default (see the top of this file).
     /// The window size reads as its index in Display::Sizes() (the current window's
     /// size when nothing is stored or the stored one is not offered). The frame counter
-    /// reads as the overlay is shown, once there is one, and the render scale as the
-    /// window draws, once one is open: the command line may choose them for one run
-    /// without storing them (--show-fps, --render-scale).
+    /// reads as the overlay is shown, once there is one, and the window's options (full
+    /// screen, size, vsync, render scale) as the window does, once one is open: the
+    /// command line may choose them for one run without storing them (--show-fps,
+    /// --fullscreen, --window, --no-vsync, --render-scale); vsync reads as asked of the
+    /// window, granted by the driver or not. Setting one stores it and applies it as ever.
     static int Get(OptionId id);
     /// Keeps `value` (clamped to the range) and applies it now.
     static void Set(OptionId id, int value);

@@ -395,7 +395,7 @@ TEST(RenderScene, GathersCamerasByDepthTheFirstSunAndTheNearestLights) {
 
     SceneObject& hidden = MakeMesh("Hidden", "Box", {}, {1, 1, 1, 1});
     hidden.GetComponent<MeshRenderer>()->SetEnabled(false);
-    MakeMesh("Shown", "Box", {}, {1, 1, 1, 1});
+    MakeMesh("Shown", "Box", {}, {1, 1, 1, 1}, false);
     SceneObject::Create("NoFilter").AddComponent<MeshRenderer>();
 
     engine::RenderScene scene;
@@ -404,19 +404,25 @@ TEST(RenderScene, GathersCamerasByDepthTheFirstSunAndTheNearestLights) {
     EXPECT_EQ(scene.DirectionalLight(), &sun);
     ASSERT_EQ(scene.Meshes().size(), 1u);
     EXPECT_EQ(scene.Meshes()[0].filter->Owner().name, "Shown");
+    // Every active point and spot light, where it stands, in hierarchy order.
+    std::vector<const Light*> local;
+    for (const engine::RenderScene::LocalLight& gathered : scene.LocalLights()) {
+        local.push_back(gathered.light);
+        EXPECT_EQ(gathered.position, gathered.light->GetTransform().Position());
+    }
+    std::vector<const Light*> expected(points.begin(), points.begin() + 9);
+    expected.push_back(&shortReach);
+    EXPECT_EQ(local, expected);
 
-    // Nine lights reach the origin: the 8 nearest, nearest first (light 9 is inactive,
-    // light 0 the farthest, the short one out of reach).
-    std::vector<const Light*> reaching;
-    scene.LightsReaching({0, 0, 0}, 0.5f, reaching);
+    // The mesh is lit by the 8 nearest that reach it, nearest first (light 9 is
+    // inactive, light 0 the farthest, the short one out of reach).
+    engine::DrawQueue queue;
+    queue.Cull(scene, first, first.ProjectionMatrix(4.0f / 3.0f) * first.ViewMatrix(), Vec3(0.0f), false);
+    ASSERT_EQ(queue.Opaque().size(), 1u);
+    std::vector<const engine::RenderScene::LocalLight*> reaching;
+    queue.LightsOn(queue.Opaque()[0], reaching);
     ASSERT_EQ(reaching.size(), 8u);
-    for (int i = 0; i < 8; ++i) EXPECT_EQ(reaching[static_cast<size_t>(i)], points[static_cast<size_t>(8 - i)]);
-    // A short light counts for what its range touches, the object's size included.
-    scene.LightsReaching({30, 0, 3}, 2.5f, reaching);
-    ASSERT_FALSE(reaching.empty());
-    EXPECT_EQ(reaching[0], &shortReach);
-    scene.LightsReaching({30, 0, 3}, 1.0f, reaching);
-    EXPECT_EQ(std::find(reaching.begin(), reaching.end(), &shortReach), reaching.end());
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(reaching[static_cast<size_t>(i)]->light, points[static_cast<size_t>(8 - i)]);
 }
 
 namespace {
@@ -1038,12 +1044,44 @@ TEST_F(RenderImage, AUiSpriteFromAFileDropsItsPixelsOnceDrawnAndIsDrawnRightFrom
     EXPECT_EQ(sprite->picture->Pixels(), image);
 }
 
+namespace {
+
+/// A 4 × 4 texture of one colour, held in memory (no file behind it).
+std::shared_ptr<const engine::Texture> SolidTexture(uint8_t r, uint8_t g, uint8_t b) {
+    std::vector<uint8_t> rgba(4 * 4 * 4);
+    for (size_t i = 0; i < rgba.size(); i += 4) rgba[i] = r, rgba[i + 1] = g, rgba[i + 2] = b, rgba[i + 3] = 255;
+    return std::make_shared<const engine::Texture>(4, 4, std::move(rgba));
+}
+
+}  // namespace
+
+// Regression: a texture first uploaded during a pass was left bound on the unit of the
+// main textures, so draws whose own texture the renderer took as still bound sampled it.
+TEST_F(RenderImage, ATextureUploadedMidFrameLeavesWhatOtherDrawsSampleAlone) {
+    MakeCamera("Eye");
+    const auto red = SolidTexture(255, 0, 0);
+    // Two meshes, so two draws whatever their order: a quad left, a box right.
+    std::vector<MeshRenderer*> drawn;
+    for (auto [mesh, x] : {std::pair{"Quad", -0.6f}, {"Box", 0.6f}}) {
+        drawn.push_back(MakeMesh(mesh, mesh, {x, 0, 2.5f}, {1, 1, 1, 1}).GetComponent<MeshRenderer>());
+        drawn.back()->SetTexture(red);
+    }
+    Draw();
+    const int left = kWidth / 2 - 10, right = kWidth / 2 + 10;
+    ASSERT_TRUE(IsRed(Pixel(left, kHeight / 2)) && IsRed(Pixel(right, kHeight / 2)));
+
+    // A mid grey detail map leaves the colour as it is (times 2 × 0.5); it is uploaded
+    // between the binding of the red texture and the draws that sample it.
+    const auto grey = SolidTexture(128, 128, 128);
+    for (MeshRenderer* renderer : drawn) renderer->SetDetailTexture(grey);
+    Draw();
+    for (int x : {left, right}) {
+        const Rgb p = Pixel(x, kHeight / 2);
+        EXPECT_TRUE(IsRed(p)) << x << ": " << p.r << "," << p.g << "," << p.b;
+    }
+}
+
 TEST_F(RenderImage, SplattedPartsShowTheirOwnLayersAndMixWhereTheyBlend) {
-    auto solid = [](uint8_t r, uint8_t g, uint8_t b) {
-        std::vector<uint8_t> rgba(4 * 4 * 4);
-        for (size_t i = 0; i < rgba.size(); i += 4) rgba[i] = r, rgba[i + 1] = g, rgba[i + 2] = b, rgba[i + 3] = 255;
-        return std::make_shared<const engine::Texture>(4, 4, std::move(rgba));
-    };
     Camera& camera = MakeCamera("Eye", {0, 4, 11});
     camera.GetTransform().SetRotation(engine::FromEuler({90, 0, 0}));  // looking straight down
     SceneObject& ground = SceneObject::Create("Ground");
@@ -1051,7 +1089,7 @@ TEST_F(RenderImage, SplattedPartsShowTheirOwnLayersAndMixWhereTheyBlend) {
     ground.AddComponent<MeshFilter>().SetSharedMesh(
         GroundQuads({{-3, {1, 0, 0, 1}}, {-1, {0.5f, 0.5f, 0, 1}}, {1, {0, 0, 1, 1}}}));
     auto material = std::make_shared<engine::Material>();
-    material->splatTextures = {solid(255, 0, 0), solid(0, 255, 0), solid(0, 0, 255)};
+    material->splatTextures = {SolidTexture(255, 0, 0), SolidTexture(0, 255, 0), SolidTexture(0, 0, 255)};
     material->unlit = true;
     ground.AddComponent<MeshRenderer>().SetSharedMaterial(material);
     Draw();

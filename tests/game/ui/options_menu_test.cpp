@@ -11,6 +11,7 @@
 #include "game/audio/sound_manager.h"
 #include "game/core/player_options.h"
 #include "game/ui/options_menu.h"
+#include "offscreen_gl.h"
 #include "platform/ads.h"
 #include "platform/shooter_kit.h"
 #include "screen_driver.h"
@@ -177,6 +178,45 @@ TEST(OptionsMenuTest, ACounterShownForOneRunReadsOnWithoutBeingStored) {
     PlayerOptions::Set(OptionId::ShowFps, 0);
     EXPECT_FALSE(engine::FrameCounter::Instance()->Shown());
     EXPECT_EQ(PlayerOptions::ValueText(OptionId::ShowFps), "OFF");
+}
+
+// Regression: with the window chosen on the command line (--window, --no-vsync), the
+// rows showed the player's stored choice instead of what the window did.
+TEST(OptionsMenuTest, WindowRowsShowWhatTheOpenWindowDoesAndAPressStoresAndAppliesIt) {
+    test::TempDirectory folder;
+    const auto store = folder.Path() / "prefs.db";
+    {
+        test::Stage made(GameAssets(store));
+        for (const auto& [key, value] : {std::pair{"Vsync", 1}, {"FullScreen", 1}, {"WindowWidth", 960}, {"WindowHeight", 540}})
+            engine::Preferences::SetInt(key, value);
+    }
+    test::OffscreenGl::Open(640, 360);  // as --window 640x360 --no-vsync open it
+    if (!Display::HasWindow()) GTEST_SKIP() << "no window: " << test::OffscreenGl::WhyNot();
+    {
+        GameRun run(store);
+        EXPECT_EQ(run.Row(OptionId::Vsync).valueText->text, "OFF");
+        EXPECT_EQ(run.Row(OptionId::FullScreen).valueText->text, "OFF");
+        EXPECT_EQ(run.Row(OptionId::Resolution).valueText->text, "640 x 360");
+
+        const auto press = [&](OptionId id) {
+            run.Row(id).Owner().FindChild("Button")->GetComponent<engine::Button>()->Press();
+            run.stage.Frames(1);
+        };
+        press(OptionId::Vsync);
+        EXPECT_TRUE(Display::VsyncWanted()) << "asked of the window";
+        EXPECT_TRUE(Display::Current().vsync || run.stage.Log().Contains("vsync is not available"));
+        EXPECT_EQ(run.Row(OptionId::Vsync).valueText->text, "ON") << "as asked, granted by the driver or not";
+        EXPECT_EQ(engine::Preferences::GetInt("Vsync"), 1);
+
+        press(OptionId::Resolution);  // the next size up from the window's own
+        const engine::DisplaySize size = Display::Current().size;
+        EXPECT_GT(size.width, 640);
+        EXPECT_EQ(run.Row(OptionId::Resolution).valueText->text,
+                  std::to_string(size.width) + " x " + std::to_string(size.height));
+        EXPECT_EQ(engine::Preferences::GetInt("WindowWidth"), size.width);
+        EXPECT_EQ(engine::Preferences::GetInt("WindowHeight"), size.height);
+    }
+    test::OffscreenGl::Close();
 }
 
 // Regression: a chosen field of view must survive aiming; the sway used to narrow from

@@ -38,6 +38,8 @@ public:
     static void SetWindowSize(DisplaySize size);
     /// Vsync may be refused by the driver (a warning); Current() then says off.
     static void SetVsync(bool on);
+    /// Whether vsync was last asked for (when the window opened, or since), granted or not.
+    static bool VsyncWanted();
     /// Clamped to kMinRenderScale..1 (not a number: 1); the next frame is drawn at it.
     static void SetRenderScale(float scale);
     /// Window sizes worth offering, smallest first: common sizes that fit the desktop,

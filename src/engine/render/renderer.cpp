@@ -750,7 +750,7 @@ void Renderer::WarmUp() {
     for (const auto& [path, loaded] : engine->Templates().Loaded()) warmUp.AddTree(loaded->Root(), true);
     const RenderSettings* settings = m_picture.Scene().Settings();
     warmUp.Finish(settings ? settings->fog : m_defaults.fog);
-    if (warmUp.Meshes().empty() && warmUp.Particles().empty()) return;
+    if (!warmUp.ForeseesLaterDraws()) return;  // the menu: all it draws shows on its first frame
 
     const int builtBefore = m_stats.programsBuilt;
     GLint viewport[4];

@@ -82,11 +82,13 @@ void ShaderWarmUp::Finish(bool fog) {
     for (const Surface& surface : m_surfaces)
         AddSurfaceDraws(surface, fog, surface.mesh->Parts().size() == 1 && uses[surface.mesh.get()] > 1);
 
-    std::sort(m_meshes.begin(), m_meshes.end(),
-              [](const WarmUpMesh& a, const WarmUpMesh& b) { return KeyOf(a) < KeyOf(b); });
-    m_meshes.erase(std::unique(m_meshes.begin(), m_meshes.end(),
-                               [](const WarmUpMesh& a, const WarmUpMesh& b) { return KeyOf(a) == KeyOf(b); }),
-                   m_meshes.end());
+    for (std::vector<WarmUpMesh>* list : {&m_meshes, &m_firstFrameMeshes}) {
+        std::sort(list->begin(), list->end(),
+                  [](const WarmUpMesh& a, const WarmUpMesh& b) { return KeyOf(a) < KeyOf(b); });
+        list->erase(std::unique(list->begin(), list->end(),
+                                [](const WarmUpMesh& a, const WarmUpMesh& b) { return KeyOf(a) == KeyOf(b); }),
+                    list->end());
+    }
     auto particleKey = [](const WarmUpParticles& p) { return std::pair{p.blend, p.texture.get()}; };
     std::sort(m_particles.begin(), m_particles.end(),
               [&](const WarmUpParticles& a, const WarmUpParticles& b) { return particleKey(a) < particleKey(b); });
@@ -95,7 +97,14 @@ void ShaderWarmUp::Finish(bool fog) {
                                       return particleKey(a) == particleKey(b);
                                   }),
                       m_particles.end());
+    m_foresees = !m_particles.empty() || AnyDrawAfterFirstFrame();
     m_surfaces.clear();
+    m_firstFrameMeshes.clear();
+}
+
+bool ShaderWarmUp::AnyDrawAfterFirstFrame() const {
+    // Both lists are sorted by key and the first-frame one is a part of the whole.
+    return m_meshes.size() > m_firstFrameMeshes.size();
 }
 
 void ShaderWarmUp::AddSurfaceDraws(const Surface& surface, bool fog, bool instanceable) {
@@ -113,14 +122,17 @@ void ShaderWarmUp::AddSurfaceDraws(const Surface& surface, bool fog, bool instan
             if (!DrawQueue::AlwaysLitPerVertex(radius, triangles)) variants.push_back(lamps);
         }
         for (unsigned variant : variants) {
-            AddMesh(surface, variant);
-            if (instanceable) AddMesh(surface, variant | shaders::kMeshInstanced);
+            const bool onFirstFrame = !surface.fromTemplate && variant == plain;
+            AddMesh(surface, variant, onFirstFrame);
+            if (instanceable) AddMesh(surface, variant | shaders::kMeshInstanced, onFirstFrame);
         }
     }
 }
 
-void ShaderWarmUp::AddMesh(const Surface& surface, unsigned variant) {
-    m_meshes.push_back({variant, surface.material->IsTransparent(), surface.material, surface.mesh});
+void ShaderWarmUp::AddMesh(const Surface& surface, unsigned variant, bool onFirstFrame) {
+    const WarmUpMesh draw{variant, surface.material->IsTransparent(), surface.material, surface.mesh};
+    m_meshes.push_back(draw);
+    if (onFirstFrame) m_firstFrameMeshes.push_back(draw);
 }
 
 }  // namespace engine

@@ -48,6 +48,13 @@ public:
     void Finish(bool fog);
     const std::vector<WarmUpMesh>& Meshes() const { return m_meshes; }
     const std::vector<WarmUpParticles>& Particles() const { return m_particles; }
+    /// Whether a listed draw may first come after the scene's first frame: lit by lamps,
+    /// of a template unlike the scene's own surfaces, or a particle look. Without one
+    /// (the menu), the first frame compiles what the scene needs and a warm-up would
+    /// compile it twice, for a longer start and more memory. The scene's own surfaces
+    /// count as drawn then, the inactive ones too: they show later mostly in the
+    /// variants of those that are shown.
+    bool ForeseesLaterDraws() const { return m_foresees; }
 
 private:
     struct Surface {
@@ -58,12 +65,15 @@ private:
     };
     void AddObject(const SceneObject& object, bool isTemplate);
     void AddSurfaceDraws(const Surface& surface, bool fog, bool instanceable);
-    void AddMesh(const Surface& surface, unsigned variant);
+    void AddMesh(const Surface& surface, unsigned variant, bool onFirstFrame);
+    bool AnyDrawAfterFirstFrame() const;
 
     std::vector<Surface> m_surfaces;
     std::vector<WarmUpMesh> m_meshes;
+    std::vector<WarmUpMesh> m_firstFrameMeshes;  // what the first frame draws anyway
     std::vector<WarmUpParticles> m_particles;
     bool m_lamps = false;
+    bool m_foresees = false;
 };
 
 }  // namespace engine

@@ -74,18 +74,22 @@ TEST(ShaderWarmUp, ListsTheVariantsEachSurfaceCanBeDrawnWith) {
     constexpr unsigned vertexLamps = lamps | sh::kMeshVertexLights, copies = sh::kMeshInstanced;
     struct Case {
         const char* what;
-        bool unlit, big, twice, lamp, fromTemplate, fog;
+        bool unlit, big, twice, lamp, fromTemplate, fog, inactive;
         std::set<unsigned> expected;
+        bool foresees;  // something may be drawn after the first frame
     };
     const Case cases[] = {
-        {"an unlit box takes no lamps", true, false, false, true, false, false, {0u}},
-        {"a lit box without lamps anywhere", false, false, false, false, false, false, {lit}},
-        {"a small box sums its lamps per vertex only", false, false, false, true, false, false, {lit, vertexLamps}},
-        {"a big coarse wall may light per pixel too", false, true, false, true, false, false,
-         {lit, vertexLamps, lamps}},
-        {"a mesh two renderers share may be instanced", false, false, true, false, false, false, {lit, lit | copies}},
-        {"a template's mesh may meet its own copies, in fog", false, false, false, false, true, true,
-         {lit | sh::kMeshFog, lit | sh::kMeshFog | copies}},
+        {"an unlit box takes no lamps", true, false, false, true, false, false, false, {0u}, false},
+        {"a lit box without lamps anywhere", false, false, false, false, false, false, false, {lit}, false},
+        {"a small box sums its lamps per vertex only", false, false, false, true, false, false, false,
+         {lit, vertexLamps}, true},
+        {"a big coarse wall may light per pixel too", false, true, false, true, false, false, false,
+         {lit, vertexLamps, lamps}, true},
+        {"a mesh two renderers share may be instanced", false, false, true, false, false, false, false,
+         {lit, lit | copies}, false},
+        {"a template's mesh may meet its own copies, in fog", false, false, false, false, true, true, false,
+         {lit | sh::kMeshFog, lit | sh::kMeshFog | copies}, true},
+        {"an inactive box draws as the shown ones do", false, false, false, false, false, false, true, {lit}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -93,6 +97,7 @@ TEST(ShaderWarmUp, ListsTheVariantsEachSurfaceCanBeDrawnWith) {
         SceneObject& surface = MakeSurface("Surface", "Quad", {0, 0, 3}, Vec3(c.big ? 8.0f : 1.0f), c.unlit);
         if (c.twice) MakeSurface("Other", "Quad", {2, 0, 3});
         if (c.lamp) MakeLamp("Lamp", {0, 0, 50});
+        if (c.inactive) surface.SetActive(false);
         engine::ShaderWarmUp warmUp;
         if (c.fromTemplate) {
             const engine::Template copy(engine::CloneTree(surface));
@@ -102,6 +107,7 @@ TEST(ShaderWarmUp, ListsTheVariantsEachSurfaceCanBeDrawnWith) {
         }
         warmUp.Finish(c.fog);
         EXPECT_EQ(VariantsOf(warmUp), c.expected);
+        EXPECT_EQ(warmUp.ForeseesLaterDraws(), c.foresees);
     }
 }
 

@@ -402,9 +402,10 @@ const UiDrawList& UiSystem::Build(int width, int height) {
     if (width <= 0 || height <= 0) return s.list;
     SetScreenSize(width, height);
     LayoutPass(s, &s.list).Run();
-    // Broken numbers (a NaN from game data) would reach the GPU as garbage.
+    // Broken numbers (a NaN from game data) would reach the GPU as garbage; a quad of no
+    // opacity (a faded-out full-screen flash) shows nothing but costs every pixel it covers.
     std::erase_if(s.list.quads, [](const UiQuad& quad) {
-        return !std::all_of(std::begin(quad.corners), std::end(quad.corners), Finite);
+        return !(quad.color.a > 0.0f) || !std::all_of(std::begin(quad.corners), std::end(quad.corners), Finite);
     });
     return s.list;
 }

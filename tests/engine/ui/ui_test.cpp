@@ -219,6 +219,22 @@ TEST_F(UiTest, CornersIncludeTheRotationAndScaleOfAncestors) {
     EXPECT_EQ(UiSystem::Raycast({640 + 90, 360}), nullptr);
 }
 
+// Guards against a faded-out full-screen image being blended over every pixel for nothing.
+TEST_F(UiTest, ImageOfNoOpacityDrawsNothingButStillTakesThePointer) {
+    SceneObject& canvas = MakeCanvas();
+    SceneObject& flash = MakeStretched(canvas, "Flash");
+    auto& image = flash.AddComponent<engine::Image>();
+    image.raycastTarget = true;
+    for (float alpha : {0.0f, -0.5f, std::nanf("")}) {
+        SCOPED_TRACE(alpha);
+        image.color = engine::Color(1.0f, 0.0f, 0.0f, alpha);
+        EXPECT_TRUE(Quads().empty());
+        EXPECT_EQ(UiSystem::Raycast({640, 360}), &flash);
+    }
+    image.color.a = 0.01f;
+    EXPECT_EQ(Quads().size(), 1u);
+}
+
 TEST_F(UiTest, TextGlyphsLieInTheirRectangleAsAligned) {
     struct Case {
         engine::TextAnchor alignment;

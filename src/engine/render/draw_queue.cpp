@@ -136,7 +136,7 @@ void DrawQueue::Queue(const MeshDraw& draw, const std::shared_ptr<const Mesh>& m
     const uint64_t lamps = LampsOnBox(box);
     const bool lit = lamps != 0;
     unsigned variant = MeshVariantOf(*draw.material, lit, fog, part.channels);
-    if (variant & shaders::kMeshPointLights) variant |= LightingBits(radius, distance, part.section.indexCount / 3);
+    if (variant & shaders::kMeshLit) variant |= LightingBits(radius, distance, part.section.indexCount / 3);
     std::vector<QueuedMesh>& list = draw.material->IsTransparent() ? m_blended : m_opaque;
     if (!list.empty() && !lit) {
         // The next run of the same mesh, drawn alike: one draw call for both.
@@ -167,8 +167,10 @@ uint64_t DrawQueue::LampsOnBox(const MeshBounds& box) const {
 unsigned DrawQueue::LightingBits(float radius, float distance, uint32_t triangles) const {
     // Lit at its vertices, the pixels between blending those, where that cannot show:
     // a surface small in the world or on screen, or one finely cut (ground), whose
-    // vertices lie closer than a lamp's pool is wide. Coarse large surfaces (walls,
-    // containers: a few big triangles) show the round shape of each pool per pixel.
+    // vertices lie closer than a lamp's pool is wide and whose normals turn little from
+    // one vertex to the next (a flat face has one normal: the sun lights it alike either
+    // way). Coarse large surfaces (walls, containers: a few big triangles) show the round
+    // shape of each pool per pixel.
     const float pixels = radius * m_pixelScale;
     const bool smallOnScreen =
         m_pixelScale > 0.0f && pixels * pixels < kVertexLitPixels * kVertexLitPixels * distance;

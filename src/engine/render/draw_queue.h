@@ -94,7 +94,7 @@ public:
     /// Surfaces whose bounding sphere is at most this radius (metres), or covers fewer
     /// pixels of radius on screen than kVertexLitPixels, or that are cut into at least
     /// kFineTriangles triangles about kFineSpacing metres apart or closer, have their
-    /// lamps summed per vertex; the others per pixel.
+    /// light (sun, ambient and lamps) and fog distance taken per vertex; the others per pixel.
     static constexpr float kVertexLitRadius = 1.0f;
     static constexpr float kVertexLitPixels = 24.0f;
     static constexpr uint32_t kFineTriangles = 32;

@@ -5,14 +5,18 @@
 
 namespace engine::shaders {
 
-// Both stages' precision; with LAMPS defined, the point and spot lights' uniforms and
-// their sum at a point. The software renderer runs the loop's body for every pixel,
+// Both stages' precision and the light and eye uniforms either stage may read; with LAMPS
+// defined, the point and spot lights' uniforms and their sum at a point. The software renderer runs the loop's body for every pixel,
 // whether the light reaches it or not (a branch skipping far ones saved nothing), so
 // the body is kept short: no branches, one inverse square root, the cone a clamped
 // ramp (point lights: 0 scale, 1 offset).
 const char* const kMeshPointLightSum = R"(
 precision highp float;
 precision highp int;
+uniform vec3 uAmbient;
+uniform vec3 uLightDirection;  // the way the directional light travels
+uniform vec3 uLightColor;      // zero without a directional light
+uniform vec3 uCameraPosition;
 #if defined(LAMPS)
 uniform int uPointCount;
 uniform vec4 uPointPositionRange[8];  // xyz position, w 1 / range²
@@ -36,7 +40,8 @@ vec3 PointLightSum(vec3 position, vec3 n) {
 
 // Compiled after MeshVariantDefines too: instanced variants take each copy's matrices
 // and material colour from per-instance attributes in place of uniforms. Small or finely
-// cut surfaces sum their point lights here, once per vertex.
+// cut surfaces (VERTEX_LIGHTS) are lit here, once per vertex, and their distance from the
+// eye for the fog taken here too: each pixel then only blends the two.
 const char* const kMeshVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -60,7 +65,8 @@ out vec3 vWorldPosition;
 out vec3 vNormal;
 out vec2 vUv;
 out vec4 vColor;
-out vec3 vPointLight;  // the point lights summed at the vertex
+out vec3 vLight;         // VERTEX_LIGHTS: the whole light at the vertex
+out float vEyeDistance;  // VERTEX_LIGHTS: the fog's distance at the vertex
 void main() {
     vColor = aColor;
 #if defined(INSTANCED)
@@ -77,10 +83,19 @@ void main() {
     } else {
         vUv = aUv * uTextureTransform.xy + uTextureTransform.zw;
     }
-#if defined(LAMPS) && defined(VERTEX_LIGHTS)
-    vPointLight = PointLightSum(world.xyz, normalize(vNormal));
+#if defined(VERTEX_LIGHTS) && defined(LIT)
+    vec3 n = normalize(vNormal);
+    vLight = uAmbient + uLightColor * max(dot(n, -uLightDirection), 0.0);
+#if defined(LAMPS)
+    vLight += PointLightSum(world.xyz, n);
+#endif
 #else
-    vPointLight = vec3(0.0);
+    vLight = vec3(0.0);
+#endif
+#if defined(VERTEX_LIGHTS) && defined(FOG)
+    vEyeDistance = length(world.xyz - uCameraPosition);
+#else
+    vEyeDistance = 0.0;
 #endif
     gl_Position = uViewProjection * world;
 }
@@ -94,7 +109,8 @@ in vec3 vWorldPosition;
 in vec3 vNormal;
 in vec2 vUv;
 in vec4 vColor;
-in vec3 vPointLight;
+in vec3 vLight;
+in float vEyeDistance;
 #if defined(INSTANCED)
 flat in vec4 vInstanceColor;
 #define uColor vInstanceColor
@@ -107,10 +123,6 @@ uniform sampler2D uLayer1;
 uniform sampler2D uLayer2;
 uniform sampler2D uDetailTexture;
 uniform float uDetailScale;
-uniform vec3 uAmbient;
-uniform vec3 uLightDirection;  // the way the directional light travels
-uniform vec3 uLightColor;      // zero without a directional light
-uniform vec3 uCameraPosition;
 uniform vec3 uFog;  // start, end
 uniform vec3 uFogColor;
 out vec4 fragColor;
@@ -149,18 +161,22 @@ void main() {
     base.rgb *= 2.0 * texture(uDetailTexture, vUv * uDetailScale).rgb;
 #endif
     vec3 color = base.rgb;
-#if defined(LIT)
+#if defined(LIT) && defined(VERTEX_LIGHTS)
+    color *= vLight;
+#elif defined(LIT)
     vec3 n = normalize(vNormal);
     vec3 light = uAmbient + uLightColor * max(dot(n, -uLightDirection), 0.0);
-#if defined(LAMPS) && defined(VERTEX_LIGHTS)
-    light += vPointLight;
-#elif defined(LAMPS)
+#if defined(LAMPS)
     light += PointLightSum(vWorldPosition, n);
 #endif
     color *= light;
 #endif
 #if defined(FOG)
+#if defined(VERTEX_LIGHTS)
+    float distance = vEyeDistance;
+#else
     float distance = length(vWorldPosition - uCameraPosition);
+#endif
     float clear = clamp((uFog.y - distance) / max(uFog.y - uFog.x, 1e-4), 0.0, 1.0);
     color = mix(uFogColor, color, clear);
 #endif
@@ -177,8 +193,8 @@ std::string MeshVariantDefines(unsigned variant) {
     };
     for (const auto& [bit, name] : features)
         if (variant & bit) defines += std::string("#define ") + name + "\n";
-    if (variant & kMeshPointLights && variant & kMeshLit)
-        defines += variant & kMeshVertexLights ? "#define LAMPS\n#define VERTEX_LIGHTS\n" : "#define LAMPS\n";
+    if (variant & kMeshPointLights && variant & kMeshLit) defines += "#define LAMPS\n";
+    if (variant & kMeshVertexLights && variant & kMeshLit) defines += "#define VERTEX_LIGHTS\n";
     if (variant & kMeshSplat) {
         // A splatted variant names its layers; none named means all three.
         const unsigned layers = (variant & kMeshLayers) ? variant & kMeshLayers : kMeshLayers;

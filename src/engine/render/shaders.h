@@ -6,13 +6,13 @@
 namespace engine::shaders {
 
 /// Lit or unlit meshes: colour × texture, one directional light, up to
-/// kMaxPointLights point or spot lights (per pixel, or per vertex with
-/// kMeshVertexLights), ambient, linear fog. Neither stage has a version line: both are
+/// kMaxPointLights point or spot lights, ambient (per pixel, or per vertex with
+/// kMeshVertexLights), linear fog. Neither stage has a version line: both are
 /// compiled per variant after MeshVariantDefines and kMeshPointLightSum.
 extern const char* const kMeshVertex;
 extern const char* const kMeshFragment;
-/// The point and spot lights' uniforms and their sum at a point, shared by both stages
-/// (the one that lights the variant uses it).
+/// The light and eye uniforms, the point and spot lights' uniforms and their sum at a
+/// point, shared by both stages (the one that lights the variant uses them).
 extern const char* const kMeshPointLightSum;
 
 /// The features of a mesh shader variant, one bit each.
@@ -27,7 +27,7 @@ enum MeshFeature : unsigned {
     kMeshLayer0 = 1u << 6,
     kMeshLayer1 = 1u << 7,
     kMeshLayer2 = 1u << 8,
-    // With kMeshPointLights: the lights are summed at the vertices, not at each pixel.
+    // With kMeshLit: the light (and the fog's distance) taken at the vertices, not at each pixel.
     kMeshVertexLights = 1u << 9,
     // Copies of one mesh in one draw, their matrices and colours per instance.
     kMeshInstanced = 1u << 10,

@@ -468,8 +468,9 @@ TEST(DrawQueue, KeepsWhatTheCameraSeesGroupedByVariantNearestFirstAndBlendedFart
     using namespace engine::shaders;
     const std::vector<unsigned> variants = {queue.Opaque()[0].variant, queue.Opaque()[2].variant,
                                             queue.Opaque()[3].variant};
-    // A box is small: its one lamp is summed at its vertices.
-    EXPECT_EQ(variants, (std::vector<unsigned>{0u, kMeshLit, kMeshLit | kMeshPointLights | kMeshVertexLights}));
+    // A box is small: it is lit at its vertices, its one lamp summed there too.
+    EXPECT_EQ(variants, (std::vector<unsigned>{0u, kMeshLit | kMeshVertexLights,
+                                               kMeshLit | kMeshPointLights | kMeshVertexLights}));
 }
 
 namespace {
@@ -905,19 +906,24 @@ TEST_F(RenderImage, FogTintsAFarObjectTowardTheFogColour) {
         bool fog;
         float start, end;
         float clear;  // share of the object's own colour left at 20 m
+        bool small;   // lit, and small enough to be lit (and fogged) at its vertices
     };
     const Case cases[] = {
-        {"no fog", false, 10, 30, 1.0f},
-        {"halfway into the fog", true, 10, 30, 0.5f},
-        {"past the fog's end", true, 0, 10, 0.0f},
+        {"no fog", false, 10, 30, 1.0f, false},
+        {"halfway into the fog", true, 10, 30, 0.5f, false},
+        {"past the fog's end", true, 0, 10, 0.0f, false},
+        {"small, halfway into the fog", true, 10, 30, 0.5f, true},
+        {"small, past the fog's end", true, 0, 10, 0.0f, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         test::Stage local;
         m_settings = nullptr;
         MakeCamera("Eye");
-        MakeMesh("Far", "Quad", {0, 0, 20}, {1, 0, 0, 1}, true, Vec3(40));
+        // Lit by a white ambient alone, the small quad shows its own colour as the big unlit one does.
+        MakeMesh("Far", "Quad", {0, 0, 20}, {1, 0, 0, 1}, !c.small, Vec3(c.small ? 1.0f : 40.0f));
         engine::RenderSettings& look = Settings();
+        look.ambientColor = {1, 1, 1, 1};
         look.fog = c.fog;
         look.fogStart = c.start;
         look.fogEnd = c.end;

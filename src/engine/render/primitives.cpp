@@ -170,14 +170,21 @@ MeshData MakeQuad(Vec2 size) {
 namespace {
 
 // A round mesh of n slices strays from its true outline by 1 - cos(pi / n) of its
-// radius; each coarser level is used where that stays under about half a pixel.
-std::vector<Mesh::Coarser> CoarserLevels(std::string_view name, MeshData (*make)(int), int slices) {
+// round radius; each coarser level is used where that stays under about half a pixel.
+// The renderer measures a mesh by its bounds' half diagonal (for the unit sphere 0.87,
+// not 0.5), so the thresholds are given in that measure; a scale that stretches the
+// round axes less than the longest one only makes them more careful.
+// The round built-in meshes' radius.
+constexpr float kRoundRadius = 0.5f;
+
+std::vector<Mesh::Coarser> CoarserLevels(const Mesh& full, MeshData (*make)(int), int slices, float roundRadius) {
+    const float measure = glm::length(full.Bounds().Extents()) / roundRadius;
     std::vector<Mesh::Coarser> levels;
-    for (const int fewer : {12, 6}) {
+    for (const int fewer : {16, 12, 8, 6, 4}) {
         if (fewer >= slices) continue;
         const float stray = 1.0f - std::cos(kPi / static_cast<float>(fewer));
-        auto made = Mesh::FromData(make(fewer), std::string(name) + " " + std::to_string(fewer));
-        levels.push_back({std::make_shared<const Mesh>(std::move(made.Value())), 0.5f / stray});
+        auto made = Mesh::FromData(make(fewer), full.name + " " + std::to_string(fewer));
+        levels.push_back({std::make_shared<const Mesh>(std::move(made.Value())), 0.5f / stray * measure});
     }
     return levels;
 }
@@ -195,21 +202,22 @@ std::shared_ptr<const Mesh> BuiltinMesh(std::string_view name) {
     static std::mutex mutex;
     static std::array<Builtin, 8> builtins = {{
         {"Box", [](int) { return MakeBox(); }, 0, nullptr},
-        {"Sphere", [](int slices) { return MakeSphere(0.5f, slices, slices * 2 / 3); }, 24, nullptr},
-        {"Capsule", [](int slices) { return MakeCapsule(0.5f, 2.0f, slices, slices * 2 / 3); }, 24, nullptr},
-        {"Cylinder", [](int slices) { return MakeCylinder(0.5f, 2.0f, slices); }, 24, nullptr},
+        {"Sphere", [](int slices) { return MakeSphere(kRoundRadius, slices, slices * 2 / 3); }, 24, nullptr},
+        {"Capsule", [](int slices) { return MakeCapsule(kRoundRadius, 2.0f, slices, slices * 2 / 3); }, 24, nullptr},
+        {"Cylinder", [](int slices) { return MakeCylinder(kRoundRadius, 2.0f, slices); }, 24, nullptr},
         {"Plane", [](int) { return MakePlane(); }, 0, nullptr},
         {"Quad", [](int) { return MakeQuad(); }, 0, nullptr},
         // Few faces, for what is drawn by the hundred (foliage, stones, sandbags).
-        {"LowSphere", [](int slices) { return MakeSphere(0.5f, slices, slices * 2 / 3); }, 12, nullptr},
-        {"LowCylinder", [](int slices) { return MakeCylinder(0.5f, 2.0f, slices); }, 8, nullptr},
+        {"LowSphere", [](int slices) { return MakeSphere(kRoundRadius, slices, slices * 2 / 3); }, 12, nullptr},
+        {"LowCylinder", [](int slices) { return MakeCylinder(kRoundRadius, 2.0f, slices); }, 8, nullptr},
     }};
     std::lock_guard lock(mutex);
     for (Builtin& builtin : builtins) {
         if (builtin.name != name) continue;
         if (!builtin.mesh) {
             auto made = Mesh::FromData(builtin.make(builtin.slices), std::string(builtin.name));
-            made.Value().SetCoarser(CoarserLevels(builtin.name, builtin.make, builtin.slices));
+            if (builtin.slices > 0)
+                made.Value().SetCoarser(CoarserLevels(made.Value(), builtin.make, builtin.slices, kRoundRadius));
             builtin.mesh = std::make_shared<const Mesh>(std::move(made.Value()));
         }
         return builtin.mesh;

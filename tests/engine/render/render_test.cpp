@@ -647,7 +647,7 @@ TEST(DrawQueue, CopiesReachedByTheSameLampsDrawAsOneWithThoseLamps) {
     }
 }
 
-TEST(DrawQueue, ARoundMeshSmallOnScreenIsDrawnAtACoarserLevel) {
+TEST(DrawQueue, ARoundMeshSmallOnScreenIsDrawnAtTheCoarsestLevelWhoseOutlineStraysUnderHalfAPixel) {
     test::Stage stage;
     Camera& camera = MakeCamera("Eye");
     MakeMesh("Sphere", "Sphere", {0, 0, 10}, {1, 0, 0, 1});
@@ -655,26 +655,40 @@ TEST(DrawQueue, ARoundMeshSmallOnScreenIsDrawnAtACoarserLevel) {
     stage.Frames(1);
     engine::RenderScene scene;
     scene.Gather();
-    const auto sphere = engine::BuiltinMesh("Sphere");
-    ASSERT_EQ(sphere->CoarserLevels().size(), 2u);
     struct Case {
-        float pixelScale;  // the sphere's bounds (0.87 m) at 10 m: 0.087 × this pixels of radius
-        int sphereTriangles;
+        float pixelScale;  // the sphere (0.5 m round) at 10 m: 0.05 × this pixels of radius
+        const char* drawn;
     };
-    for (const Case& c : {Case{0.0f, sphere->TriangleCount()}, Case{1000.0f, sphere->TriangleCount()},
-                          Case{100.0f, sphere->CoarserLevels()[0].mesh->TriangleCount()},
-                          Case{30.0f, sphere->CoarserLevels()[1].mesh->TriangleCount()}}) {
+    // n slices stray by 1 - cos(pi / n) of the radius: 16 by 0.019, 12 by 0.034, 8 by 0.076,
+    // 6 by 0.134, 4 by 0.293.
+    const Case cases[] = {
+        {0.0f, "Sphere"},       // no pixel scale: always the full mesh
+        {1000.0f, "Sphere"},    // 50 px: 16 slices would stray by 0.96 px
+        {400.0f, "Sphere 16"},  // 20 px: 0.38 px (12 slices: 0.68)
+        {200.0f, "Sphere 12"},  // 10 px: 0.34 px (8 slices: 0.76)
+        {100.0f, "Sphere 8"},   // 5 px: 0.38 px (6 slices: 0.67)
+        {50.0f, "Sphere 6"},    // 2.5 px: 0.34 px (4 slices: 0.73)
+        {20.0f, "Sphere 4"},    // 1 px: 0.29 px
+    };
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.pixelScale);
         engine::DrawQueue queue;
         queue.SetPixelScale(c.pixelScale);
         queue.Cull(scene, camera, camera.ProjectionMatrix(4.0f / 3.0f) * camera.ViewMatrix(), Vec3(0.0f), false);
+        ASSERT_EQ(queue.Opaque().size(), 2u);
         for (const engine::QueuedMesh& queued : queue.Opaque()) {
             const bool isSphere = queued.draw->filter->Owner().name == "Sphere";
-            EXPECT_EQ((*queued.mesh)->TriangleCount(), isSphere ? c.sphereTriangles : 12);
+            EXPECT_EQ((*queued.mesh)->name, isSphere ? c.drawn : "Box");
             EXPECT_EQ(queued.section.indexCount, (*queued.mesh)->Data().indices.size());
         }
     }
-    EXPECT_LT(sphere->CoarserLevels()[1].mesh->TriangleCount(), sphere->CoarserLevels()[0].mesh->TriangleCount());
+    // Each level has fewer triangles than the one before.
+    const auto sphere = engine::BuiltinMesh("Sphere");
+    int previous = sphere->TriangleCount();
+    for (const engine::Mesh::Coarser& level : sphere->CoarserLevels()) {
+        EXPECT_LT(level.mesh->TriangleCount(), previous) << level.mesh->name;
+        previous = level.mesh->TriangleCount();
+    }
 }
 
 TEST(DrawQueue, MeshesTooSmallToSeeAreLeftOutByTheirSizeOnScreen) {

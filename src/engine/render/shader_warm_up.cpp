@@ -114,15 +114,25 @@ void ShaderWarmUp::AddSurfaceDraws(const Surface& surface, bool fog, bool instan
         const MeshBounds& bounds = single ? mesh.Bounds() : part.bounds;
         const float radius = glm::length(bounds.Extents()) * surface.scale;
         const uint32_t triangles = single ? FewestTriangles(mesh) : part.section.indexCount / 3;
+        // A lit surface is lit per vertex where it is small on screen, and per pixel
+        // elsewhere unless it is small in the world or finely cut; so with lamps.
         const unsigned plain = MeshVariantOf(*surface.material, false, fog, part.channels);
-        std::vector<unsigned> variants{plain};
         const unsigned lamps = MeshVariantOf(*surface.material, m_lamps, fog, part.channels);
-        if (lamps != plain) {
-            variants.push_back(lamps | shaders::kMeshVertexLights);
-            if (!DrawQueue::AlwaysLitPerVertex(radius, triangles)) variants.push_back(lamps);
-        }
+        std::vector<unsigned> variants;
+        auto add = [&](unsigned lighting) {
+            if (!(lighting & shaders::kMeshLit)) {
+                variants.push_back(lighting);
+                return;
+            }
+            variants.push_back(lighting | shaders::kMeshVertexLights);
+            if (!DrawQueue::AlwaysLitPerVertex(radius, triangles)) variants.push_back(lighting);
+        };
+        add(plain);
+        if (lamps != plain) add(lamps);
         for (unsigned variant : variants) {
-            const bool onFirstFrame = !surface.fromTemplate && variant == plain;
+            // Lit per vertex or per pixel, the scene's own surfaces without lamps are
+            // drawn on the first frame in one of the two, the other mostly not at all.
+            const bool onFirstFrame = !surface.fromTemplate && (variant & ~shaders::kMeshVertexLights) == plain;
             AddMesh(surface, variant, onFirstFrame);
             if (instanceable) AddMesh(surface, variant | shaders::kMeshInstanced, onFirstFrame);
         }

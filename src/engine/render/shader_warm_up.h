@@ -7,8 +7,8 @@
 // templates (what the scenes can copy in later: soldiers, blasts, debris) is taken in,
 // active or not, and the list holds one draw per variant each may need:
 // - each part of a mesh with its material, without lamps and, where lamps can come
-//   (a point or spot light anywhere, muzzle flashes and blasts included), lit by them
-//   per vertex and, on surfaces large and coarse enough, per pixel;
+//   (a point or spot light anywhere, muzzle flashes and blasts included), with them;
+//   a lit one per vertex and, on surfaces large and coarse enough, per pixel;
 // - the same instanced, for meshes of one part that several renderers share or that
 //   come from a template (a copy of it may meet another);
 // - each particle look (blend and texture).

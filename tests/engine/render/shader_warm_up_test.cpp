@@ -72,6 +72,7 @@ std::set<unsigned> VariantsOf(const engine::ShaderWarmUp& warmUp) {
 TEST(ShaderWarmUp, ListsTheVariantsEachSurfaceCanBeDrawnWith) {
     constexpr unsigned lit = sh::kMeshLit, lamps = sh::kMeshLit | sh::kMeshPointLights;
     constexpr unsigned vertexLamps = lamps | sh::kMeshVertexLights, copies = sh::kMeshInstanced;
+    constexpr unsigned vertexLit = lit | sh::kMeshVertexLights;
     struct Case {
         const char* what;
         bool unlit, big, twice, lamp, fromTemplate, fog, inactive;
@@ -80,16 +81,20 @@ TEST(ShaderWarmUp, ListsTheVariantsEachSurfaceCanBeDrawnWith) {
     };
     const Case cases[] = {
         {"an unlit box takes no lamps", true, false, false, true, false, false, false, {0u}, false},
-        {"a lit box without lamps anywhere", false, false, false, false, false, false, false, {lit}, false},
+        {"a lit box without lamps anywhere is lit per vertex", false, false, false, false, false, false, false,
+         {vertexLit}, false},
         {"a small box sums its lamps per vertex only", false, false, false, true, false, false, false,
-         {lit, vertexLamps}, true},
+         {vertexLit, vertexLamps}, true},
         {"a big coarse wall may light per pixel too", false, true, false, true, false, false, false,
-         {lit, vertexLamps, lamps}, true},
+         {vertexLit, lit, vertexLamps, lamps}, true},
+        {"a big coarse wall without lamps, per vertex far off", false, true, false, false, false, false, false,
+         {vertexLit, lit}, false},
         {"a mesh two renderers share may be instanced", false, false, true, false, false, false, false,
-         {lit, lit | copies}, false},
+         {vertexLit, vertexLit | copies}, false},
         {"a template's mesh may meet its own copies, in fog", false, false, false, false, true, true, false,
-         {lit | sh::kMeshFog, lit | sh::kMeshFog | copies}, true},
-        {"an inactive box draws as the shown ones do", false, false, false, false, false, false, true, {lit}, false},
+         {vertexLit | sh::kMeshFog, vertexLit | sh::kMeshFog | copies}, true},
+        {"an inactive box draws as the shown ones do", false, false, false, false, false, false, true, {vertexLit},
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -239,7 +239,9 @@ out vec4 fragColor;
 void main() {
     vec3 d = normalize(vDirection);
     float h = d.y;
-    vec3 color = h >= 0.0 ? mix(uHorizon, uTop, sqrt(h)) : mix(uHorizon, uBottom, sqrt(-h));
+    // One root and one blend toward the top or the bottom colour: both sides of a
+    // choice would be worked out for every pixel.
+    vec3 color = mix(uHorizon, h >= 0.0 ? uTop : uBottom, sqrt(abs(h)));
     if (uHaze.a > 0.0) color = mix(uHaze.rgb, color, smoothstep(0.0, uHaze.a, abs(h)));
     if (uSunSize < 1.0) {
         float c = max(dot(d, uSunDirection), 0.0);

@@ -1,12 +1,14 @@
-// The renderer's CPU stages, headless, on a scene of 2,000 boxes of four colours in a
-// 100 m square on a 260 m terrain of 5 × 5 chunks (each drawn in blocks by layer), with
-// 8 lamps and a sun, seen by one camera that sees three quarters of the boxes:
-// gathering the draws from the per-type lists, culling them for the camera (layer,
-// frustum, draw distance, shader variant, the chunks' parts and lamps in reach) and
-// sorting them into drawing order. Submitting and rasterising is RenderFrame1280x720.
+// The renderer's CPU stages, headless, on a scene of 2,000 boxes and spheres (one in
+// four, as soldiers' heads and sandbags) of four colours in a 100 m square on a 260 m
+// terrain of 5 × 5 chunks (each drawn in blocks by layer), with 8 lamps and a sun, seen
+// by one camera that sees three quarters of them, at 1280x720: gathering the draws from
+// the per-type lists, culling them for the camera (layer, frustum, draw distance, size
+// on screen, shader variant, the round meshes' levels, the chunks' parts and lamps in
+// reach) and sorting them into drawing order. Submitting and rasterising is RenderFrame1280x720.
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <memory>
 
 #include "engine/core/engine.h"
@@ -50,19 +52,22 @@ struct StageScene {
         terrain.chunks = 5;
         ground.SetActive(true);
         const auto box = engine::BuiltinMesh("Box");
+        const auto sphere = engine::BuiltinMesh("Sphere");
         const engine::Color colors[4] = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}, {1, 1, 1, 1}};
         for (int x = 0; x < kSide; ++x)
             for (int z = 0; z < kSide; ++z) {
                 SceneObject& crate = SceneObject::Create("Box");
                 crate.GetTransform().SetPosition(
                     {-50.0f + 100.0f * static_cast<float>(x) / kSide, 0.5f, -50.0f + 100.0f * static_cast<float>(z) / kSide});
-                crate.AddComponent<engine::MeshFilter>().SetSharedMesh(box);
+                crate.AddComponent<engine::MeshFilter>().SetSharedMesh((x + 2 * z) % 4 == 0 ? sphere : box);
                 crate.AddComponent<engine::MeshRenderer>().SetColor(colors[(x + z) % 4]);
             }
         engine->RunFrame(1.0 / 60.0);
         scene.Gather();
     }
     engine::Mat4 ViewProjection() const { return camera->ProjectionMatrix(16.0f / 9.0f) * camera->ViewMatrix(); }
+    /// As the renderer measures sizes on screen for a window 720 pixels high.
+    float PixelScale() const { return 360.0f / std::tan(glm::radians(camera->fieldOfView) * 0.5f); }
 };
 
 void GatherDraws(benchmark::State& state) {
@@ -78,6 +83,7 @@ BENCHMARK(GatherDraws)->Unit(benchmark::kMicrosecond);
 void CullDraws(benchmark::State& state) {
     StageScene stage;
     engine::DrawQueue queue;
+    queue.SetPixelScale(stage.PixelScale());
     const engine::Mat4 viewProjection = stage.ViewProjection();
     const engine::Vec3 eye = stage.camera->GetTransform().Position();
     for (auto _ : state) {
@@ -92,6 +98,7 @@ BENCHMARK(CullDraws)->Unit(benchmark::kMicrosecond);
 void SortDraws(benchmark::State& state) {
     StageScene stage;
     engine::DrawQueue queue;
+    queue.SetPixelScale(stage.PixelScale());
     const engine::Mat4 viewProjection = stage.ViewProjection();
     const engine::Vec3 eye = stage.camera->GetTransform().Position();
     for (auto _ : state) {

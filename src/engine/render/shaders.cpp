@@ -5,11 +5,12 @@
 
 namespace engine::shaders {
 
-// Both stages' precision and the light and eye uniforms either stage may read; with LAMPS
-// defined, the point and spot lights' uniforms and their sum at a point. The software renderer runs the loop's body for every pixel,
-// whether the light reaches it or not (a branch skipping far ones saved nothing), so
-// the body is kept short: no branches, one inverse square root, the cone a clamped
-// ramp (point lights: 0 scale, 1 offset).
+// Both stages' precision and the light and eye uniforms either stage may read; with
+// LAMPS defined, the point and spot lights' uniforms and their sum at a point. The
+// software renderer runs the loop's body for every pixel, whether the light reaches it
+// or not (a branch skipping far ones saved nothing), so the body is kept short: no
+// branches, one inverse square root, the cone a clamped ramp (point lights: 0 scale,
+// 1 offset).
 const char* const kMeshPointLightSum = R"(
 precision highp float;
 precision highp int;

@@ -207,7 +207,8 @@ Renderer::MeshVariant* Renderer::MeshVariantFor(unsigned variant) {
                      mesh.Uniform("uSpotCone"),
                      mesh.Uniform("uCameraPosition"),
                      mesh.Uniform("uFog"),
-                     mesh.Uniform("uFogColor")};
+                     mesh.Uniform("uFogColor"),
+                     mesh.Uniform("uSpotFirst")};
     // Texture units never change: main 0, detail 1, splat layers 2 to 4.
     mesh.Use();
     const char* const samplers[] = {"uMainTexture", "uDetailTexture", "uLayer0", "uLayer1", "uLayer2"};
@@ -630,24 +631,32 @@ void Renderer::UploadLights(const MeshUniforms& u, const std::vector<const Rende
     std::array<Vec4, RenderScene::kMaxPointLights> spotDirection{};
     std::array<Vec2, RenderScene::kMaxPointLights> spotCone{};
     const size_t count = std::min(lights.size(), static_cast<size_t>(RenderScene::kMaxPointLights));
-    for (size_t i = 0; i < count; ++i) {
-        const RenderScene::LocalLight& local = *lights[i];
+    // Point lights first, then spots: the shader works out a cone for the spots alone.
+    size_t slot = 0;
+    auto put = [&](const RenderScene::LocalLight& local) {
         const Light& light = *local.light;
         const float range = std::max(light.range, 1e-3f);
-        positionRange[i] = Vec4(local.position, 1.0f / (range * range));
-        colors[i] = Vec3(light.color) * light.intensity * local.weight;
-        spotCone[i] = Vec2(0.0f, 1.0f);  // a point light: the whole sphere
+        positionRange[slot] = Vec4(local.position, 1.0f / (range * range));
+        colors[slot] = Vec3(light.color) * light.intensity * local.weight;
+        spotCone[slot] = Vec2(0.0f, 1.0f);  // a point light: the whole sphere
         if (light.type == LightType::Spot) {
             // Full inside the inner cone, fading over the outer fifth of the angle.
             const float half = glm::radians(std::clamp(light.spotAngle, 1.0f, 179.0f) * 0.5f);
             const float outer = std::cos(half), inner = std::cos(half * 0.8f);
             const float scale = 1.0f / std::max(inner - outer, 1e-4f);
-            spotDirection[i] = Vec4(-glm::normalize(light.Direction()), 0.0f);
-            spotCone[i] = Vec2(scale, -outer * scale);
+            spotDirection[slot] = Vec4(-glm::normalize(light.Direction()), 0.0f);
+            spotCone[slot] = Vec2(scale, -outer * scale);
         }
-    }
+        ++slot;
+    };
+    for (size_t i = 0; i < count; ++i)
+        if (lights[i]->light->type != LightType::Spot) put(*lights[i]);
+    const size_t spotFirst = slot;
+    for (size_t i = 0; i < count; ++i)
+        if (lights[i]->light->type == LightType::Spot) put(*lights[i]);
     glUniform1i(u.pointCount, static_cast<int>(count));
-    ++m_stats.uniformUploads;
+    glUniform1i(u.spotFirst, static_cast<int>(spotFirst));
+    m_stats.uniformUploads += 2;
     if (count == 0) return;
     m_stats.uniformUploads += 4;
     const auto n = static_cast<GLsizei>(count);

@@ -160,7 +160,7 @@ private:
     struct MeshUniforms {
         int model, normalMatrix, viewProjection, textureTransform, worldTile, color, detailScale, ambient;
         int lightDirection, lightColor, pointCount, pointPositionRange, pointColor, spotDirection, spotCone;
-        int cameraPosition, fog, fogColor;
+        int cameraPosition, fog, fogColor, spotFirst;
     };
     /// One compiled variant of the mesh shader, built on first use.
     struct MeshVariant {

@@ -9,8 +9,8 @@ namespace engine::shaders {
 // LAMPS defined, the point and spot lights' uniforms and their sum at a point. The
 // software renderer runs the loop's body for every pixel, whether the light reaches it
 // or not (a branch skipping far ones saved nothing), so the body is kept short: no
-// branches, one inverse square root, the cone a clamped ramp (point lights: 0 scale,
-// 1 offset).
+// branches, one inverse square root, and the cone, a clamped ramp, only in the second
+// loop, over the spots.
 const char* const kMeshPointLightSum = R"(
 precision highp float;
 precision highp int;
@@ -20,19 +20,31 @@ uniform vec3 uLightColor;      // zero without a directional light
 uniform vec3 uCameraPosition;
 #if defined(LAMPS)
 uniform int uPointCount;
+uniform int uSpotFirst;  // point lights come first, then spots
 uniform vec4 uPointPositionRange[8];  // xyz position, w 1 / range²
 uniform vec3 uPointColor[8];
 uniform vec4 uSpotDirection[8];  // xyz back along the spot's axis, w unused
 uniform vec2 uSpotCone[8];       // scale and offset of the cone's ramp
+// How much of lamp i reaches the point (its fading with distance, squared) and the
+// way to it.
+float LampReach(int i, vec3 position, out vec3 l) {
+    vec3 toLight = uPointPositionRange[i].xyz - position;
+    float squared = dot(toLight, toLight);
+    l = toLight * inversesqrt(max(squared, 1e-8));
+    float fade = max(1.0 - squared * uPointPositionRange[i].w, 0.0);
+    return fade * fade;
+}
 vec3 PointLightSum(vec3 position, vec3 n) {
     vec3 sum = vec3(0.0);
-    for (int i = 0; i < uPointCount; ++i) {
-        vec3 toLight = uPointPositionRange[i].xyz - position;
-        float squared = dot(toLight, toLight);
-        vec3 l = toLight * inversesqrt(max(squared, 1e-8));
-        float fade = max(1.0 - squared * uPointPositionRange[i].w, 0.0);
+    vec3 l;
+    for (int i = 0; i < uSpotFirst; ++i) {
+        float reach = LampReach(i, position, l);
+        sum += uPointColor[i] * (max(dot(n, l), 0.0) * reach);
+    }
+    for (int i = uSpotFirst; i < uPointCount; ++i) {
+        float reach = LampReach(i, position, l);
         float cone = clamp(dot(l, uSpotDirection[i].xyz) * uSpotCone[i].x + uSpotCone[i].y, 0.0, 1.0);
-        sum += uPointColor[i] * (max(dot(n, l), 0.0) * fade * fade * cone);
+        sum += uPointColor[i] * (max(dot(n, l), 0.0) * reach * cone);
     }
     return sum;
 }

@@ -897,6 +897,43 @@ TEST_F(RenderImage, AFaceTurnedToTheLightIsBrighterThanOneTurnedAway) {
     }
 }
 
+// Guards against spots and point lights reaching one surface losing or swapping their cones.
+TEST_F(RenderImage, APointLightAndASpotOnOneWallAddUpAsEachAlone) {
+    enum Spot { kNoSpot, kSpotToward, kSpotAway };
+    // The spot, made first, at the eye; the point light between it and the wall.
+    const std::pair<Spot, bool> lamps[] = {
+        {kNoSpot, false}, {kSpotToward, false}, {kNoSpot, true}, {kSpotToward, true}, {kSpotAway, true}};
+    int brightness[5] = {};
+    for (int i = 0; i < 5; ++i) {
+        test::Stage local;
+        m_settings = nullptr;
+        MakeCamera("Eye");
+        MakeMesh("Wall", "Quad", {0, 0, 3}, {1, 1, 1, 1}, false, Vec3(8));
+        auto lamp = [](LightType type, Vec3 position, Vec3 angles) {
+            SceneObject& object = SceneObject::Create("Lamp");
+            object.GetTransform().SetPosition(position);
+            object.GetTransform().SetEulerAngles(angles);
+            Light& light = object.AddComponent<Light>();
+            light.type = type;
+            light.range = 20;
+            light.spotAngle = 60;
+            light.intensity = 0.3f;
+        };
+        if (lamps[i].first != kNoSpot)
+            lamp(LightType::Spot, {0, 0, 0}, {0, lamps[i].first == kSpotAway ? 180.0f : 0.0f, 0});
+        if (lamps[i].second) lamp(LightType::Point, {0, 0, 1}, {});
+        Settings();
+        local.Frames(1);
+        s_renderer->Render();
+        s_renderer->ReadPixels(m_pixels, m_width, m_height);
+        brightness[i] = Centre().Sum();
+    }
+    EXPECT_GT(brightness[1], brightness[0] + 100);
+    EXPECT_GT(brightness[2], brightness[0] + 100);
+    EXPECT_NEAR(brightness[3], brightness[1] + brightness[2] - brightness[0], 12);
+    EXPECT_NEAR(brightness[4], brightness[2], 6);  // a spot turned away adds nothing
+}
+
 TEST_F(RenderImage, TheWeaponCameraDrawsOverACloserWorldWall) {
     // Made first: cameras draw by depth, not in hierarchy order.
     Camera& weapon = MakeCamera("WeaponCamera", {}, 1);

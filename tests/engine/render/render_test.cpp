@@ -792,6 +792,34 @@ protected:
         return {m_pixels[at], m_pixels[at + 1], m_pixels[at + 2]};
     }
     Rgb Centre() const { return Pixel(kWidth / 2, kHeight / 2); }
+    struct WallLamp {
+        LightType type;
+        Vec3 position, angles;
+        float intensity = 1.0f;
+    };
+    /// The brightness at the centre of a white lit quad 3 m ahead facing the eye (its
+    /// normal is -Z), lit by these lamps (range 20 m, spots 60° wide) made in this order.
+    int LitWallCentre(std::initializer_list<WallLamp> lamps) {
+        test::Stage local;
+        m_settings = nullptr;
+        MakeCamera("Eye");
+        MakeMesh("Wall", "Quad", {0, 0, 3}, {1, 1, 1, 1}, false, Vec3(8));
+        for (const WallLamp& lamp : lamps) {
+            SceneObject& object = SceneObject::Create("Lamp");
+            object.GetTransform().SetPosition(lamp.position);
+            object.GetTransform().SetEulerAngles(lamp.angles);
+            Light& light = object.AddComponent<Light>();
+            light.type = lamp.type;
+            light.range = 20;
+            light.spotAngle = 60;
+            light.intensity = lamp.intensity;
+        }
+        Settings();
+        local.Frames(1);
+        s_renderer->Render();
+        s_renderer->ReadPixels(m_pixels, m_width, m_height);
+        return Centre().Sum();
+    }
     static bool IsRed(Rgb p) { return p.r > 240 && p.g < 15 && p.b < 15; }
     static bool IsSky(Rgb p) { return p.r < 15 && p.g < 15 && p.b > 240; }
 
@@ -871,26 +899,8 @@ TEST_F(RenderImage, AFaceTurnedToTheLightIsBrighterThanOneTurnedAway) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        int brightness[2] = {0, 0};
-        for (int side = 0; side < 2; ++side) {
-            test::Stage local;
-            m_settings = nullptr;
-            MakeCamera("Eye");
-            // A white lit quad facing the camera (its normal is -Z).
-            MakeMesh("Wall", "Quad", {0, 0, 3}, {1, 1, 1, 1}, false, Vec3(8));
-            SceneObject& lamp = SceneObject::Create("Lamp");
-            lamp.GetTransform().SetPosition(side == 0 ? c.toward : c.away);
-            lamp.GetTransform().SetEulerAngles(side == 0 ? c.towardAngles : c.awayAngles);
-            Light& light = lamp.AddComponent<Light>();
-            light.type = c.type;
-            light.range = 20;
-            light.spotAngle = 60;
-            Settings();
-            local.Frames(1);
-            s_renderer->Render();
-            s_renderer->ReadPixels(m_pixels, m_width, m_height);
-            brightness[side] = Centre().Sum();
-        }
+        const int brightness[2] = {LitWallCentre({{c.type, c.toward, c.towardAngles}}),
+                                   LitWallCentre({{c.type, c.away, c.awayAngles}})};
         EXPECT_GT(brightness[0], brightness[1] + 200);
         // Turned away, only the ambient light remains: 0.1 of white.
         EXPECT_NEAR(brightness[1], 3 * 26, 9);
@@ -899,39 +909,15 @@ TEST_F(RenderImage, AFaceTurnedToTheLightIsBrighterThanOneTurnedAway) {
 
 // Guards against spots and point lights reaching one surface losing or swapping their cones.
 TEST_F(RenderImage, APointLightAndASpotOnOneWallAddUpAsEachAlone) {
-    enum Spot { kNoSpot, kSpotToward, kSpotAway };
     // The spot, made first, at the eye; the point light between it and the wall.
-    const std::pair<Spot, bool> lamps[] = {
-        {kNoSpot, false}, {kSpotToward, false}, {kNoSpot, true}, {kSpotToward, true}, {kSpotAway, true}};
-    int brightness[5] = {};
-    for (int i = 0; i < 5; ++i) {
-        test::Stage local;
-        m_settings = nullptr;
-        MakeCamera("Eye");
-        MakeMesh("Wall", "Quad", {0, 0, 3}, {1, 1, 1, 1}, false, Vec3(8));
-        auto lamp = [](LightType type, Vec3 position, Vec3 angles) {
-            SceneObject& object = SceneObject::Create("Lamp");
-            object.GetTransform().SetPosition(position);
-            object.GetTransform().SetEulerAngles(angles);
-            Light& light = object.AddComponent<Light>();
-            light.type = type;
-            light.range = 20;
-            light.spotAngle = 60;
-            light.intensity = 0.3f;
-        };
-        if (lamps[i].first != kNoSpot)
-            lamp(LightType::Spot, {0, 0, 0}, {0, lamps[i].first == kSpotAway ? 180.0f : 0.0f, 0});
-        if (lamps[i].second) lamp(LightType::Point, {0, 0, 1}, {});
-        Settings();
-        local.Frames(1);
-        s_renderer->Render();
-        s_renderer->ReadPixels(m_pixels, m_width, m_height);
-        brightness[i] = Centre().Sum();
-    }
-    EXPECT_GT(brightness[1], brightness[0] + 100);
-    EXPECT_GT(brightness[2], brightness[0] + 100);
-    EXPECT_NEAR(brightness[3], brightness[1] + brightness[2] - brightness[0], 12);
-    EXPECT_NEAR(brightness[4], brightness[2], 6);  // a spot turned away adds nothing
+    const WallLamp spotToward{LightType::Spot, {0, 0, 0}, {0, 0, 0}, 0.3f};
+    const WallLamp spotAway{LightType::Spot, {0, 0, 0}, {0, 180, 0}, 0.3f};
+    const WallLamp point{LightType::Point, {0, 0, 1}, {}, 0.3f};
+    const int none = LitWallCentre({}), spot = LitWallCentre({spotToward}), alone = LitWallCentre({point});
+    EXPECT_GT(spot, none + 100);
+    EXPECT_GT(alone, none + 100);
+    EXPECT_NEAR(LitWallCentre({spotToward, point}), spot + alone - none, 12);
+    EXPECT_NEAR(LitWallCentre({spotAway, point}), alone, 6);  // a spot turned away adds nothing
 }
 
 TEST_F(RenderImage, TheWeaponCameraDrawsOverACloserWorldWall) {

@@ -31,6 +31,11 @@ struct NavMeshSettings {
     float cellHeight = 0.05f;
     /// Walkable islands smaller than this (square metres) are dropped.
     float minRegionArea = 2.0f;
+    /// The geometry is voxelised in square tiles of this many cells a side, one after the
+    /// other, so a build holds one tile's voxels at a time; the tiles' polygons are linked
+    /// along their seams. 0 builds one tile over everything.
+    int tileCells = 128;
+    static constexpr int kMinTileCells = 16;
 };
 
 /// Triangles of one piece of geometry.

@@ -82,6 +82,15 @@ Status CheckSource(const NavMeshSource& source, size_t sourceIndex, size_t sourc
     return {};
 }
 
+// Whether `point` lies on the segment from `a` to `b`, within a millimetre.
+bool OnSegment(Vec3 a, Vec3 b, Vec3 point) {
+    const Vec3 ab = b - a;
+    const float lengthSquared = glm::dot(ab, ab);
+    if (lengthSquared <= 0.0f) return false;
+    const float t = glm::dot(point - a, ab) / lengthSquared;
+    return t > 0.0f && t < 1.0f && glm::distance(a + ab * t, point) < 1e-3f;
+}
+
 }  // namespace
 
 float NavPath::Length() const {
@@ -89,6 +98,18 @@ float NavPath::Length() const {
     for (size_t i = 1; i < corners.size(); ++i) length += glm::length(corners[i] - corners[i - 1]);
     return length;
 }
+
+namespace {
+
+// A digest of the sources that reach a tile, in order: when it is unchanged, so is the tile.
+uint64_t TileContent(const std::vector<NavVoxelSource>& voxels, int tileX, int tileZ) {
+    uint64_t content = 1469598103934665603ULL;
+    for (const NavVoxelSource& voxel : voxels)
+        if (voxel.Reaches(tileX, tileZ)) content = (content ^ voxel.content) * 1099511628211ULL;
+    return content;
+}
+
+}  // namespace
 
 struct NavMesh::Impl {
     NavMeshSettings settings;
@@ -98,10 +119,12 @@ struct NavMesh::Impl {
     dtQueryFilter filter;
     int polygonCount = 0;
     Vec3 boundsMin{0.0f}, boundsMax{0.0f};
-    // Polygon count and corner box of each tile that has polygons, by tile index.
+    // Polygon count, corner box and source content of each tile, by tile index.
     struct TileExtent {
         int polygons = 0;
         Vec3 lo{0.0f}, hi{0.0f};
+        // What the tile was built from (see TileContent).
+        uint64_t content = 0;
     };
     std::vector<TileExtent> tiles;
     // Scratch space of the queries (one mesh serves one thread).
@@ -136,12 +159,13 @@ struct NavMesh::Impl {
         TileExtent& extent = tiles[static_cast<size_t>(tileZ * grid.tilesX + tileX)];
         polygonCount -= extent.polygons;
         extent = TileExtent{};
+        extent.content = TileContent(voxels, tileX, tileZ);
         NavTileData& tile = built.Value();
         if (!tile.bytes) return {};
         if (dtStatusFailed(mesh->addTile(tile.bytes.get(), tile.size, DT_TILE_FREE_DATA, 0, nullptr)))
             return NavBuildError("could not add tile " + std::to_string(tileX) + ", " + std::to_string(tileZ));
         tile.bytes.release();  // the mesh frees it with the tile
-        extent = TileExtent{tile.polygons, tile.lo, tile.hi};
+        extent = TileExtent{tile.polygons, tile.lo, tile.hi, extent.content};
         polygonCount += tile.polygons;
         return {};
     }
@@ -179,11 +203,15 @@ Result<NavMesh> NavMesh::Build(std::vector<NavMeshSource>&& sources, const NavMe
     return Build(sources, settings, &sources);
 }
 
-// `release`, when given, is `sources` itself: each source is freed once the last tile it
-// reaches is built.
-Result<NavMesh> NavMesh::Build(const std::vector<NavMeshSource>& sources, const NavMeshSettings& settings,
-                               std::vector<NavMeshSource>* release) {
-    const ReturnFreedPages returnPages;  // first made, last gone: after every field is freed
+namespace {
+
+// What the tiles are built from: their layout, and each source ready for voxelising.
+struct BuildInput {
+    NavGrid grid;
+    std::vector<NavVoxelSource> voxels;
+};
+
+Result<BuildInput> PrepareBuild(const std::vector<NavMeshSource>& sources, const NavMeshSettings& settings) {
     if (Status status = CheckSettings(settings); !status) return Error{status.ErrorText()};
     Vec3 lo(std::numeric_limits<float>::max()), hi(std::numeric_limits<float>::lowest());
     size_t triangleCount = 0;
@@ -195,26 +223,50 @@ Result<NavMesh> NavMesh::Build(const std::vector<NavMeshSource>& sources, const 
         }
         triangleCount += sources[s].indices.size() / 3;
     }
-    if (triangleCount == 0) return NavBuildError(std::string(kNothingWalkable) + " (no triangles)");
+    if (triangleCount == 0) return NavBuildError(std::string(NavMesh::kNothingWalkable) + " (no triangles)");
     Result<NavGrid> planned = PlanNavGrid(lo, hi, settings);
     if (!planned) return Error{planned.ErrorText()};
-    const NavGrid& grid = planned.Value();
 
-    std::vector<NavVoxelSource> voxels;
-    voxels.reserve(sources.size());
+    BuildInput input{planned.Value(), {}};
+    input.voxels.reserve(sources.size());
     int downward = 0;
     bool anyWalkable = false;
     for (const NavMeshSource& source : sources) {
-        voxels.push_back(PrepareNavSource(source, grid, settings.agentMaxSlope, downward));
-        const std::vector<unsigned char>& areas = voxels.back().areas;
+        input.voxels.push_back(PrepareNavSource(source, input.grid, settings.agentMaxSlope, downward));
+        const std::vector<unsigned char>& areas = input.voxels.back().areas;
         anyWalkable = anyWalkable || std::find(areas.begin(), areas.end(), RC_WALKABLE_AREA) != areas.end();
     }
     if (!anyWalkable) {
-        std::string message = std::string(kNothingWalkable) + " (no triangle faces up within " +
+        std::string message = std::string(NavMesh::kNothingWalkable) + " (no triangle faces up within " +
                               DescribeNumber(settings.agentMaxSlope) + " degrees";
         if (downward > 0) message += "; " + std::to_string(downward) + " face down: check their winding";
         return NavBuildError(message + ")");
     }
+    return input;
+}
+
+Error NothingWideEnough(const NavMeshSettings& settings) {
+    return NavBuildError(std::string(NavMesh::kNothingWalkable) + " (no walkable area is wide enough for an agent of radius " +
+                         DescribeNumber(settings.agentRadius) + " m and height " + DescribeNumber(settings.agentHeight) +
+                         " m)");
+}
+
+bool SameLayout(const NavGrid& a, const NavGrid& b) {
+    return std::equal(a.bmin, a.bmin + 3, b.bmin) && std::equal(a.bmax, a.bmax + 3, b.bmax) && a.tilesX == b.tilesX &&
+           a.tilesZ == b.tilesZ && a.tileWidth == b.tileWidth && a.tileDepth == b.tileDepth;
+}
+
+}  // namespace
+
+// `release`, when given, is `sources` itself: each source is freed once the last tile it
+// reaches is built.
+Result<NavMesh> NavMesh::Build(const std::vector<NavMeshSource>& sources, const NavMeshSettings& settings,
+                               std::vector<NavMeshSource>* release) {
+    const ReturnFreedPages returnPages;  // first made, last gone: after every field is freed
+    Result<BuildInput> input = PrepareBuild(sources, settings);
+    if (!input) return Error{input.ErrorText()};
+    const NavGrid& grid = input->grid;
+    const std::vector<NavVoxelSource>& voxels = input->voxels;
 
     auto impl = std::make_unique<Impl>();
     impl->settings = settings;
@@ -228,16 +280,43 @@ Result<NavMesh> NavMesh::Build(const std::vector<NavMeshSource>& sources, const 
                 if (voxels[s].tileX1 == tileX && voxels[s].tileZ1 == tileZ) (*release)[s] = NavMeshSource();
         }
     }
-    if (impl->polygonCount == 0)
-        return NavBuildError(std::string(kNothingWalkable) + " (no walkable area is wide enough for an agent of radius " +
-                             DescribeNumber(settings.agentRadius) + " m and height " +
-                             DescribeNumber(settings.agentHeight) + " m)");
+    if (impl->polygonCount == 0) return NothingWideEnough(settings);
     impl->UpdateBounds();
     return NavMesh(std::move(impl));
 }
 
+Result<int> NavMesh::Update(const std::vector<NavMeshSource>& sources) {
+    const ReturnFreedPages returnPages;
+    Impl& impl = *m_impl;
+    Result<BuildInput> input = PrepareBuild(sources, impl.settings);
+    if (!input) return Error{input.ErrorText()};
+    if (!SameLayout(input->grid, impl.grid)) {
+        // The geometry's box changed: the tiles lie elsewhere, so all are built again.
+        Result<NavMesh> rebuilt = Build(sources, impl.settings);
+        if (!rebuilt) return Error{rebuilt.ErrorText()};
+        *this = std::move(rebuilt.Value());
+        return m_impl->grid.TileCount();
+    }
+    int rebuiltTiles = 0;
+    for (int tileZ = 0; tileZ < impl.grid.tilesZ; ++tileZ) {
+        for (int tileX = 0; tileX < impl.grid.tilesX; ++tileX) {
+            const uint64_t content = TileContent(input->voxels, tileX, tileZ);
+            if (content == impl.tiles[static_cast<size_t>(tileZ * impl.grid.tilesX + tileX)].content) continue;
+            if (Status status = impl.BuildTile(input->voxels, tileX, tileZ); !status) return Error{status.ErrorText()};
+            ++rebuiltTiles;
+        }
+    }
+    if (impl.polygonCount == 0) return NothingWideEnough(impl.settings);
+    impl.UpdateBounds();
+    return rebuiltTiles;
+}
+
 const NavMeshSettings& NavMesh::Settings() const { return m_impl->settings; }
 int NavMesh::PolygonCount() const { return m_impl->polygonCount; }
+int NavMesh::TileCount() const {
+    return static_cast<int>(std::count_if(m_impl->tiles.begin(), m_impl->tiles.end(),
+                                          [](const Impl::TileExtent& tile) { return tile.polygons > 0; }));
+}
 Vec3 NavMesh::BoundsMin() const { return m_impl->boundsMin; }
 Vec3 NavMesh::BoundsMax() const { return m_impl->boundsMax; }
 
@@ -297,9 +376,15 @@ NavPath NavMesh::FindPath(const NavMeshLocation& from, const NavMeshLocation& to
                                               m_impl->corners.data(), nullptr, nullptr, &cornerCount, kMaxCorners)))
         return path;
     path.corners.reserve(static_cast<size_t>(cornerCount));
-    for (int i = 0; i < cornerCount; ++i)
-        path.corners.emplace_back(m_impl->corners[static_cast<size_t>(i) * 3], m_impl->corners[static_cast<size_t>(i) * 3 + 1],
-                                  m_impl->corners[static_cast<size_t>(i) * 3 + 2]);
+    for (int i = 0; i < cornerCount; ++i) {
+        const Vec3 corner(m_impl->corners[static_cast<size_t>(i) * 3], m_impl->corners[static_cast<size_t>(i) * 3 + 1],
+                          m_impl->corners[static_cast<size_t>(i) * 3 + 2]);
+        // A way that runs through a tile's corner turns there by nothing: not a corner.
+        if (path.corners.size() >= 2 && OnSegment(path.corners[path.corners.size() - 2], corner, path.corners.back()))
+            path.corners.back() = corner;
+        else
+            path.corners.push_back(corner);
+    }
     path.status = partial || (status & DT_PARTIAL_RESULT) ? NavPathStatus::Partial : NavPathStatus::Complete;
     return path;
 }

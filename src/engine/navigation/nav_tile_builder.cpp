@@ -60,6 +60,18 @@ struct DetailDeleter {
     void operator()(rcPolyMeshDetail* p) const { rcFreePolyMeshDetail(p); }
 };
 
+// FNV-1a over the bytes of the triangles.
+uint64_t Digest(const NavMeshSource& source) {
+    uint64_t digest = source.convexSolid ? 0x9e3779b97f4a7c15ULL : 1469598103934665603ULL;
+    auto add = [&digest](const void* data, size_t size) {
+        const auto* bytes = static_cast<const unsigned char*>(data);
+        for (size_t i = 0; i < size; ++i) digest = (digest ^ bytes[i]) * 1099511628211ULL;
+    };
+    add(source.vertices.data(), source.vertices.size() * sizeof(Vec3));
+    add(source.indices.data(), source.indices.size() * sizeof(int));
+    return digest;
+}
+
 int BitsFor(int count) {
     int bits = 0;
     while ((1 << bits) < count) ++bits;
@@ -193,6 +205,7 @@ NavVoxelSource PrepareNavSource(const NavMeshSource& source, const NavGrid& grid
     NavVoxelSource voxel;
     voxel.source = &source;
     if (source.indices.empty()) return voxel;
+    voxel.content = Digest(source);
     voxel.lo = Vec3(std::numeric_limits<float>::max());
     voxel.hi = Vec3(std::numeric_limits<float>::lowest());
     for (const int index : source.indices) {

@@ -5,6 +5,7 @@
 // cells around it: the walls and ledges near a seam then look the same from both sides,
 // and the polygons of neighbouring tiles meet edge to edge along it.
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -20,6 +21,8 @@ struct NavVoxelSource {
     const NavMeshSource* source = nullptr;
     std::vector<unsigned char> areas;
     Vec3 lo{0.0f}, hi{0.0f};
+    /// A digest of the triangles and their kind: equal digests, same geometry.
+    uint64_t content = 0;
     int tileX0 = 0, tileZ0 = 0, tileX1 = -1, tileZ1 = -1;
     bool Reaches(int tileX, int tileZ) const {
         return tileX >= tileX0 && tileX <= tileX1 && tileZ >= tileZ0 && tileZ <= tileZ1;

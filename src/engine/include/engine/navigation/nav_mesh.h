@@ -36,6 +36,8 @@ struct NavMeshSettings {
     /// along their seams. 0 builds one tile over everything.
     int tileCells = 128;
     static constexpr int kMinTileCells = 16;
+
+    bool operator==(const NavMeshSettings&) const = default;
 };
 
 /// Triangles of one piece of geometry.
@@ -88,12 +90,20 @@ public:
     /// The same, freeing the triangles as soon as they are voxelised (a lower peak).
     static Result<NavMesh> Build(std::vector<NavMeshSource>&& sources, const NavMeshSettings& settings = {});
 
+    /// Builds again, from the whole static geometry as given to Build, only the tiles whose
+    /// geometry changed (all of them when the geometry's box did); polygon ids in those
+    /// tiles change. Returns how many tiles were built. On failure the mesh is left
+    /// partly updated and should be dropped.
+    Result<int> Update(const std::vector<NavMeshSource>& sources);
+
     NavMesh(NavMesh&&) noexcept;
     NavMesh& operator=(NavMesh&&) noexcept;
     ~NavMesh();
 
     const NavMeshSettings& Settings() const;
     int PolygonCount() const;
+    /// Tiles that hold polygons.
+    int TileCount() const;
     /// Corners of the box holding the mesh.
     Vec3 BoundsMin() const;
     Vec3 BoundsMax() const;

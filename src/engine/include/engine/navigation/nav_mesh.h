@@ -1,7 +1,8 @@
 #pragma once
 // A navigation mesh: the walkable surface of some world geometry for one agent size,
-// voxelised and traced into convex polygons, with path, nearest-point, surface-move and
-// ray queries on it. The path-finding library stays behind this header.
+// voxelised tile by tile and traced into convex polygons linked across the tiles' seams,
+// with path, nearest-point, surface-move and ray queries on it. The path-finding library
+// stays behind this header.
 //
 // Geometry comes as triangles in world space. A triangle is walkable when its face
 // normal (b - a) x (c - a) points up within agentMaxSlope; downward faces (undersides)
@@ -87,7 +88,8 @@ public:
     static Result<NavMesh> Build(const std::vector<Vec3>& vertices, const std::vector<int>& indices,
                                  const NavMeshSettings& settings = {});
     static Result<NavMesh> Build(const std::vector<NavMeshSource>& sources, const NavMeshSettings& settings = {});
-    /// The same, freeing the triangles as soon as they are voxelised (a lower peak).
+    /// The same, freeing each source's triangles once the last tile they reach is built
+    /// (a lower peak).
     static Result<NavMesh> Build(std::vector<NavMeshSource>&& sources, const NavMeshSettings& settings = {});
 
     /// Builds again, from the whole static geometry as given to Build, only the tiles whose

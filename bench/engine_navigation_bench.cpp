@@ -1,8 +1,10 @@
-// Navigation costs: building the mesh of a 100 x 100 m floor with box obstacles, one
-// path query across it, and a frame of 200 agents walking over it to random places.
+// Navigation costs: building the mesh of a 100 x 100 m floor with box obstacles, and of
+// ground as large as a game scene's in tiles of several sizes; one path query across the
+// floor, and a frame of 200 agents walking over it to random places.
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <random>
 
 #include "engine/core/engine.h"
@@ -64,6 +66,54 @@ void BuildYardMesh(benchmark::State& state) {
     state.counters["polygons"] = polygons;
 }
 BENCHMARK(BuildYardMesh)->Unit(benchmark::kMillisecond);
+
+// Rolling ground of 260 m a side in a 131 x 131 grid (as a game scene's terrain), with
+// 150 crates and walls standing on it.
+std::vector<NavMeshSource> Field() {
+    constexpr int kSide = 131;
+    constexpr float kSize = 260.0f, kSpacing = kSize / (kSide - 1);
+    auto height = [](float x, float z) { return 2.5f * std::sin(x / 17.0f) * std::cos(z / 23.0f); };
+    NavMeshSource ground;
+    for (int j = 0; j < kSide; ++j)
+        for (int i = 0; i < kSide; ++i) {
+            const float x = -kSize / 2 + kSpacing * static_cast<float>(i), z = -kSize / 2 + kSpacing * static_cast<float>(j);
+            ground.vertices.emplace_back(x, height(x, z), z);
+        }
+    for (int j = 0; j + 1 < kSide; ++j)
+        for (int i = 0; i + 1 < kSide; ++i) {
+            const int a = j * kSide + i, b = a + 1, c = a + kSide, d = c + 1;
+            ground.indices.insert(ground.indices.end(), {a, c, b, b, c, d});
+        }
+    std::vector<NavMeshSource> sources{std::move(ground)};
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> place(-kSize / 2 + 10, kSize / 2 - 10), length(1, 8);
+    for (int i = 0; i < 150; ++i) {
+        const float x = place(random), z = place(random);
+        const Vec3 size = i % 2 == 0 ? Vec3(length(random), 2, 1) : Vec3(1.5f, 2, length(random));
+        sources.push_back(BoxSource({x, height(x, z) + 0.5f, z}, size));
+    }
+    return sources;
+}
+
+// Argument: cells a tile side (0: one tile over everything).
+void BuildFieldMesh(benchmark::State& state) {
+    const std::vector<NavMeshSource> sources = Field();
+    engine::NavMeshSettings settings;
+    settings.tileCells = static_cast<int>(state.range(0));
+    int polygons = 0, tiles = 0;
+    for (auto _ : state) {
+        auto built = NavMesh::Build(sources, settings);
+        if (!built) {
+            state.SkipWithError(built.ErrorText().c_str());
+            break;
+        }
+        polygons = built->PolygonCount();
+        tiles = built->TileCount();
+    }
+    state.counters["polygons"] = polygons;
+    state.counters["tiles"] = tiles;
+}
+BENCHMARK(BuildFieldMesh)->Arg(0)->Arg(64)->Arg(128)->Arg(256)->Unit(benchmark::kMillisecond);
 
 void PathAcrossTheYard(benchmark::State& state) {
     auto built = NavMesh::Build(Yard());

@@ -1,14 +1,11 @@
 #include "engine/navigation/nav_mesh.h"
 
 #include <DetourNavMesh.h>
-#include <DetourNavMeshBuilder.h>
 #include <DetourNavMeshQuery.h>
 #include <Recast.h>
-#include <RecastAlloc.h>
 
 #include <algorithm>
 #include <cmath>
-#include <cstdarg>
 #include <cstring>
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -17,53 +14,20 @@
 #include <string>
 #include <utility>
 
-#include "engine/math/scalar.h"
+#include "engine/navigation/nav_build_error.h"
+#include "engine/navigation/nav_tile_builder.h"
 
 namespace engine {
 namespace {
 
 constexpr unsigned short kWalkableFlag = 1;
-constexpr int kMaxVertsPerPoly = 6;
 constexpr int kMaxQueryNodes = 4096;
 constexpr int kMaxPathPolys = 1024;
 constexpr int kMaxCorners = 256;
 constexpr int kMaxVisited = 16;
-// Regions smaller than this (square metres) are merged into a neighbour when they can be.
-constexpr float kMergeRegionArea = 25.0f;
-// Beyond this the grid would take gigabytes; the caller should raise the cell size.
-constexpr long long kMaxGridCells = 64LL * 1024 * 1024;
 
 static_assert(sizeof(dtPolyRef) == sizeof(uint32_t), "polygon ids are kept as 32 bits");
 
-// Keeps the library's error lines so a failed build can say why.
-class BuildContext : public rcContext {
-public:
-    BuildContext() : rcContext(true) { enableTimer(false); }
-    std::string errors;
-
-protected:
-    void doLog(const rcLogCategory category, const char* msg, const int len) override {
-        if (category != RC_LOG_ERROR) return;
-        if (!errors.empty()) errors += "; ";
-        errors.append(msg, static_cast<size_t>(len));
-    }
-};
-
-struct HeightfieldDeleter {
-    void operator()(rcHeightfield* p) const { rcFreeHeightField(p); }
-};
-struct CompactDeleter {
-    void operator()(rcCompactHeightfield* p) const { rcFreeCompactHeightfield(p); }
-};
-struct ContourDeleter {
-    void operator()(rcContourSet* p) const { rcFreeContourSet(p); }
-};
-struct PolyMeshDeleter {
-    void operator()(rcPolyMesh* p) const { rcFreePolyMesh(p); }
-};
-struct DetailDeleter {
-    void operator()(rcPolyMeshDetail* p) const { rcFreePolyMeshDetail(p); }
-};
 struct DetourMeshDeleter {
     void operator()(dtNavMesh* p) const { dtFreeNavMesh(p); }
 };
@@ -81,116 +45,50 @@ struct ReturnFreedPages {
     }
 };
 
-Error Fail(std::string message) { return Error{"navigation mesh: " + std::move(message)}; }
-
-std::string Describe(float value) {
-    std::string text = std::to_string(value);
-    text.erase(text.find_last_not_of('0') + 1);
-    if (!text.empty() && text.back() == '.') text.pop_back();
-    return text;
-}
-
 Status CheckSettings(const NavMeshSettings& s) {
     const std::pair<const char*, float> positive[] = {
         {"agentRadius", s.agentRadius}, {"agentHeight", s.agentHeight}, {"cellSize", s.cellSize},
         {"cellHeight", s.cellHeight}};
     for (const auto& [name, value] : positive)
         if (!(value > 0.0f) || !std::isfinite(value))
-            return Fail(std::string(name) + " must be a positive number (got " + Describe(value) + ")");
+            return NavBuildError(std::string(name) + " must be a positive number (got " + DescribeNumber(value) + ")");
     if (!(s.agentMaxClimb >= 0.0f) || !std::isfinite(s.agentMaxClimb))
-        return Fail("agentMaxClimb must be zero or more (got " + Describe(s.agentMaxClimb) + ")");
+        return NavBuildError("agentMaxClimb must be zero or more (got " + DescribeNumber(s.agentMaxClimb) + ")");
     if (!(s.agentMaxSlope >= 0.0f && s.agentMaxSlope < 90.0f))
-        return Fail("agentMaxSlope must lie in [0, 90) degrees (got " + Describe(s.agentMaxSlope) + ")");
+        return NavBuildError("agentMaxSlope must lie in [0, 90) degrees (got " + DescribeNumber(s.agentMaxSlope) + ")");
     if (!(s.minRegionArea >= 0.0f) || !std::isfinite(s.minRegionArea))
-        return Fail("minRegionArea must be zero or more (got " + Describe(s.minRegionArea) + ")");
+        return NavBuildError("minRegionArea must be zero or more (got " + DescribeNumber(s.minRegionArea) + ")");
+    if (s.tileCells != 0 && s.tileCells < NavMeshSettings::kMinTileCells)
+        return NavBuildError("tileCells must be 0 (one tile) or at least " + std::to_string(NavMeshSettings::kMinTileCells) +
+                             " (got " + std::to_string(s.tileCells) + ")");
     return {};
 }
 
 Status CheckSource(const NavMeshSource& source, size_t sourceIndex, size_t sourceCount) {
     const std::string where = sourceCount > 1 ? "source " + std::to_string(sourceIndex) + ": " : std::string();
     if (source.indices.size() % 3 != 0)
-        return Fail(where + "index count " + std::to_string(source.indices.size()) + " is not a multiple of 3");
+        return NavBuildError(where + "index count " + std::to_string(source.indices.size()) + " is not a multiple of 3");
     for (size_t i = 0; i < source.vertices.size(); ++i) {
         const Vec3& v = source.vertices[i];
         if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z))
-            return Fail(where + "vertex " + std::to_string(i) + " is not a finite point");
+            return NavBuildError(where + "vertex " + std::to_string(i) + " is not a finite point");
     }
     for (size_t i = 0; i < source.indices.size(); ++i) {
         const int index = source.indices[i];
         if (index < 0 || static_cast<size_t>(index) >= source.vertices.size())
-            return Fail(where + "triangle " + std::to_string(i / 3) + " refers to vertex " + std::to_string(index) +
-                        ", but there are " + std::to_string(source.vertices.size()) + " vertices");
+            return NavBuildError(where + "triangle " + std::to_string(i / 3) + " refers to vertex " + std::to_string(index) +
+                                 ", but there are " + std::to_string(source.vertices.size()) + " vertices");
     }
     return {};
 }
 
-// Walkable when the face normal points up within the slope limit; a downward or
-// degenerate face never is (the library's own marking would accept neither either, but
-// says nothing about why).
-void MarkAreas(const NavMeshSource& source, float minUpDot, std::vector<unsigned char>& areas, int& downward) {
-    const size_t count = source.indices.size() / 3;
-    areas.assign(count, RC_NULL_AREA);
-    for (size_t t = 0; t < count; ++t) {
-        const Vec3& a = source.vertices[static_cast<size_t>(source.indices[t * 3])];
-        const Vec3& b = source.vertices[static_cast<size_t>(source.indices[t * 3 + 1])];
-        const Vec3& c = source.vertices[static_cast<size_t>(source.indices[t * 3 + 2])];
-        const Vec3 n = glm::cross(b - a, c - a);
-        const float length = glm::length(n);
-        if (length <= 1e-12f) continue;
-        const float up = n.y / length;
-        if (up > minUpDot) areas[t] = RC_WALKABLE_AREA;
-        else if (up < -minUpDot) ++downward;
-    }
-}
-
-bool Rasterize(BuildContext& ctx, const NavMeshSource& source, const std::vector<unsigned char>& areas,
-               rcHeightfield& hf, int mergeThreshold) {
-    return rcRasterizeTriangles(&ctx, &source.vertices[0].x, static_cast<int>(source.vertices.size()),
-                                source.indices.data(), areas.data(), static_cast<int>(areas.size()), hf,
-                                mergeThreshold);
-}
-
-// A convex solid is rasterised on its own, then each of its columns goes into the main
-// field as one span from its lowest to its highest point: rasterising only the surface
-// would leave the inside hollow, and the floor under a crate would count as walkable.
-bool RasterizeSolid(BuildContext& ctx, const NavMeshSource& source, const std::vector<unsigned char>& areas,
-                    rcHeightfield& hf, int mergeThreshold) {
-    Vec3 lo(std::numeric_limits<float>::max()), hi(std::numeric_limits<float>::lowest());
-    for (const int index : source.indices) {
-        lo = glm::min(lo, source.vertices[static_cast<size_t>(index)]);
-        hi = glm::max(hi, source.vertices[static_cast<size_t>(index)]);
-    }
-    const int x0 = std::clamp(static_cast<int>(std::floor((lo.x - hf.bmin[0]) / hf.cs)) - 1, 0, hf.width - 1);
-    const int z0 = std::clamp(static_cast<int>(std::floor((lo.z - hf.bmin[2]) / hf.cs)) - 1, 0, hf.height - 1);
-    const int x1 = std::clamp(static_cast<int>(std::ceil((hi.x - hf.bmin[0]) / hf.cs)) + 1, x0 + 1, hf.width);
-    const int z1 = std::clamp(static_cast<int>(std::ceil((hi.z - hf.bmin[2]) / hf.cs)) + 1, z0 + 1, hf.height);
-    std::unique_ptr<rcHeightfield, HeightfieldDeleter> local(rcAllocHeightfield());
-    if (!local) return false;
-    // Same grid as the main field, offset by whole cells, so the spans line up.
-    const float bmin[3] = {hf.bmin[0] + static_cast<float>(x0) * hf.cs, hf.bmin[1], hf.bmin[2] + static_cast<float>(z0) * hf.cs};
-    const float bmax[3] = {hf.bmin[0] + static_cast<float>(x1) * hf.cs, hf.bmax[1], hf.bmin[2] + static_cast<float>(z1) * hf.cs};
-    const int width = x1 - x0, depth = z1 - z0;
-    if (!rcCreateHeightfield(&ctx, *local, width, depth, bmin, bmax, hf.cs, hf.ch)) return false;
-    if (!Rasterize(ctx, source, areas, *local, mergeThreshold)) return false;
-    for (int z = 0; z < depth; ++z) {
-        for (int x = 0; x < width; ++x) {
-            const rcSpan* span = local->spans[x + z * width];
-            if (!span) continue;
-            unsigned int smin = span->smin, smax = span->smax;
-            unsigned char area = static_cast<unsigned char>(span->area);
-            for (; span; span = span->next) {
-                smin = std::min<unsigned int>(smin, span->smin);
-                if (span->smax >= smax) {
-                    smax = span->smax;
-                    area = static_cast<unsigned char>(span->area);
-                }
-            }
-            if (!rcAddSpan(&ctx, hf, x0 + x, z0 + z, static_cast<unsigned short>(smin),
-                           static_cast<unsigned short>(smax), area, mergeThreshold))
-                return false;
-        }
-    }
-    return true;
+// Whether `point` lies on the segment from `a` to `b`, within a millimetre.
+bool OnSegment(Vec3 a, Vec3 b, Vec3 point) {
+    const Vec3 ab = b - a;
+    const float lengthSquared = glm::dot(ab, ab);
+    if (lengthSquared <= 0.0f) return false;
+    const float t = glm::dot(point - a, ab) / lengthSquared;
+    return t > 0.0f && t < 1.0f && glm::distance(a + ab * t, point) < 1e-3f;
 }
 
 }  // namespace
@@ -201,16 +99,87 @@ float NavPath::Length() const {
     return length;
 }
 
+namespace {
+
+// A digest of the sources that reach a tile, in order: when it is unchanged, so is the tile.
+uint64_t TileContent(const std::vector<NavVoxelSource>& voxels, int tileX, int tileZ) {
+    uint64_t content = 1469598103934665603ULL;
+    for (const NavVoxelSource& voxel : voxels)
+        if (voxel.Reaches(tileX, tileZ)) content = (content ^ voxel.content) * 1099511628211ULL;
+    return content;
+}
+
+}  // namespace
+
 struct NavMesh::Impl {
     NavMeshSettings settings;
+    NavGrid grid;
     std::unique_ptr<dtNavMesh, DetourMeshDeleter> mesh;
     std::unique_ptr<dtNavMeshQuery, QueryDeleter> query;
     dtQueryFilter filter;
     int polygonCount = 0;
     Vec3 boundsMin{0.0f}, boundsMax{0.0f};
+    // Polygon count, corner box and source content of each tile, by tile index.
+    struct TileExtent {
+        int polygons = 0;
+        Vec3 lo{0.0f}, hi{0.0f};
+        // What the tile was built from (see TileContent).
+        uint64_t content = 0;
+    };
+    std::vector<TileExtent> tiles;
     // Scratch space of the queries (one mesh serves one thread).
     mutable std::vector<dtPolyRef> polys = std::vector<dtPolyRef>(kMaxPathPolys);
     mutable std::vector<float> corners = std::vector<float>(kMaxCorners * 3);
+
+    Status CreateMesh() {
+        dtNavMeshParams params;
+        std::memset(&params, 0, sizeof(params));
+        rcVcopy(params.orig, grid.bmin);
+        params.tileWidth = grid.TileSpanX();
+        params.tileHeight = grid.TileSpanZ();
+        params.maxTiles = grid.TileCount();
+        params.maxPolys = 1 << grid.polygonBits;
+        mesh.reset(dtAllocNavMesh());
+        if (!mesh) return NavBuildError("out of memory");
+        if (dtStatusFailed(mesh->init(&params))) return NavBuildError("could not set up the tiles");
+        query.reset(dtAllocNavMeshQuery());
+        if (!query || dtStatusFailed(query->init(mesh.get(), kMaxQueryNodes)))
+            return NavBuildError("could not set up mesh queries");
+        filter.setIncludeFlags(kWalkableFlag);
+        filter.setExcludeFlags(0);
+        tiles.assign(static_cast<size_t>(grid.TileCount()), TileExtent{});
+        return {};
+    }
+
+    // Builds one tile and puts it in place of the one there, linking it to its neighbours.
+    Status BuildTile(const std::vector<NavVoxelSource>& voxels, int tileX, int tileZ) {
+        Result<NavTileData> built = BuildNavTile(grid, settings, voxels, tileX, tileZ);
+        if (!built) return Error{built.ErrorText()};
+        mesh->removeTile(mesh->getTileRefAt(tileX, tileZ, 0), nullptr, nullptr);
+        TileExtent& extent = tiles[static_cast<size_t>(tileZ * grid.tilesX + tileX)];
+        polygonCount -= extent.polygons;
+        extent = TileExtent{};
+        extent.content = TileContent(voxels, tileX, tileZ);
+        NavTileData& tile = built.Value();
+        if (!tile.bytes) return {};
+        if (dtStatusFailed(mesh->addTile(tile.bytes.get(), tile.size, DT_TILE_FREE_DATA, 0, nullptr)))
+            return NavBuildError("could not add tile " + std::to_string(tileX) + ", " + std::to_string(tileZ));
+        tile.bytes.release();  // the mesh frees it with the tile
+        extent = TileExtent{tile.polygons, tile.lo, tile.hi, extent.content};
+        polygonCount += tile.polygons;
+        return {};
+    }
+
+    // The box of the polygons themselves (the voxel fields reach an agent height higher).
+    void UpdateBounds() {
+        boundsMin = Vec3(std::numeric_limits<float>::max());
+        boundsMax = Vec3(std::numeric_limits<float>::lowest());
+        for (const TileExtent& extent : tiles) {
+            if (extent.polygons == 0) continue;
+            boundsMin = glm::min(boundsMin, extent.lo);
+            boundsMax = glm::max(boundsMax, extent.hi);
+        }
+    }
 };
 
 NavMesh::NavMesh(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
@@ -234,10 +203,15 @@ Result<NavMesh> NavMesh::Build(std::vector<NavMeshSource>&& sources, const NavMe
     return Build(sources, settings, &sources);
 }
 
-// `release`, when given, is `sources` itself: freed once they are in the voxel grid.
-Result<NavMesh> NavMesh::Build(const std::vector<NavMeshSource>& sources, const NavMeshSettings& settings,
-                               std::vector<NavMeshSource>* release) {
-    const ReturnFreedPages returnPages;  // first made, last gone: after every field is freed
+namespace {
+
+// What the tiles are built from: their layout, and each source ready for voxelising.
+struct BuildInput {
+    NavGrid grid;
+    std::vector<NavVoxelSource> voxels;
+};
+
+Result<BuildInput> PrepareBuild(const std::vector<NavMeshSource>& sources, const NavMeshSettings& settings) {
     if (Status status = CheckSettings(settings); !status) return Error{status.ErrorText()};
     Vec3 lo(std::numeric_limits<float>::max()), hi(std::numeric_limits<float>::lowest());
     size_t triangleCount = 0;
@@ -249,157 +223,100 @@ Result<NavMesh> NavMesh::Build(const std::vector<NavMeshSource>& sources, const 
         }
         triangleCount += sources[s].indices.size() / 3;
     }
-    if (triangleCount == 0) return Fail(std::string(kNothingWalkable) + " (no triangles)");
+    if (triangleCount == 0) return NavBuildError(std::string(NavMesh::kNothingWalkable) + " (no triangles)");
+    Result<NavGrid> planned = PlanNavGrid(lo, hi, settings);
+    if (!planned) return Error{planned.ErrorText()};
 
-    const float cs = settings.cellSize, ch = settings.cellHeight;
-    const int walkableHeight = static_cast<int>(std::ceil(settings.agentHeight / ch));
-    const int walkableClimb = static_cast<int>(std::floor(settings.agentMaxClimb / ch));
-    const int walkableRadius = static_cast<int>(std::ceil(settings.agentRadius / cs));
-
-    // The vertical grid starts a hair below a multiple of the cell height: a floor at a
-    // round height then lies just inside a cell, and the surface lands back on it exactly
-    // once the one-cell lift of the voxel tops is taken off (below).
-    const float gridBias = ch * 0.01f;
-    float bmin[3] = {lo.x, std::floor(lo.y / ch) * ch - gridBias, lo.z};
-    float bmax[3] = {hi.x, hi.y + ch, hi.z};
-    int gridWidth = 0, gridDepth = 0;
-    rcCalcGridSize(bmin, bmax, cs, &gridWidth, &gridDepth);
-    gridWidth = std::max(gridWidth, 1);
-    gridDepth = std::max(gridDepth, 1);
-    if (static_cast<long long>(gridWidth) * gridDepth > kMaxGridCells)
-        return Fail("the geometry spans " + std::to_string(gridWidth) + " x " + std::to_string(gridDepth) +
-                    " cells of " + Describe(cs) + " m; raise cellSize");
-    if ((bmax[1] - bmin[1]) / ch >= static_cast<float>(RC_SPAN_MAX_HEIGHT))
-        return Fail("the geometry is " + Describe(hi.y - lo.y) + " m tall, more than " +
-                    Describe(static_cast<float>(RC_SPAN_MAX_HEIGHT) * ch) + " m of " + Describe(ch) +
-                    " m cells; raise cellHeight");
-
-    BuildContext ctx;
-    std::unique_ptr<rcHeightfield, HeightfieldDeleter> solid(rcAllocHeightfield());
-    if (!solid || !rcCreateHeightfield(&ctx, *solid, gridWidth, gridDepth, bmin, bmax, cs, ch))
-        return Fail("could not allocate the voxel grid: " + ctx.errors);
-
-    const float minUpDot = std::cos(settings.agentMaxSlope * kDeg2Rad);
-    std::vector<unsigned char> areas;
+    BuildInput input{planned.Value(), {}};
+    input.voxels.reserve(sources.size());
     int downward = 0;
     bool anyWalkable = false;
     for (const NavMeshSource& source : sources) {
-        if (source.indices.empty()) continue;
-        MarkAreas(source, minUpDot, areas, downward);
+        input.voxels.push_back(PrepareNavSource(source, input.grid, settings.agentMaxSlope, downward));
+        const std::vector<unsigned char>& areas = input.voxels.back().areas;
         anyWalkable = anyWalkable || std::find(areas.begin(), areas.end(), RC_WALKABLE_AREA) != areas.end();
-        const bool ok = source.convexSolid ? RasterizeSolid(ctx, source, areas, *solid, walkableClimb)
-                                           : Rasterize(ctx, source, areas, *solid, walkableClimb);
-        if (!ok) return Fail("rasterising failed: " + ctx.errors);
     }
-    if (release) std::vector<NavMeshSource>().swap(*release);
     if (!anyWalkable) {
-        std::string message = std::string(kNothingWalkable) + " (no triangle faces up within " +
-                              Describe(settings.agentMaxSlope) + " degrees";
+        std::string message = std::string(NavMesh::kNothingWalkable) + " (no triangle faces up within " +
+                              DescribeNumber(settings.agentMaxSlope) + " degrees";
         if (downward > 0) message += "; " + std::to_string(downward) + " face down: check their winding";
-        return Fail(message + ")");
+        return NavBuildError(message + ")");
     }
+    return input;
+}
 
-    rcFilterLowHangingWalkableObstacles(&ctx, walkableClimb, *solid);
-    rcFilterLedgeSpans(&ctx, walkableHeight, walkableClimb, *solid);
-    rcFilterWalkableLowHeightSpans(&ctx, walkableHeight, *solid);
+Error NothingWideEnough(const NavMeshSettings& settings) {
+    return NavBuildError(std::string(NavMesh::kNothingWalkable) + " (no walkable area is wide enough for an agent of radius " +
+                         DescribeNumber(settings.agentRadius) + " m and height " + DescribeNumber(settings.agentHeight) +
+                         " m)");
+}
 
-    std::unique_ptr<rcCompactHeightfield, CompactDeleter> chf(rcAllocCompactHeightfield());
-    if (!chf || !rcBuildCompactHeightfield(&ctx, walkableHeight, walkableClimb, *solid, *chf))
-        return Fail("could not build the compact voxel field: " + ctx.errors);
-    solid.reset();
-    if (!rcErodeWalkableArea(&ctx, walkableRadius, *chf)) return Fail("erosion failed: " + ctx.errors);
-    if (!rcBuildDistanceField(&ctx, *chf)) return Fail("distance field failed: " + ctx.errors);
-    const int minRegion = static_cast<int>(std::ceil(settings.minRegionArea / (cs * cs)));
-    const int mergeRegion = static_cast<int>(std::ceil(kMergeRegionArea / (cs * cs)));
-    if (!rcBuildRegions(&ctx, *chf, 0, minRegion, mergeRegion)) return Fail("regions failed: " + ctx.errors);
-    // The distance field only seeds the regions; the later stages read the regions.
-    rcFree(chf->dist);
-    chf->dist = nullptr;
+bool SameLayout(const NavGrid& a, const NavGrid& b) {
+    return std::equal(a.bmin, a.bmin + 3, b.bmin) && std::equal(a.bmax, a.bmax + 3, b.bmax) && a.tilesX == b.tilesX &&
+           a.tilesZ == b.tilesZ && a.tileWidth == b.tileWidth && a.tileDepth == b.tileDepth;
+}
 
-    std::unique_ptr<rcContourSet, ContourDeleter> contours(rcAllocContourSet());
-    const int maxEdgeLength = static_cast<int>(12.0f / cs);
-    if (!contours || !rcBuildContours(&ctx, *chf, 1.3f, maxEdgeLength, *contours))
-        return Fail("contours failed: " + ctx.errors);
-    std::unique_ptr<rcPolyMesh, PolyMeshDeleter> pmesh(rcAllocPolyMesh());
-    if (!pmesh || !rcBuildPolyMesh(&ctx, *contours, kMaxVertsPerPoly, *pmesh))
-        return Fail("polygons failed: " + ctx.errors);
-    contours.reset();
-    std::unique_ptr<rcPolyMeshDetail, DetailDeleter> dmesh(rcAllocPolyMeshDetail());
-    if (!dmesh || !rcBuildPolyMeshDetail(&ctx, *pmesh, *chf, cs * 6.0f, ch, *dmesh))
-        return Fail("surface detail failed: " + ctx.errors);
-    chf.reset();
+}  // namespace
 
-    if (pmesh->npolys == 0)
-        return Fail(std::string(kNothingWalkable) + " (no walkable area is wide enough for an agent of radius " +
-                    Describe(settings.agentRadius) + " m and height " + Describe(settings.agentHeight) + " m)");
-    if (pmesh->nverts >= 0xffff)
-        return Fail("the mesh has " + std::to_string(pmesh->nverts) + " vertices, more than one tile holds; raise cellSize");
-    for (int i = 0; i < pmesh->npolys; ++i) pmesh->flags[i] = pmesh->areas[i] == RC_WALKABLE_AREA ? kWalkableFlag : 0;
-
-    // Voxel tops sit one cell above the surface they were rasterised from, and the detail
-    // heights one more: take both off so agents stand on the geometry, not above it.
-    for (int i = 0; i < dmesh->nverts; ++i) dmesh->verts[i * 3 + 1] -= 2.0f * ch - gridBias;
-
-    dtNavMeshCreateParams params;
-    std::memset(&params, 0, sizeof(params));
-    params.verts = pmesh->verts;
-    params.vertCount = pmesh->nverts;
-    params.polys = pmesh->polys;
-    params.polyAreas = pmesh->areas;
-    params.polyFlags = pmesh->flags;
-    params.polyCount = pmesh->npolys;
-    params.nvp = pmesh->nvp;
-    params.detailMeshes = dmesh->meshes;
-    params.detailVerts = dmesh->verts;
-    params.detailVertsCount = dmesh->nverts;
-    params.detailTris = dmesh->tris;
-    params.detailTriCount = dmesh->ntris;
-    params.walkableHeight = settings.agentHeight;
-    params.walkableRadius = settings.agentRadius;
-    params.walkableClimb = settings.agentMaxClimb;
-    rcVcopy(params.bmin, pmesh->bmin);
-    rcVcopy(params.bmax, pmesh->bmax);
-    params.bmin[1] -= ch - gridBias;
-    params.bmax[1] -= ch - gridBias;
-    params.cs = cs;
-    params.ch = ch;
-    params.buildBvTree = true;
-
-    unsigned char* data = nullptr;
-    int dataSize = 0;
-    if (!dtCreateNavMeshData(&params, &data, &dataSize)) return Fail("could not pack the mesh data");
+// `release`, when given, is `sources` itself: each source is freed once the last tile it
+// reaches is built.
+Result<NavMesh> NavMesh::Build(const std::vector<NavMeshSource>& sources, const NavMeshSettings& settings,
+                               std::vector<NavMeshSource>* release) {
+    const ReturnFreedPages returnPages;  // first made, last gone: after every field is freed
+    Result<BuildInput> input = PrepareBuild(sources, settings);
+    if (!input) return Error{input.ErrorText()};
+    const NavGrid& grid = input->grid;
+    const std::vector<NavVoxelSource>& voxels = input->voxels;
 
     auto impl = std::make_unique<Impl>();
     impl->settings = settings;
-    impl->mesh.reset(dtAllocNavMesh());
-    if (!impl->mesh) {
-        dtFree(data);
-        return Fail("out of memory");
+    impl->grid = grid;
+    if (Status status = impl->CreateMesh(); !status) return Error{status.ErrorText()};
+    for (int tileZ = 0; tileZ < grid.tilesZ; ++tileZ) {
+        for (int tileX = 0; tileX < grid.tilesX; ++tileX) {
+            if (Status status = impl->BuildTile(voxels, tileX, tileZ); !status) return Error{status.ErrorText()};
+            if (!release) continue;
+            for (size_t s = 0; s < voxels.size(); ++s)
+                if (voxels[s].tileX1 == tileX && voxels[s].tileZ1 == tileZ) (*release)[s] = NavMeshSource();
+        }
     }
-    if (dtStatusFailed(impl->mesh->init(data, dataSize, DT_TILE_FREE_DATA))) {
-        dtFree(data);
-        return Fail("could not load the mesh data");
-    }
-    impl->query.reset(dtAllocNavMeshQuery());
-    if (!impl->query || dtStatusFailed(impl->query->init(impl->mesh.get(), kMaxQueryNodes)))
-        return Fail("could not set up mesh queries");
-    impl->filter.setIncludeFlags(kWalkableFlag);
-    impl->filter.setExcludeFlags(0);
-    impl->polygonCount = pmesh->npolys;
-    // The box of the polygons themselves (the voxel field reaches an agent height higher).
-    impl->boundsMin = Vec3(std::numeric_limits<float>::max());
-    impl->boundsMax = Vec3(std::numeric_limits<float>::lowest());
-    for (int i = 0; i < pmesh->nverts; ++i) {
-        const unsigned short* v = &pmesh->verts[i * 3];
-        const Vec3 point(params.bmin[0] + v[0] * cs, params.bmin[1] + v[1] * ch, params.bmin[2] + v[2] * cs);
-        impl->boundsMin = glm::min(impl->boundsMin, point);
-        impl->boundsMax = glm::max(impl->boundsMax, point);
-    }
+    if (impl->polygonCount == 0) return NothingWideEnough(settings);
+    impl->UpdateBounds();
     return NavMesh(std::move(impl));
+}
+
+Result<int> NavMesh::Update(const std::vector<NavMeshSource>& sources) {
+    const ReturnFreedPages returnPages;
+    Impl& impl = *m_impl;
+    Result<BuildInput> input = PrepareBuild(sources, impl.settings);
+    if (!input) return Error{input.ErrorText()};
+    if (!SameLayout(input->grid, impl.grid)) {
+        // The geometry's box changed: the tiles lie elsewhere, so all are built again.
+        Result<NavMesh> rebuilt = Build(sources, impl.settings);
+        if (!rebuilt) return Error{rebuilt.ErrorText()};
+        *this = std::move(rebuilt.Value());
+        return m_impl->grid.TileCount();
+    }
+    int rebuiltTiles = 0;
+    for (int tileZ = 0; tileZ < impl.grid.tilesZ; ++tileZ) {
+        for (int tileX = 0; tileX < impl.grid.tilesX; ++tileX) {
+            const uint64_t content = TileContent(input->voxels, tileX, tileZ);
+            if (content == impl.tiles[static_cast<size_t>(tileZ * impl.grid.tilesX + tileX)].content) continue;
+            if (Status status = impl.BuildTile(input->voxels, tileX, tileZ); !status) return Error{status.ErrorText()};
+            ++rebuiltTiles;
+        }
+    }
+    if (impl.polygonCount == 0) return NothingWideEnough(impl.settings);
+    impl.UpdateBounds();
+    return rebuiltTiles;
 }
 
 const NavMeshSettings& NavMesh::Settings() const { return m_impl->settings; }
 int NavMesh::PolygonCount() const { return m_impl->polygonCount; }
+int NavMesh::TileCount() const {
+    return static_cast<int>(std::count_if(m_impl->tiles.begin(), m_impl->tiles.end(),
+                                          [](const Impl::TileExtent& tile) { return tile.polygons > 0; }));
+}
 Vec3 NavMesh::BoundsMin() const { return m_impl->boundsMin; }
 Vec3 NavMesh::BoundsMax() const { return m_impl->boundsMax; }
 
@@ -459,9 +376,15 @@ NavPath NavMesh::FindPath(const NavMeshLocation& from, const NavMeshLocation& to
                                               m_impl->corners.data(), nullptr, nullptr, &cornerCount, kMaxCorners)))
         return path;
     path.corners.reserve(static_cast<size_t>(cornerCount));
-    for (int i = 0; i < cornerCount; ++i)
-        path.corners.emplace_back(m_impl->corners[static_cast<size_t>(i) * 3], m_impl->corners[static_cast<size_t>(i) * 3 + 1],
-                                  m_impl->corners[static_cast<size_t>(i) * 3 + 2]);
+    for (int i = 0; i < cornerCount; ++i) {
+        const Vec3 corner(m_impl->corners[static_cast<size_t>(i) * 3], m_impl->corners[static_cast<size_t>(i) * 3 + 1],
+                          m_impl->corners[static_cast<size_t>(i) * 3 + 2]);
+        // A way that runs through a tile's corner turns there by nothing: not a corner.
+        if (path.corners.size() >= 2 && OnSegment(path.corners[path.corners.size() - 2], corner, path.corners.back()))
+            path.corners.back() = corner;
+        else
+            path.corners.push_back(corner);
+    }
     path.status = partial || (status & DT_PARTIAL_RESULT) ? NavPathStatus::Partial : NavPathStatus::Complete;
     return path;
 }

@@ -33,9 +33,12 @@ public:
         if (!attempted || stale) Build();
     }
 
+    // The mesh is kept to be updated tile by tile at the next request; holders of
+    // polygon ids locate themselves again from now.
     void Rebuild() {
-        if (loading) stale = attempted;
-        else Forget();
+        if (!attempted) return;
+        stale = true;
+        ++version;
     }
 
     void Forget() {
@@ -47,27 +50,45 @@ public:
     }
 
     void Build() {
-        if (stale) Forget();
+        const bool update = stale && mesh && mesh->Settings() == settings;
+        if (stale && !update) Forget();
         attempted = true;
+        stale = false;
         const Scene& scene = engine.LoadedScene();
         std::vector<NavMeshSource> sources = CollectStaticGeometry(scene);
-        const std::string noGeometry = "Navigation: scene '" + scene.Name() + "' has no walkable geometry; agents stay put";
         if (sources.empty()) {
-            notice = {LogLevel::Warning, noGeometry};
+            Forget();
+            attempted = true;
+            notice = {LogLevel::Warning, NoGeometry(scene)};
             return;
         }
         ++builds;
+        ++version;
+        if (update) {
+            // Only the tiles whose geometry changed are built again.
+            Result<int> updated = mesh->Update(sources);
+            if (updated) return;
+            mesh.reset();
+            Tell(scene, updated.ErrorText());
+            return;
+        }
         Result<NavMesh> built = NavMesh::Build(std::move(sources), settings);
         if (!built) {
-            const std::string& error = built.ErrorText();
-            if (error.find(NavMesh::kNothingWalkable) != std::string::npos)
-                notice = {LogLevel::Warning, noGeometry};
-            else
-                notice = {LogLevel::Error, "Navigation: scene '" + scene.Name() + "': " + error + "; agents stay put"};
+            Tell(scene, built.ErrorText());
             return;
         }
         mesh.emplace(std::move(built.Value()));
-        ++version;
+    }
+
+    static std::string NoGeometry(const Scene& scene) {
+        return "Navigation: scene '" + scene.Name() + "' has no walkable geometry; agents stay put";
+    }
+
+    void Tell(const Scene& scene, const std::string& error) {
+        if (error.find(NavMesh::kNothingWalkable) != std::string::npos)
+            notice = {LogLevel::Warning, NoGeometry(scene)};
+        else
+            notice = {LogLevel::Error, "Navigation: scene '" + scene.Name() + "': " + error + "; agents stay put"};
     }
 
     // What a build had to say: told once, to whatever first asks for the mesh (a scene
@@ -82,7 +103,7 @@ public:
     NavMeshSettings settings;
     std::optional<NavMesh> mesh;
     bool attempted = false;  // this scene's build ran
-    bool stale = false;      // static geometry changed since, during the load
+    bool stale = false;      // static geometry changed since the build
     bool loading = false;    // between a scene replacing the loaded one and its creation steps' end
     int builds = 0;          // of the loaded scene's mesh
     Notice notice;
@@ -109,7 +130,7 @@ const NavMesh* Navigation::Mesh() {
 
 const NavMesh* Navigation::BuiltMesh() {
     NavigationService* s = ServiceOfCurrentEngine();
-    return s && s->attempted && s->mesh ? &*s->mesh : nullptr;
+    return s && s->attempted && !s->stale && s->mesh ? &*s->mesh : nullptr;
 }
 
 uint64_t Navigation::MeshVersion() {

@@ -16,6 +16,7 @@
 #include "engine/terrain/scatter.h"
 #include "engine/terrain/stand_on_ground.h"
 #include "engine/terrain/terrain.h"
+#include "nav_sources.h"
 #include "stage.h"
 #include "temp_directory.h"
 
@@ -32,27 +33,8 @@ using engine::Vec3;
 
 namespace {
 
-// ---- triangle input, wound so that (b - a) x (c - a) points out of the solid ----
-
-void AppendQuad(NavMeshSource& s, Vec3 a, Vec3 b, Vec3 c, Vec3 d) {
-    const int base = static_cast<int>(s.vertices.size());
-    s.vertices.insert(s.vertices.end(), {a, b, c, d});
-    s.indices.insert(s.indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
-}
-
-NavMeshSource BoxSource(Vec3 center, Vec3 size) {
-    const Vec3 h = size * 0.5f;
-    auto p = [&](float x, float y, float z) { return center + Vec3(x * h.x, y * h.y, z * h.z); };
-    NavMeshSource s;
-    AppendQuad(s, p(-1, 1, -1), p(-1, 1, 1), p(1, 1, 1), p(1, 1, -1));      // top
-    AppendQuad(s, p(-1, -1, -1), p(1, -1, -1), p(1, -1, 1), p(-1, -1, 1));  // bottom
-    AppendQuad(s, p(-1, -1, -1), p(-1, 1, -1), p(1, 1, -1), p(1, -1, -1));  // -z
-    AppendQuad(s, p(1, -1, 1), p(1, 1, 1), p(-1, 1, 1), p(-1, -1, 1));      // +z
-    AppendQuad(s, p(-1, -1, 1), p(-1, 1, 1), p(-1, 1, -1), p(-1, -1, -1));  // -x
-    AppendQuad(s, p(1, -1, -1), p(1, 1, -1), p(1, 1, 1), p(1, -1, 1));      // +x
-    s.convexSolid = true;
-    return s;
-}
+using test::AppendQuad;
+using test::BoxSource;
 
 const Vec3 kWallCenter{0.0f, 1.0f, 0.0f};
 const Vec3 kWallSize{10.0f, 2.0f, 1.0f};

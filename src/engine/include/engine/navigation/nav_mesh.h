@@ -1,7 +1,8 @@
 #pragma once
 // A navigation mesh: the walkable surface of some world geometry for one agent size,
-// voxelised and traced into convex polygons, with path, nearest-point, surface-move and
-// ray queries on it. The path-finding library stays behind this header.
+// voxelised tile by tile and traced into convex polygons linked across the tiles' seams,
+// with path, nearest-point, surface-move and ray queries on it. The path-finding library
+// stays behind this header.
 //
 // Geometry comes as triangles in world space. A triangle is walkable when its face
 // normal (b - a) x (c - a) points up within agentMaxSlope; downward faces (undersides)
@@ -31,6 +32,13 @@ struct NavMeshSettings {
     float cellHeight = 0.05f;
     /// Walkable islands smaller than this (square metres) are dropped.
     float minRegionArea = 2.0f;
+    /// The geometry is voxelised in square tiles of this many cells a side, one after the
+    /// other, so a build holds one tile's voxels at a time; the tiles' polygons are linked
+    /// along their seams. 0 builds one tile over everything.
+    int tileCells = 128;
+    static constexpr int kMinTileCells = 16;
+
+    bool operator==(const NavMeshSettings&) const = default;
 };
 
 /// Triangles of one piece of geometry.
@@ -80,8 +88,15 @@ public:
     static Result<NavMesh> Build(const std::vector<Vec3>& vertices, const std::vector<int>& indices,
                                  const NavMeshSettings& settings = {});
     static Result<NavMesh> Build(const std::vector<NavMeshSource>& sources, const NavMeshSettings& settings = {});
-    /// The same, freeing the triangles as soon as they are voxelised (a lower peak).
+    /// The same, freeing each source's triangles once the last tile they reach is built
+    /// (a lower peak).
     static Result<NavMesh> Build(std::vector<NavMeshSource>&& sources, const NavMeshSettings& settings = {});
+
+    /// Builds again, from the whole static geometry as given to Build, only the tiles whose
+    /// geometry changed (all of them when the geometry's box did); polygon ids in those
+    /// tiles change. Returns how many tiles were built. On failure the mesh is left
+    /// partly updated and should be dropped.
+    Result<int> Update(const std::vector<NavMeshSource>& sources);
 
     NavMesh(NavMesh&&) noexcept;
     NavMesh& operator=(NavMesh&&) noexcept;
@@ -89,6 +104,8 @@ public:
 
     const NavMeshSettings& Settings() const;
     int PolygonCount() const;
+    /// Tiles that hold polygons.
+    int TileCount() const;
     /// Corners of the box holding the mesh.
     Vec3 BoundsMin() const;
     Vec3 BoundsMax() const;

@@ -39,7 +39,8 @@ public:
     /// cache) until a new scene replaces it.
     static void SetMesh(NavMesh mesh);
     /// Builds again from the loaded scene's static colliders at the next request (after
-    /// static geometry moved or appeared); during a load, once at its end.
+    /// static geometry moved or appeared); during a load, once at its end. Only the tiles
+    /// whose geometry changed are built again, in the same mesh; the version rises now.
     static void Rebuild();
     /// Builds of the loaded scene's mesh so far (a load makes one).
     static int BuildCount();

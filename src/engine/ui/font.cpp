@@ -3,22 +3,27 @@
 #include <stb_truetype.h>
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
-#include <iterator>
+#include <string>
+#include <utility>
 
 namespace engine {
 namespace {
 
 constexpr char32_t kBlockSize = 128;
-constexpr int kMaxPixelSize = 160;  // an atlas of Latin-1 at this size still fits 4096²
+constexpr int kMaxPixelSize = 160;  // an atlas of Latin-1 at this size still fits 4096 rows
 constexpr size_t kMaxAtlases = 8;
+constexpr int kAtlasLimit = 4096;  // the largest side of a texture every GLES 3 device takes
+constexpr int kPadding = 1;        // empty pixels between glyphs, so sampling does not bleed
+constexpr std::streamoff kMaxFileBytes = 64 << 20;  // far above any face a game ships
 
 char32_t BlockOf(char32_t codepoint) { return codepoint - codepoint % kBlockSize; }
 
 }  // namespace
 
 FontAtlas::FontAtlas(const Font& font, int pixelSize) : m_font(font), m_pixelSize(pixelSize) {
-    m_blocks = {0, 0x80};  // ASCII and Latin-1
+    m_blocks = {0};  // ASCII; other blocks as text needs them
     Bake();
 }
 
@@ -32,71 +37,110 @@ const FontAtlas::Glyph* FontAtlas::Find(char32_t codepoint) {
     return it == m_glyphs.end() ? nullptr : &it->second;
 }
 
+// One glyph to place in the atlas: its box about the pen at the baseline, in pixels.
+struct FontAtlas::Placed {
+    char32_t codepoint = 0;
+    int glyph = 0;
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    int x = -1, y = -1;  // top-left in the atlas; -1: not placed (empty, or no room)
+    int Width() const { return x1 - x0; }
+    int Height() const { return y1 - y0; }
+};
+
 void FontAtlas::Bake() {
-    // Only code points the font has a glyph for: the rest would all pack the same
-    // "missing" box.
-    std::vector<std::vector<int>> codepoints;
-    for (char32_t block : m_blocks) {
-        std::vector<int> present;
-        for (char32_t c = block; c < block + kBlockSize; ++c)
-            if (c >= 32 && m_font.HasGlyph(c)) present.push_back(static_cast<int>(c));
-        if (!present.empty()) codepoints.push_back(std::move(present));
-    }
+    const float scale = m_font.ScaleFor(static_cast<float>(m_pixelSize));
+    std::vector<Placed> placed = Measure(scale);
+    const auto [width, height] = Pack(placed);
+    const Vec2 size{static_cast<float>(width), static_cast<float>(height)};
 
-    std::vector<unsigned char> coverage;
-    std::vector<std::vector<stbtt_packedchar>> packed;
-    int side = 256;
-    for (;; side *= 2) {
-        coverage.assign(static_cast<size_t>(side) * static_cast<size_t>(side), 0);
-        packed.assign(codepoints.size(), {});
-        std::vector<stbtt_pack_range> ranges(codepoints.size());
-        for (size_t i = 0; i < codepoints.size(); ++i) {
-            packed[i].resize(codepoints[i].size());
-            ranges[i] = {};
-            ranges[i].font_size = STBTT_POINT_SIZE(static_cast<float>(m_pixelSize));
-            ranges[i].array_of_unicode_codepoints = codepoints[i].data();
-            ranges[i].num_chars = static_cast<int>(codepoints[i].size());
-            ranges[i].chardata_for_range = packed[i].data();
-        }
-        stbtt_pack_context context;
-        if (!stbtt_PackBegin(&context, coverage.data(), side, side, 0, 1, nullptr)) return;
-        const int fitted = ranges.empty() ? 1
-                                          : stbtt_PackFontRanges(&context, m_font.Data(), 0, ranges.data(),
-                                                                 static_cast<int>(ranges.size()));
-        stbtt_PackEnd(&context);
-        // At the largest side whatever did not fit stays empty (zero-sized glyphs).
-        if (fitted || side >= 4096) break;
-    }
-
+    std::vector<unsigned char> coverage(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
     m_glyphs.clear();
-    const float inverse = 1.0f / static_cast<float>(side);
-    for (size_t i = 0; i < codepoints.size(); ++i)
-        for (size_t j = 0; j < codepoints[i].size(); ++j) {
-            const stbtt_packedchar& c = packed[i][j];
-            Glyph glyph;
-            glyph.offsetMin = {c.xoff, c.yoff};
-            glyph.offsetMax = {c.xoff2, c.yoff2};
-            glyph.uvMin = Vec2{c.x0, c.y0} * inverse;
-            glyph.uvMax = Vec2{c.x1, c.y1} * inverse;
-            glyph.advance = c.xadvance;
-            m_glyphs[static_cast<char32_t>(codepoints[i][j])] = glyph;
+    for (const Placed& p : placed) {
+        Glyph glyph;
+        glyph.advance = m_font.GlyphAdvance(p.glyph, scale);
+        if (p.x >= 0) {
+            m_font.Render(p.glyph, scale, coverage.data() + static_cast<size_t>(p.y) * width + p.x, p.Width(),
+                          p.Height(), width);
+            glyph.offsetMin = {static_cast<float>(p.x0), static_cast<float>(p.y0)};
+            glyph.offsetMax = {static_cast<float>(p.x1), static_cast<float>(p.y1)};
+            glyph.uvMin = Vec2{static_cast<float>(p.x), static_cast<float>(p.y)} / size;
+            glyph.uvMax = Vec2{static_cast<float>(p.x + p.Width()), static_cast<float>(p.y + p.Height())} / size;
         }
+        m_glyphs[p.codepoint] = glyph;
+    }
 
     UiTexture& texture = *m_texture;
-    texture.width = side;
-    texture.height = side;
+    texture.width = width;
+    texture.height = height;
     texture.coverage = std::move(coverage);
     ++texture.version;
 }
 
+// The glyphs of the baked blocks the font has (the rest would all show the same
+// "missing" box), with their boxes at `scale`.
+std::vector<FontAtlas::Placed> FontAtlas::Measure(float scale) const {
+    std::vector<Placed> placed;
+    for (char32_t block : m_blocks)
+        for (char32_t c = std::max<char32_t>(block, 32); c < block + kBlockSize; ++c) {
+            const int glyph = m_font.GlyphIndex(c);
+            if (!glyph) continue;
+            Placed p;
+            p.codepoint = c;
+            p.glyph = glyph;
+            m_font.GlyphBox(glyph, scale, p.x0, p.y0, p.x1, p.y1);
+            placed.push_back(p);
+        }
+    return placed;
+}
+
+// Shelves of glyphs, tallest first, in a width near the square root of their area:
+// the texture is as large as what it holds, not the next power of two. Returns the
+// atlas's width and height; a glyph that would not fit kAtlasLimit rows is left unplaced.
+std::pair<int, int> FontAtlas::Pack(std::vector<Placed>& placed) {
+    std::vector<Placed*> order;
+    size_t area = 0;
+    int widest = 1;
+    for (Placed& p : placed)
+        if (p.Width() > 0 && p.Height() > 0) {
+            order.push_back(&p);
+            area += static_cast<size_t>(p.Width() + kPadding) * static_cast<size_t>(p.Height() + kPadding);
+            widest = std::max(widest, p.Width() + 2 * kPadding);
+        }
+    std::stable_sort(order.begin(), order.end(), [](const Placed* a, const Placed* b) {
+        return a->Height() != b->Height() ? a->Height() > b->Height() : a->Width() > b->Width();
+    });
+    int width = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(area))));
+    width = std::min(std::max(width, widest), kAtlasLimit);
+    width = (width + 3) / 4 * 4;
+    int x = kPadding, y = kPadding, shelf = 0;
+    for (Placed* p : order) {
+        if (x + p->Width() + kPadding > width) {
+            x = kPadding;
+            y += shelf + kPadding;
+            shelf = 0;
+        }
+        if (y + p->Height() + kPadding > kAtlasLimit || p->Width() + 2 * kPadding > width) continue;
+        p->x = x;
+        p->y = y;
+        x += p->Width() + kPadding;
+        shelf = std::max(shelf, p->Height());
+    }
+    return {width, y + shelf + kPadding};
+}
+
 Result<std::shared_ptr<Font>> Font::Load(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
+    std::ifstream in(file, std::ios::binary | std::ios::ate);
     if (!in) return Error{"cannot open the file"};
-    std::shared_ptr<Font> font(new Font());
-    font->m_data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) return Error{"cannot read the file"};
+    // Read to its exact size: grown as it is read, the buffer would end up a third larger.
+    const std::streamoff size = in.tellg();
+    if (size < 0) return Error{"cannot read the file"};
+    if (size > kMaxFileBytes) return Error{"a file of " + std::to_string(size) + " bytes is too large for a font"};
     // The smallest font has an offset table and a few table records.
-    if (font->m_data.size() < 64) return Error{"not a TrueType font"};
+    if (size < 64) return Error{"not a TrueType font"};
+    std::shared_ptr<Font> font(new Font());
+    font->m_data.resize(static_cast<size_t>(size));
+    in.seekg(0);
+    if (!in.read(reinterpret_cast<char*>(font->m_data.data()), size)) return Error{"cannot read the file"};
     const int offset = stbtt_GetFontOffsetForIndex(font->m_data.data(), 0);
     font->m_info = std::make_unique<stbtt_fontinfo>();
     if (offset < 0 || static_cast<size_t>(offset) >= font->m_data.size() ||
@@ -107,7 +151,23 @@ Result<std::shared_ptr<Font>> Font::Load(const std::filesystem::path& file) {
 
 Font::~Font() = default;
 
-const unsigned char* Font::Data() const { return m_data.data(); }
+int Font::GlyphIndex(char32_t codepoint) const {
+    return codepoint <= 0x10FFFF ? stbtt_FindGlyphIndex(m_info.get(), static_cast<int>(codepoint)) : 0;
+}
+
+void Font::GlyphBox(int glyph, float scale, int& x0, int& y0, int& x1, int& y1) const {
+    stbtt_GetGlyphBitmapBox(m_info.get(), glyph, scale, scale, &x0, &y0, &x1, &y1);
+}
+
+float Font::GlyphAdvance(int glyph, float scale) const {
+    int advance = 0, bearing = 0;
+    stbtt_GetGlyphHMetrics(m_info.get(), glyph, &advance, &bearing);
+    return static_cast<float>(advance) * scale;
+}
+
+void Font::Render(int glyph, float scale, unsigned char* out, int width, int height, int stride) const {
+    stbtt_MakeGlyphBitmap(m_info.get(), out, width, height, stride, scale, scale, glyph);
+}
 
 float Font::ScaleFor(float size) const { return stbtt_ScaleForMappingEmToPixels(m_info.get(), size); }
 
@@ -131,9 +191,7 @@ float Font::Kerning(char32_t left, char32_t right, float size) const {
            ScaleFor(size);
 }
 
-bool Font::HasGlyph(char32_t codepoint) const {
-    return codepoint <= 0x10FFFF && stbtt_FindGlyphIndex(m_info.get(), static_cast<int>(codepoint)) != 0;
-}
+bool Font::HasGlyph(char32_t codepoint) const { return GlyphIndex(codepoint) != 0; }
 
 FontAtlas& Font::AtlasFor(int pixelSize) {
     pixelSize = std::clamp(pixelSize, 1, kMaxPixelSize);

@@ -1,8 +1,8 @@
 #pragma once
 // A TrueType font read into memory, with glyph atlases baked per pixel size. An atlas
-// starts with ASCII and Latin-1 and bakes further blocks of 128 code points the first
-// time text needs one; it keeps one alpha texture that is rebuilt (version bumped)
-// only then.
+// starts with ASCII and bakes further blocks of 128 code points (Latin-1, Greek, ...)
+// the first time text needs one; it keeps one single-channel texture, packed in
+// shelves and no larger than what it holds, that is rebuilt (version bumped) only then.
 
 #include <cstdint>
 #include <filesystem>
@@ -10,6 +10,7 @@
 #include <memory>
 #include <set>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/core/result.h"
@@ -42,7 +43,10 @@ public:
     const Glyph* Find(char32_t codepoint);
 
 private:
+    struct Placed;
     void Bake();
+    std::vector<Placed> Measure(float scale) const;
+    static std::pair<int, int> Pack(std::vector<Placed>& placed);
 
     const Font& m_font;
     int m_pixelSize;
@@ -75,9 +79,13 @@ public:
     /// the least recently used goes when a new one is needed.
     FontAtlas& AtlasFor(int pixelSize);
 
-    // Atlas side.
-    const unsigned char* Data() const;
+    // Atlas side: glyphs by index, at a scale from ScaleFor (pixels per font unit).
     float ScaleFor(float size) const;
+    int GlyphIndex(char32_t codepoint) const;  // 0: the font has none
+    void GlyphBox(int glyph, float scale, int& x0, int& y0, int& x1, int& y1) const;
+    float GlyphAdvance(int glyph, float scale) const;
+    /// Draws the glyph's coverage into `out` (a box of `width` × `height`, rows `stride` apart).
+    void Render(int glyph, float scale, unsigned char* out, int width, int height, int stride) const;
 
 private:
     Font() = default;

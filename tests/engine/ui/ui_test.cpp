@@ -19,7 +19,9 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
+#include "engine/ui/font.h"
 #include "engine/ui/toggle.h"
+#include "engine/ui/ui_assets.h"
 #include "engine/ui/ui_system.h"
 #include "stage.h"
 #include "temp_directory.h"
@@ -71,6 +73,17 @@ Box BoundsOf(const std::vector<UiQuad>& quads) {
     for (const UiQuad& quad : quads)
         for (const Vec2& corner : quad.corners) Include(box, corner);
     return box;
+}
+
+// The coverage of a glyph atlas summed over the texels a quad shows.
+int CoverageUnder(const engine::UiTexture& atlas, const UiQuad& quad) {
+    const int x0 = int(std::lround(quad.uv[0].x * atlas.width)), x1 = int(std::lround(quad.uv[2].x * atlas.width));
+    const int y0 = int(std::lround(quad.uv[0].y * atlas.height)), y1 = int(std::lround(quad.uv[2].y * atlas.height));
+    int sum = 0;
+    for (int y = std::max(y0, 0); y < std::min(y1, atlas.height); ++y)
+        for (int x = std::max(x0, 0); x < std::min(x1, atlas.width); ++x)
+            sum += atlas.coverage[size_t(y) * size_t(atlas.width) + size_t(x)];
+    return sum;
 }
 
 engine::Binding BindTo(SceneObject& target, const char* operation) {
@@ -336,19 +349,73 @@ TEST_F(UiTest, TextDecodesUtf8BreaksLinesAndFits) {
 TEST_F(UiTest, GlyphAtlasIsRebakedOnlyWhenTextNeedsANewBlockOfCodePoints) {
     SceneObject& canvas = MakeCanvas();
     auto& text = MakeRect(canvas, "Label", Vec2{0.5f}, Vec2{0.0f}, {600, 200}).AddComponent<engine::Text>();
-    text.text = "Hello \xc3\xa9t\xc3\xa9";  // ASCII and Latin-1: baked from the start
+    text.text = "Hello";  // ASCII: baked from the start
     const auto atlas = Quads()[0].texture;
-    const uint64_t baked = atlas->version;
+    uint64_t version = atlas->version;
     Quads();
-    EXPECT_EQ(atlas->version, baked);
-    text.text = "\xce\xa9hm";  // Greek capital omega
-    const auto quads = Quads();
-    ASSERT_EQ(quads.size(), 3u);
-    EXPECT_EQ(quads[0].texture, atlas);
-    EXPECT_GT(atlas->version, baked);
-    const uint64_t extended = atlas->version;
-    Quads();
-    EXPECT_EQ(atlas->version, extended);
+    EXPECT_EQ(atlas->version, version);
+    struct Case {
+        const char* what;
+        const char* text;
+        size_t quads;
+    };
+    const Case cases[] = {
+        {"Latin-1, outside the baked set", "\xc3\xa9t\xc3\xa9", 3},
+        {"Greek capital omega with ASCII", "\xce\xa9hm", 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        text.text = c.text;
+        const auto quads = Quads();
+        ASSERT_EQ(quads.size(), c.quads);
+        EXPECT_EQ(quads[0].texture, atlas);
+        EXPECT_GT(atlas->version, version);
+        version = atlas->version;
+        // Every glyph drawn shows coverage where its box lies in the new texture.
+        for (const UiQuad& quad : quads) EXPECT_GT(CoverageUnder(*atlas, quad), 0);
+        Quads();
+        EXPECT_EQ(atlas->version, version);
+    }
+}
+
+// Guards the atlas packer: glyphs must not overlap, nor spill out of the texture, and
+// the texture must be about as large as the glyphs it holds.
+TEST(FontAtlasTest, GlyphsArePackedApartAndTightlyAtEverySize) {
+    auto font = engine::Font::Load(engine::UiAssets::kDefaultFont);
+    ASSERT_TRUE(font) << font.ErrorText();
+    for (int pixels : {8, 20, 48, 120}) {
+        SCOPED_TRACE(pixels);
+        engine::FontAtlas& atlas = font.Value()->AtlasFor(pixels);
+        const engine::UiTexture& texture = *atlas.Texture();
+        ASSERT_EQ(texture.coverage.size(), size_t(texture.width) * size_t(texture.height));
+        std::vector<int> owner(texture.coverage.size(), -1);
+        size_t glyphArea = 0;
+        for (char32_t c = 33; c < 127; ++c) {
+            const engine::FontAtlas::Glyph* glyph = atlas.Find(c);
+            ASSERT_NE(glyph, nullptr) << char(c);
+            const int x0 = int(std::lround(glyph->uvMin.x * texture.width));
+            const int y0 = int(std::lround(glyph->uvMin.y * texture.height));
+            const int x1 = int(std::lround(glyph->uvMax.x * texture.width));
+            const int y1 = int(std::lround(glyph->uvMax.y * texture.height));
+            ASSERT_TRUE(x0 >= 0 && y0 >= 0 && x1 <= texture.width && y1 <= texture.height) << char(c);
+            EXPECT_EQ(x1 - x0, int(glyph->offsetMax.x - glyph->offsetMin.x)) << char(c);
+            EXPECT_EQ(y1 - y0, int(glyph->offsetMax.y - glyph->offsetMin.y)) << char(c);
+            glyphArea += size_t(x1 - x0) * size_t(y1 - y0);
+            for (int y = y0; y < y1; ++y)
+                for (int x = x0; x < x1; ++x) {
+                    int& cell = owner[size_t(y) * size_t(texture.width) + size_t(x)];
+                    ASSERT_EQ(cell, -1) << char(c) << " overlaps " << char(cell);
+                    cell = int(c);
+                }
+        }
+        // Nothing is drawn outside the glyphs' boxes.
+        for (size_t i = 0; i < owner.size(); ++i) {
+            if (owner[i] < 0) {
+                ASSERT_EQ(texture.coverage[i], 0) << "at " << i;
+            }
+        }
+        EXPECT_LE(texture.coverage.size(), glyphArea * 2 + 4096);
+    }
 }
 
 TEST(UiPointerTest, ClickRunsTheBindingOnlyWhenPressAndReleaseAreOnTheButton) {

@@ -8,6 +8,9 @@
 #include <string>
 #include <utility>
 
+#include "engine/core/log.h"
+#include "engine/ui/outline_subset.h"
+
 namespace engine {
 namespace {
 
@@ -22,7 +25,7 @@ char32_t BlockOf(char32_t codepoint) { return codepoint - codepoint % kBlockSize
 
 }  // namespace
 
-FontAtlas::FontAtlas(const Font& font, int pixelSize) : m_font(font), m_pixelSize(pixelSize) {
+FontAtlas::FontAtlas(Font& font, int pixelSize) : m_font(font), m_pixelSize(pixelSize) {
     m_blocks = {0};  // ASCII; other blocks as text needs them
     Bake();
 }
@@ -32,6 +35,7 @@ const FontAtlas::Glyph* FontAtlas::Find(char32_t codepoint) {
     const char32_t block = BlockOf(codepoint);
     if (m_blocks.count(block) || !m_font.HasGlyph(codepoint)) return nullptr;
     m_blocks.insert(block);
+    m_font.KeepOutlinesOf(block);
     Bake();
     auto it = m_glyphs.find(codepoint);
     return it == m_glyphs.end() ? nullptr : &it->second;
@@ -128,25 +132,78 @@ std::pair<int, int> FontAtlas::Pack(std::vector<Placed>& placed) {
     return {width, y + shelf + kPadding};
 }
 
-Result<std::shared_ptr<Font>> Font::Load(const std::filesystem::path& file) {
+namespace {
+
+// The whole file, read to its exact size: grown as it is read, the buffer would end
+// up a third larger.
+Result<std::vector<unsigned char>> ReadFontFile(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary | std::ios::ate);
     if (!in) return Error{"cannot open the file"};
-    // Read to its exact size: grown as it is read, the buffer would end up a third larger.
     const std::streamoff size = in.tellg();
     if (size < 0) return Error{"cannot read the file"};
     if (size > kMaxFileBytes) return Error{"a file of " + std::to_string(size) + " bytes is too large for a font"};
     // The smallest font has an offset table and a few table records.
     if (size < 64) return Error{"not a TrueType font"};
-    std::shared_ptr<Font> font(new Font());
-    font->m_data.resize(static_cast<size_t>(size));
+    std::vector<unsigned char> bytes(static_cast<size_t>(size));
     in.seekg(0);
-    if (!in.read(reinterpret_cast<char*>(font->m_data.data()), size)) return Error{"cannot read the file"};
-    const int offset = stbtt_GetFontOffsetForIndex(font->m_data.data(), 0);
+    if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) return Error{"cannot read the file"};
+    return bytes;
+}
+
+bool InitFace(stbtt_fontinfo& info, const std::vector<unsigned char>& bytes) {
+    const int offset = stbtt_GetFontOffsetForIndex(bytes.data(), 0);
+    return offset >= 0 && static_cast<size_t>(offset) < bytes.size() && stbtt_InitFont(&info, bytes.data(), offset);
+}
+
+}  // namespace
+
+Result<std::shared_ptr<Font>> Font::Load(const std::filesystem::path& file) {
+    auto bytes = ReadFontFile(file);
+    if (!bytes) return Error{bytes.ErrorText()};
+    std::shared_ptr<Font> font(new Font());
+    font->m_file = file;
+    font->m_data = std::move(bytes.Value());
     font->m_info = std::make_unique<stbtt_fontinfo>();
-    if (offset < 0 || static_cast<size_t>(offset) >= font->m_data.size() ||
-        !stbtt_InitFont(font->m_info.get(), font->m_data.data(), offset))
-        return Error{"not a TrueType font"};
+    if (!InitFace(*font->m_info, font->m_data)) return Error{"not a TrueType font"};
+    font->m_fileBytes = font->m_data.size();
+    font->m_outlineBlocks = {0};
+    font->CutTo(font->m_data);
     return font;
+}
+
+// Keeps in memory the outlines of the blocks atlases bake, and of nothing else.
+void Font::CutTo(const std::vector<unsigned char>& file) {
+    stbtt_fontinfo whole;
+    if (!InitFace(whole, file)) return;
+    std::vector<int> glyphs;
+    for (char32_t block : m_outlineBlocks)
+        for (char32_t c = block; c < block + kBlockSize; ++c)
+            if (int glyph = stbtt_FindGlyphIndex(&whole, static_cast<int>(c))) glyphs.push_back(glyph);
+    auto cut = KeepOutlines(file, glyphs);
+    stbtt_fontinfo check;
+    if (!cut || !InitFace(check, *cut)) {
+        // A face it cannot cut stays whole: every outline is there.
+        m_whole = true;
+        if (&file != &m_data) m_data = file;
+        InitFace(*m_info, m_data);
+        return;
+    }
+    m_data = std::move(*cut);
+    InitFace(*m_info, m_data);
+}
+
+void Font::KeepOutlinesOf(char32_t block) {
+    if (m_whole || !m_outlineBlocks.insert(block).second) return;
+    // Read again: the file was let go once the outlines in use were copied out.
+    auto bytes = ReadFontFile(m_file);
+    std::string problem = bytes ? "" : bytes.ErrorText();
+    if (bytes && bytes.Value().size() != m_fileBytes) problem = "the file changed since it was loaded";
+    if (!problem.empty()) {
+        Log::Error("Font '" + m_file.string() + "': cannot read it again for more glyphs: " + problem +
+                   "; they are not drawn");
+        return;
+    }
+    CutTo(bytes.Value());
 }
 
 Font::~Font() = default;

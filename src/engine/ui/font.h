@@ -1,5 +1,7 @@
 #pragma once
-// A TrueType font read into memory, with glyph atlases baked per pixel size. An atlas
+// A TrueType font, with glyph atlases baked per pixel size. In memory it keeps what text
+// layout reads (character map, metrics, kerning) and the outlines of the blocks its
+// atlases bake; the file is read again when an atlas needs another block. An atlas
 // starts with ASCII and bakes further blocks of 128 code points (Latin-1, Greek, ...)
 // the first time text needs one; it keeps one single-channel texture, packed in
 // shelves and no larger than what it holds, that is rebuilt (version bumped) only then.
@@ -34,7 +36,7 @@ public:
         float advance = 0.0f;
     };
 
-    FontAtlas(const Font& font, int pixelSize);
+    FontAtlas(Font& font, int pixelSize);
     int PixelSize() const { return m_pixelSize; }
     /// One coverage byte a pixel (UiTexture::coverage), for UiQuad::alphaOnly.
     const std::shared_ptr<UiTexture>& Texture() const { return m_texture; }
@@ -48,7 +50,7 @@ private:
     std::vector<Placed> Measure(float scale) const;
     static std::pair<int, int> Pack(std::vector<Placed>& placed);
 
-    const Font& m_font;
+    Font& m_font;
     int m_pixelSize;
     std::set<char32_t> m_blocks;  // first code point of each baked block
     std::unordered_map<char32_t, Glyph> m_glyphs;
@@ -86,9 +88,20 @@ public:
     float GlyphAdvance(int glyph, float scale) const;
     /// Draws the glyph's coverage into `out` (a box of `width` × `height`, rows `stride` apart).
     void Render(int glyph, float scale, unsigned char* out, int width, int height, int stride) const;
+    /// Makes the outlines of a block of code points (its first) available, reading the
+    /// file again for them; an error is logged once when it cannot be read.
+    void KeepOutlinesOf(char32_t block);
+    /// Bytes of the face held in memory.
+    size_t HeldBytes() const { return m_data.size(); }
 
 private:
     Font() = default;
+    void CutTo(const std::vector<unsigned char>& file);
+
+    std::filesystem::path m_file;
+    size_t m_fileBytes = 0;
+    std::set<char32_t> m_outlineBlocks;  // first code point of each block whose outlines are held
+    bool m_whole = false;                // a face that could not be cut: all of it is held
     std::vector<unsigned char> m_data;
     std::unique_ptr<stbtt_fontinfo> m_info;
     struct CachedAtlas {

@@ -8,7 +8,9 @@
 #include <cmath>
 #include <fstream>
 #include <limits>
+#include <iterator>
 #include <map>
+#include <set>
 
 #include "engine/core/input_feed.h"
 #include "engine/math/rotation.h"
@@ -416,6 +418,63 @@ TEST(FontAtlasTest, GlyphsArePackedApartAndTightlyAtEverySize) {
         }
         EXPECT_LE(texture.coverage.size(), glyphArea * 2 + 4096);
     }
+}
+
+// Guards the face held cut to the outlines in use: layout must still see every glyph's
+// metrics and kerning, and an outline outside the held set must come back from the file.
+TEST(FontTest, HeldFaceKeepsLayoutAndReadsOtherOutlinesFromTheFile) {
+    test::Stage stage;
+    test::TempDirectory directory("fps-font-test");
+    std::ifstream in(engine::UiAssets::kDefaultFont, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const fs::path file = directory.Write("face.ttf", bytes);
+    auto loaded = engine::Font::Load(file);
+    ASSERT_TRUE(loaded) << loaded.ErrorText();
+    engine::Font& font = *loaded.Value();
+    EXPECT_LT(font.HeldBytes(), bytes.size() / 3);
+    EXPECT_LT(font.Kerning('A', 'V', 40), 0.0f);
+    EXPECT_GT(font.Advance('W', 40), font.Advance('i', 40));
+    EXPECT_GT(font.Advance(U'\u03a9', 40), 0.0f);  // Greek capital omega: metrics without its outline
+    engine::FontAtlas& atlas = font.AtlasFor(40);
+    const auto covered = [&](char32_t c) {
+        const engine::FontAtlas::Glyph* glyph = atlas.Find(c);
+        if (!glyph || glyph->offsetMax.x <= glyph->offsetMin.x) return 0;
+        UiQuad quad;
+        quad.uv[0] = glyph->uvMin;
+        quad.uv[2] = glyph->uvMax;
+        return CoverageUnder(*atlas.Texture(), quad);
+    };
+    EXPECT_GT(covered('A'), 0);
+    EXPECT_GT(covered(U'\u03a9'), 0);
+
+    // Once the file is gone, a further block is said to be missing once and drawn empty;
+    // what was baked stays.
+    fs::remove(file);
+    EXPECT_EQ(covered(U'\u0416'), 0);  // Cyrillic capital zhe
+    EXPECT_EQ(covered(U'\u0436'), 0);
+    EXPECT_GT(covered('A'), 0);
+    EXPECT_GT(covered(U'\u03a9'), 0);
+    const auto& lines = stage.Log().Lines();
+    ASSERT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const engine::LogLine& line) { return line.level == engine::LogLevel::Error; }),
+              1);
+    EXPECT_EQ(lines.back().text, "Font '" + file.string() +
+                                     "': cannot read it again for more glyphs: cannot open the file; they are not drawn");
+}
+
+TEST_F(UiTest, TextsOfOneFontAndSizeShareOneAtlas) {
+    SceneObject& canvas = MakeCanvas();
+    const auto label = [&](const char* name, float y, int size) {
+        auto& text = MakeRect(canvas, name, Vec2{0.5f}, Vec2{0.0f, y}, {600, 100}).AddComponent<engine::Text>();
+        text.text = name;
+        text.fontSize = size;
+    };
+    label("One", 200, 30);
+    label("Two", 0, 30);
+    label("Big", -200, 60);
+    std::set<const engine::UiTexture*> atlases;
+    for (const UiQuad& quad : Quads()) atlases.insert(quad.texture.get());
+    EXPECT_EQ(atlases.size(), 2u);
 }
 
 TEST(UiPointerTest, ClickRunsTheBindingOnlyWhenPressAndReleaseAreOnTheButton) {

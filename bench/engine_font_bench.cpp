@@ -1,8 +1,11 @@
-// What the text of the first menu frame costs before it shows: loading the default face
-// (read, checked and cut to the outlines of ASCII) and baking an ASCII atlas at the
-// pixel sizes the menu's labels come out at.
+// What text costs before it shows: loading the default face (read, checked and cut to
+// the outlines of ASCII) and baking all of ASCII into an atlas at pixel sizes the
+// menu's labels come out at (an atlas holds only the glyphs text shows: this is its
+// largest for ASCII).
 
 #include <benchmark/benchmark.h>
+
+#include <string>
 
 #include "engine/ui/font.h"
 #include "engine/ui/ui_assets.h"
@@ -24,6 +27,8 @@ BENCHMARK(FontLoad)->Unit(benchmark::kMicrosecond);
 // A fresh face each time: a face keeps the atlases it baked.
 void AsciiAtlas(benchmark::State& state) {
     const int pixels = static_cast<int>(state.range(0));
+    std::u32string ascii;
+    for (char32_t c = 32; c < 127; ++c) ascii += c;
     size_t texels = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -33,7 +38,9 @@ void AsciiAtlas(benchmark::State& state) {
             return;
         }
         state.ResumeTiming();
-        texels = font.Value()->AtlasFor(pixels).Texture()->coverage.size();
+        engine::FontAtlas& atlas = font.Value()->AtlasFor(pixels);
+        atlas.Include(ascii);
+        texels = atlas.Texture()->coverage.size();
     }
     state.counters["texels"] = static_cast<double>(texels);
 }

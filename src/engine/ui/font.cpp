@@ -15,7 +15,7 @@ namespace engine {
 namespace {
 
 constexpr char32_t kBlockSize = 128;
-constexpr int kMaxPixelSize = 160;  // an atlas of Latin-1 at this size still fits 4096 rows
+constexpr int kMaxPixelSize = 160;  // an atlas of all of Latin-1 at this size still fits 4096 rows
 constexpr size_t kMaxAtlases = 8;
 constexpr int kAtlasLimit = 4096;  // the largest side of a texture every GLES 3 device takes
 constexpr int kPadding = 1;        // empty pixels between glyphs, so sampling does not bleed
@@ -25,20 +25,28 @@ char32_t BlockOf(char32_t codepoint) { return codepoint - codepoint % kBlockSize
 
 }  // namespace
 
-FontAtlas::FontAtlas(Font& font, int pixelSize) : m_font(font), m_pixelSize(pixelSize) {
-    m_blocks = {0};  // ASCII; other blocks as text needs them
-    Bake();
-}
+FontAtlas::FontAtlas(Font& font, int pixelSize) : m_font(font), m_pixelSize(pixelSize) { Bake(); }
 
 const FontAtlas::Glyph* FontAtlas::Find(char32_t codepoint) {
     if (auto it = m_glyphs.find(codepoint); it != m_glyphs.end()) return &it->second;
-    const char32_t block = BlockOf(codepoint);
-    if (m_blocks.count(block) || !m_font.HasGlyph(codepoint)) return nullptr;
-    m_blocks.insert(block);
-    m_font.KeepOutlinesOf(block);
+    if (!Add(codepoint)) return nullptr;
     Bake();
     auto it = m_glyphs.find(codepoint);
     return it == m_glyphs.end() ? nullptr : &it->second;
+}
+
+void FontAtlas::Include(const std::u32string& text) {
+    bool added = false;
+    for (char32_t c : text)
+        if (!m_glyphs.count(c)) added = Add(c) || added;
+    if (added) Bake();
+}
+
+// Takes in a code point the font has and the atlas lacks; false for any other.
+bool FontAtlas::Add(char32_t codepoint) {
+    if (codepoint < 32 || !m_font.HasGlyph(codepoint) || !m_codepoints.insert(codepoint).second) return false;
+    m_font.KeepOutlinesOf(BlockOf(codepoint));
+    return true;
 }
 
 // One glyph to place in the atlas: its box about the pen at the baseline, in pixels.
@@ -52,6 +60,7 @@ struct FontAtlas::Placed {
 };
 
 void FontAtlas::Bake() {
+    ++m_font.m_bakes;
     const float scale = m_font.ScaleFor(static_cast<float>(m_pixelSize));
     std::vector<Placed> placed = Measure(scale);
     const auto [width, height] = Pack(placed);
@@ -80,20 +89,17 @@ void FontAtlas::Bake() {
     ++texture.version;
 }
 
-// The glyphs of the baked blocks the font has (the rest would all show the same
-// "missing" box), with their boxes at `scale`.
+// The glyphs text has shown, with their boxes at `scale`.
 std::vector<FontAtlas::Placed> FontAtlas::Measure(float scale) const {
     std::vector<Placed> placed;
-    for (char32_t block : m_blocks)
-        for (char32_t c = std::max<char32_t>(block, 32); c < block + kBlockSize; ++c) {
-            const int glyph = m_font.GlyphIndex(c);
-            if (!glyph) continue;
-            Placed p;
-            p.codepoint = c;
-            p.glyph = glyph;
-            m_font.GlyphBox(glyph, scale, p.x0, p.y0, p.x1, p.y1);
-            placed.push_back(p);
-        }
+    placed.reserve(m_codepoints.size());
+    for (char32_t c : m_codepoints) {
+        Placed p;
+        p.codepoint = c;
+        p.glyph = m_font.GlyphIndex(c);
+        m_font.GlyphBox(p.glyph, scale, p.x0, p.y0, p.x1, p.y1);
+        placed.push_back(p);
+    }
     return placed;
 }
 

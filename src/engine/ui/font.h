@@ -1,16 +1,17 @@
 #pragma once
 // A TrueType font, with glyph atlases baked per pixel size. In memory it keeps what text
-// layout reads (character map, metrics, kerning) and the outlines of the blocks its
-// atlases bake; the file is read again when an atlas needs another block. An atlas
-// starts with ASCII and bakes further blocks of 128 code points (Latin-1, Greek, ...)
-// the first time text needs one; it keeps one single-channel texture, packed in
-// shelves and no larger than what it holds, that is rebuilt (version bumped) only then.
+// layout reads (character map, metrics, kerning) and the outlines of the blocks of 128
+// code points its atlases have drawn from; the file is read again when an atlas needs
+// another block. An atlas holds the glyphs text has shown at its size, in one
+// single-channel texture packed in shelves and no larger than what it holds; it is
+// rebuilt (version bumped) when text needs a glyph it lacks.
 
 #include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <set>
+#include <string>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -40,19 +41,22 @@ public:
     int PixelSize() const { return m_pixelSize; }
     /// One coverage byte a pixel (UiTexture::coverage), for UiQuad::alphaOnly.
     const std::shared_ptr<UiTexture>& Texture() const { return m_texture; }
-    /// The glyph of `codepoint`, baking its block first if needed; nullptr when the
-    /// font has no glyph for it.
+    /// The glyph of `codepoint`, baking it first if needed; nullptr when the font has
+    /// no glyph for it.
     const Glyph* Find(char32_t codepoint);
+    /// Bakes, at once, every glyph of `text` the atlas lacks: one rebuild for a text.
+    void Include(const std::u32string& text);
 
 private:
     struct Placed;
+    bool Add(char32_t codepoint);
     void Bake();
     std::vector<Placed> Measure(float scale) const;
     static std::pair<int, int> Pack(std::vector<Placed>& placed);
 
     Font& m_font;
     int m_pixelSize;
-    std::set<char32_t> m_blocks;  // first code point of each baked block
+    std::set<char32_t> m_codepoints;  // baked, each one the font has
     std::unordered_map<char32_t, Glyph> m_glyphs;
     std::shared_ptr<UiTexture> m_texture = std::make_shared<UiTexture>();
 };
@@ -93,8 +97,12 @@ public:
     void KeepOutlinesOf(char32_t block);
     /// Bytes of the face held in memory.
     size_t HeldBytes() const { return m_data.size(); }
+    /// Atlas rebuilds so far, of every size: a layout that saw it change may hold
+    /// texture coordinates of an atlas as it was before.
+    uint64_t Bakes() const { return m_bakes; }
 
 private:
+    friend class FontAtlas;
     Font() = default;
     void CutTo(const std::vector<unsigned char>& file);
 
@@ -110,6 +118,7 @@ private:
     };
     std::map<int, CachedAtlas> m_atlases;
     uint64_t m_uses = 0;
+    uint64_t m_bakes = 0;
 };
 
 }  // namespace engine

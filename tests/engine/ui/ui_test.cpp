@@ -348,10 +348,10 @@ TEST_F(UiTest, TextDecodesUtf8BreaksLinesAndFits) {
     EXPECT_LE(box.bottom, 390.0f);
 }
 
-TEST_F(UiTest, GlyphAtlasIsRebakedOnlyWhenTextNeedsANewBlockOfCodePoints) {
+TEST_F(UiTest, GlyphAtlasIsRebakedOnlyWhenTextNeedsAGlyphItLacks) {
     SceneObject& canvas = MakeCanvas();
     auto& text = MakeRect(canvas, "Label", Vec2{0.5f}, Vec2{0.0f}, {600, 200}).AddComponent<engine::Text>();
-    text.text = "Hello";  // ASCII: baked from the start
+    text.text = "Hello";
     const auto atlas = Quads()[0].texture;
     uint64_t version = atlas->version;
     Quads();
@@ -360,10 +360,12 @@ TEST_F(UiTest, GlyphAtlasIsRebakedOnlyWhenTextNeedsANewBlockOfCodePoints) {
         const char* what;
         const char* text;
         size_t quads;
+        bool rebaked;
     };
     const Case cases[] = {
-        {"Latin-1, outside the baked set", "\xc3\xa9t\xc3\xa9", 3},
-        {"Greek capital omega with ASCII", "\xce\xa9hm", 3},
+        {"letters already there", "lol", 3, false},
+        {"Latin-1, from another block of the face", "\xc3\xa9t\xc3\xa9", 3, true},
+        {"Greek capital omega with ASCII", "\xce\xa9hm", 3, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -371,12 +373,37 @@ TEST_F(UiTest, GlyphAtlasIsRebakedOnlyWhenTextNeedsANewBlockOfCodePoints) {
         const auto quads = Quads();
         ASSERT_EQ(quads.size(), c.quads);
         EXPECT_EQ(quads[0].texture, atlas);
-        EXPECT_GT(atlas->version, version);
+        EXPECT_EQ(atlas->version > version, c.rebaked);
         version = atlas->version;
-        // Every glyph drawn shows coverage where its box lies in the new texture.
+        // Every glyph drawn shows coverage where its box lies in the texture.
         for (const UiQuad& quad : quads) EXPECT_GT(CoverageUnder(*atlas, quad), 0);
         Quads();
         EXPECT_EQ(atlas->version, version);
+    }
+}
+
+// Guards the layout's second pass: a text that adds glyphs to an atlas moves the glyphs
+// an earlier text of that size placed, which must be placed again where they now are.
+TEST_F(UiTest, TextsThatAddGlyphsToAnAtlasLeaveEarlierTextsShowingTheirOwn) {
+    SceneObject& canvas = MakeCanvas();
+    for (const auto& [name, y] : {std::pair{"AB", 100.0f}, {"WXYZ", -100.0f}}) {
+        auto& text = MakeRect(canvas, name, Vec2{0.5f}, Vec2{0.0f, y}, {600, 100}).AddComponent<engine::Text>();
+        text.text = name;
+        text.fontSize = 40;
+    }
+    const auto quads = Quads();
+    ASSERT_EQ(quads.size(), 6u);
+    engine::Font* font = UiSystem::Assets().GetFont("", canvas);
+    ASSERT_NE(font, nullptr);
+    engine::FontAtlas& atlas = font->AtlasFor(40);
+    ASSERT_EQ(quads[0].texture, atlas.Texture());
+    const char32_t letters[] = {'A', 'B', 'W', 'X', 'Y', 'Z'};
+    for (size_t i = 0; i < 6; ++i) {
+        SCOPED_TRACE(char(letters[i]));
+        const engine::FontAtlas::Glyph* glyph = atlas.Find(letters[i]);
+        ASSERT_NE(glyph, nullptr);
+        EXPECT_EQ(quads[i].uv[0], glyph->uvMin);
+        EXPECT_EQ(quads[i].uv[2], glyph->uvMax);
     }
 }
 
@@ -388,6 +415,9 @@ TEST(FontAtlasTest, GlyphsArePackedApartAndTightlyAtEverySize) {
     for (int pixels : {8, 20, 48, 120}) {
         SCOPED_TRACE(pixels);
         engine::FontAtlas& atlas = font.Value()->AtlasFor(pixels);
+        std::u32string ascii;
+        for (char32_t c = 33; c < 127; ++c) ascii += c;
+        atlas.Include(ascii);
         const engine::UiTexture& texture = *atlas.Texture();
         ASSERT_EQ(texture.coverage.size(), size_t(texture.width) * size_t(texture.height));
         std::vector<int> owner(texture.coverage.size(), -1);

@@ -421,6 +421,8 @@ int RunWindowed(const app::Options& options, FrameHooks& hooks) {
     windowSettings.fullscreen = display.fullScreen;
     // A screenshot run or a timed demo has no reason to wait for the display.
     windowSettings.vsync = display.vsync && !screenshot && !demo;
+    // The sound device opens while the window does: neither waits for the other.
+    engine::OpenAlDeviceOpening sound;
     engine::WindowFailure failure;
     std::unique_ptr<engine::Window> window = engine::Window::Open(windowSettings, &failure);
     if (!window) {
@@ -433,7 +435,7 @@ int RunWindowed(const app::Options& options, FrameHooks& hooks) {
         return 1;
     }
     engine::InstallSdlUrlOpener();
-    engine::InstallOpenAlDevice();
+    sound.Install();
 
     auto renderer = engine::Renderer::Create(*window);
     if (!renderer) {

@@ -555,15 +555,42 @@ bool OpenAlDevice::Render(int frames, std::vector<float>& out) {
     return true;
 }
 
-bool InstallOpenAlDevice() {
-    std::string name;
-    const bool installed = AudioDevices::InstallDevice([&name](std::string* whyNot) -> std::unique_ptr<AudioDevice> {
-        auto device = OpenAlDevice::Open(whyNot);
-        if (device) name = device->Name();
-        return device;
+namespace {
+
+// Makes an opened device the current one, or says why there is none.
+bool InstallOpened(std::unique_ptr<OpenAlDevice> opened, const std::string& whyNot) {
+    const std::string name = opened ? opened->Name() : "";
+    const bool installed = AudioDevices::InstallDevice([&](std::string* reason) -> std::unique_ptr<AudioDevice> {
+        if (!opened && reason) *reason = whyNot;
+        return std::move(opened);
     });
     if (installed) Log::Info("Audio: sound plays on '" + name + "'");
     return installed;
+}
+
+}  // namespace
+
+bool InstallOpenAlDevice() {
+    std::string whyNot;
+    auto device = OpenAlDevice::Open(&whyNot);
+    return InstallOpened(std::move(device), whyNot);
+}
+
+OpenAlDeviceOpening::OpenAlDeviceOpening()
+    : m_opened(std::async(std::launch::async, [] {
+          Opened opened;
+          opened.device = OpenAlDevice::Open(&opened.whyNot);
+          return opened;
+      })) {}
+
+OpenAlDeviceOpening::~OpenAlDeviceOpening() {
+    if (m_opened.valid()) m_opened.wait();
+}
+
+bool OpenAlDeviceOpening::Install() {
+    if (!m_opened.valid()) return false;
+    Opened opened = m_opened.get();
+    return InstallOpened(std::move(opened.device), opened.whyNot);
 }
 
 }  // namespace engine

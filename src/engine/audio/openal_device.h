@@ -13,6 +13,7 @@
 // distance, full volume within 1 m. Volumes above 1 are heard as 1.
 
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -79,5 +80,24 @@ private:
 /// AudioDevices::InstallDevice). When none opens, logs one warning and leaves the
 /// current device: the game runs silent with every source's state still kept.
 bool InstallOpenAlDevice();
+
+/// The default OpenAL device opened on a thread of its own from construction, so a
+/// window can open meanwhile instead of after it. Install() waits for it and then does
+/// what InstallOpenAlDevice does; a device never installed is closed with this.
+class OpenAlDeviceOpening {
+public:
+    OpenAlDeviceOpening();
+    ~OpenAlDeviceOpening();
+    OpenAlDeviceOpening(const OpenAlDeviceOpening&) = delete;
+    OpenAlDeviceOpening& operator=(const OpenAlDeviceOpening&) = delete;
+    bool Install();
+
+private:
+    struct Opened {
+        std::unique_ptr<OpenAlDevice> device;
+        std::string whyNot;
+    };
+    std::future<Opened> m_opened;
+};
 
 }  // namespace engine

@@ -223,63 +223,61 @@ void PhysicsWorld::Impl::BuildController(int index) {
 }
 
 RigidBody* PhysicsWorld::AttachedBody(const Collider& collider) {
-    Impl& m = *m_impl;
     if (collider.m_slot.world != this) return nullptr;
+    Impl& m = *m_impl;
     m.Flush();
     const ColliderSlot& s = *m.colliders[size_t(collider.m_slot.index)];
     return s.body >= 0 ? m.bodies[size_t(s.body)]->body : nullptr;
 }
 
 Vec3 PhysicsWorld::Velocity(const RigidBody& body) {
-    BodySlot* s = m_impl->BodyOf(body);
+    BodySlot* s = m_impl ? m_impl->BodyOf(body) : nullptr;
     return s && s->rb ? ToVec(s->rb->getLinearVelocity()) : body.m_velocity;
 }
 
 void PhysicsWorld::SetVelocity(RigidBody& body, Vec3 velocity) {
     body.m_velocity = velocity;
-    BodySlot* s = m_impl->BodyOf(body);
+    BodySlot* s = m_impl ? m_impl->BodyOf(body) : nullptr;
     if (!s || !s->rb || s->kinematic) return;
     s->rb->setLinearVelocity(ToBt(velocity));
     s->rb->activate(true);
 }
 
 Vec3 PhysicsWorld::AngularVelocity(const RigidBody& body) {
-    BodySlot* s = m_impl->BodyOf(body);
+    BodySlot* s = m_impl ? m_impl->BodyOf(body) : nullptr;
     return s && s->rb ? ToVec(s->rb->getAngularVelocity()) : body.m_angularVelocity;
 }
 
 void PhysicsWorld::SetAngularVelocity(RigidBody& body, Vec3 radiansPerSecond) {
     body.m_angularVelocity = radiansPerSecond;
-    BodySlot* s = m_impl->BodyOf(body);
+    BodySlot* s = m_impl ? m_impl->BodyOf(body) : nullptr;
     if (!s || !s->rb || s->kinematic) return;
     s->rb->setAngularVelocity(ToBt(radiansPerSecond));
     s->rb->activate(true);
 }
 
 Quat PhysicsWorld::InertiaTensorRotation(const RigidBody& body) {
-    m_impl->Flush();
+    Flush();
     return body.m_inertiaRotation;
 }
 
 void PhysicsWorld::InertiaChanged(RigidBody& body) {
-    if (BodySlot* s = m_impl->BodyOf(body)) {
+    if (BodySlot* s = m_impl ? m_impl->BodyOf(body) : nullptr) {
         s->dirty = true;
         m_impl->pending = true;
     }
 }
 
 Vec3 PhysicsWorld::WorldCenterOfMass(const RigidBody& body) {
-    Impl& m = *m_impl;
-    m.Flush();
-    BodySlot* s = m.BodyOf(body);
+    Flush();
+    BodySlot* s = m_impl ? m_impl->BodyOf(body) : nullptr;
     if (!s || !s->rb) return body.Owner().GetTransform().Position();
     return ToVec(s->rb->getCenterOfMassPosition());
 }
 
 void PhysicsWorld::AddForce(RigidBody& body, Vec3 force, ForceMode mode) {
-    Impl& m = *m_impl;
-    m.Flush();
-    BodySlot* s = m.BodyOf(body);
+    Flush();
+    BodySlot* s = m_impl ? m_impl->BodyOf(body) : nullptr;
     if (!s || !s->rb || s->kinematic) return;
     btRigidBody& rb = *s->rb;
     const btVector3 f = ToBt(force);
@@ -294,12 +292,12 @@ void PhysicsWorld::AddForce(RigidBody& body, Vec3 force, ForceMode mode) {
 }
 
 bool PhysicsWorld::IsSleeping(const RigidBody& body) {
-    BodySlot* s = m_impl->BodyOf(body);
+    BodySlot* s = m_impl ? m_impl->BodyOf(body) : nullptr;
     return s && s->rb && s->rb->getActivationState() == ISLAND_SLEEPING;
 }
 
 void PhysicsWorld::WakeUp(RigidBody& body) {
-    if (BodySlot* s = m_impl->BodyOf(body); s && s->rb) s->rb->activate(true);
+    if (BodySlot* s = m_impl ? m_impl->BodyOf(body) : nullptr; s && s->rb) s->rb->activate(true);
 }
 
 }  // namespace engine

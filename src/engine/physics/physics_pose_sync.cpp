@@ -187,14 +187,15 @@ void PhysicsWorld::Impl::WriteBack() {
 }
 
 void PhysicsWorld::SyncTransforms() {
+    if (!m_impl) return;
     m_impl->DetectChanges();
     m_impl->Flush();
     m_impl->SyncPoses(0.0f);
 }
 
 void PhysicsWorld::ControllerMoved(CharacterController& controller) {
-    Impl& m = *m_impl;
     if (controller.m_slot.world != this) return;
+    Impl& m = *m_impl;
     ControllerSlot& s = *m.controllers[size_t(controller.m_slot.index)];
     if (s.live && s.rb) m.MoveController(s);
 }

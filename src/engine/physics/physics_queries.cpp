@@ -96,6 +96,7 @@ bool PhysicsWorld::Impl::AnyOnLayers(const btCollisionObject* object, uint32_t l
 }
 
 float PhysicsWorld::DistanceToBody(const RigidBody& body, Vec3 point) {
+    if (!m_impl) return -1.0f;
     Impl& m = *m_impl;
     m.Flush();
     BodySlot* s = m.BodyOf(body);
@@ -161,6 +162,7 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
 
 bool PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float maxDistance, uint32_t layerMask, RaycastHit& hit,
                            const SceneObject* ignore) {
+    if (!m_impl) return false;  // nothing was ever added
     Impl& m = *m_impl;
     const float length = glm::length(direction);
     if (!(length > 1e-12f) || !(maxDistance > 0) || !Finite(origin) || !Finite(direction)) return false;
@@ -183,8 +185,9 @@ bool PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float maxDistance, uint3
 
 void PhysicsWorld::RaycastAll(Vec3 origin, Vec3 direction, float maxDistance, uint32_t layerMask,
                               std::vector<RaycastHit>& hits) {
-    Impl& m = *m_impl;
     hits.clear();
+    if (!m_impl) return;
+    Impl& m = *m_impl;
     const float length = glm::length(direction);
     if (!(length > 1e-12f) || !(maxDistance > 0) || !Finite(origin) || !Finite(direction)) return;
     m.Flush();
@@ -289,8 +292,9 @@ struct SweepCallback : btCollisionWorld::ConvexResultCallback {
 }  // namespace
 
 void PhysicsWorld::OverlapSphere(Vec3 center, float radius, uint32_t layerMask, std::vector<Collider*>& found) {
-    Impl& m = *m_impl;
     found.clear();
+    if (!m_impl) return;
+    Impl& m = *m_impl;
     if (!(radius >= 0) || !Finite(center)) return;
     m.Flush();
     btSphereShape sphere(std::max(radius, 1e-4f));
@@ -305,6 +309,7 @@ void PhysicsWorld::OverlapSphere(Vec3 center, float radius, uint32_t layerMask, 
 
 bool PhysicsWorld::SweepCapsule(float radius, float halfLength, Vec3 from, Vec3 to, const SceneObject* ignore,
                                 SweepHit& hit) {
+    if (!m_impl) return false;
     Impl& m = *m_impl;
     const Vec3 motion = to - from;
     if (glm::dot(motion, motion) < 1e-14f) return false;
@@ -322,6 +327,7 @@ bool PhysicsWorld::SweepCapsule(float radius, float halfLength, Vec3 from, Vec3 
 }
 
 Vec3 PhysicsWorld::Depenetration(float radius, float halfLength, Vec3 position, const SceneObject* ignore) {
+    if (!m_impl) return Vec3(0.0f);
     Impl& m = *m_impl;
     m.Flush();
     btCapsuleShape capsule(radius, 2.0f * halfLength);

@@ -47,7 +47,7 @@ PhysicsService* ServiceOfCurrentEngine() {
 
 }  // namespace
 
-PhysicsWorld::Impl::Impl(PhysicsWorld& owner, Vec3 gravity) : self(owner) {
+PhysicsWorld::Impl::Impl(PhysicsWorld& owner, Vec3 gravity, float fixedStep) : self(owner), step(fixedStep) {
     world.setGravity(ToBt(gravity));
     world.setForceUpdateAllAabbs(false);
     broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
@@ -222,11 +222,14 @@ void PhysicsWorld::Impl::Flush() {
     graveMeshes.clear();
 }
 
-PhysicsWorld::PhysicsWorld(Vec3 gravity) : m_impl(std::make_unique<Impl>(*this, gravity)) {
-    m_impl->step = Time::FixedDeltaTime();
-}
+PhysicsWorld::PhysicsWorld(Vec3 gravity) : m_gravity(gravity) {}
 
 PhysicsWorld::~PhysicsWorld() = default;
+
+PhysicsWorld::Impl& PhysicsWorld::Built() {
+    if (!m_impl) m_impl = std::make_unique<Impl>(*this, m_gravity, Time::FixedDeltaTime());
+    return *m_impl;
+}
 
 PhysicsWorld* PhysicsWorld::Current() {
     PhysicsService* service = ServiceOfCurrentEngine();
@@ -248,6 +251,8 @@ void PhysicsWorld::SetCurrentGravity(Vec3 gravity) {
 std::unique_ptr<EngineService> MakePhysicsService() { return std::make_unique<PhysicsService>(); }
 
 void PhysicsWorld::Step(float deltaTime) {
+    ++m_steps;
+    if (!m_impl) return;  // nothing was ever added: nothing to simulate
     Impl& m = *m_impl;
     m.step = deltaTime;
     m.DetectChanges();
@@ -255,15 +260,18 @@ void PhysicsWorld::Step(float deltaTime) {
     m.SyncPoses(deltaTime);
     m.triggerTouches.clear();
     m.world.stepSimulation(deltaTime, 0);
-    ++m.steps;
     m.WriteBack();
     m.GatherContacts();
     m.Deliver();
 }
 
-void PhysicsWorld::Flush() { m_impl->Flush(); }
+void PhysicsWorld::Flush() {
+    if (m_impl) m_impl->Flush();
+}
 
 void PhysicsWorld::SetGravity(Vec3 gravity) {
+    m_gravity = gravity;
+    if (!m_impl) return;
     m_impl->world.setGravity(ToBt(gravity));
     // The library passes it on to active bodies only; sleeping ones would hang in the air.
     for (auto& slot : m_impl->bodies)
@@ -273,12 +281,12 @@ void PhysicsWorld::SetGravity(Vec3 gravity) {
         }
 }
 
-Vec3 PhysicsWorld::Gravity() const { return ToVec(m_impl->world.getGravity()); }
+Vec3 PhysicsWorld::Gravity() const { return m_gravity; }
 
-uint64_t PhysicsWorld::StepCount() const { return m_impl->steps; }
+uint64_t PhysicsWorld::StepCount() const { return m_steps; }
 
 void PhysicsWorld::Add(Collider& collider) {
-    Impl& m = *m_impl;
+    Impl& m = Built();
     if (collider.m_slot.Registered()) return;
     const int index = Impl::Acquire(m.colliders, m.freeColliders);
     ColliderSlot& s = *m.colliders[size_t(index)];
@@ -292,8 +300,8 @@ void PhysicsWorld::Add(Collider& collider) {
 }
 
 void PhysicsWorld::Remove(Collider& collider) {
-    Impl& m = *m_impl;
     if (collider.m_slot.world != this) return;
+    Impl& m = *m_impl;
     ColliderSlot& s = *m.colliders[size_t(collider.m_slot.index)];
     s.live = false;
     s.collider = nullptr;
@@ -302,7 +310,7 @@ void PhysicsWorld::Remove(Collider& collider) {
 }
 
 void PhysicsWorld::Add(RigidBody& body) {
-    Impl& m = *m_impl;
+    Impl& m = Built();
     if (body.m_slot.Registered()) return;
     const int index = Impl::Acquire(m.bodies, m.freeBodies);
     BodySlot& s = *m.bodies[size_t(index)];
@@ -315,8 +323,8 @@ void PhysicsWorld::Add(RigidBody& body) {
 }
 
 void PhysicsWorld::Remove(RigidBody& body) {
-    Impl& m = *m_impl;
     if (body.m_slot.world != this) return;
+    Impl& m = *m_impl;
     BodySlot& s = *m.bodies[size_t(body.m_slot.index)];
     if (s.rb) {
         body.m_velocity = ToVec(s.rb->getLinearVelocity());
@@ -329,7 +337,7 @@ void PhysicsWorld::Remove(RigidBody& body) {
 }
 
 void PhysicsWorld::Add(CharacterController& controller) {
-    Impl& m = *m_impl;
+    Impl& m = Built();
     if (controller.m_slot.Registered()) return;
     const int index = Impl::Acquire(m.controllers, m.freeControllers);
     ControllerSlot& s = *m.controllers[size_t(index)];
@@ -342,8 +350,8 @@ void PhysicsWorld::Add(CharacterController& controller) {
 }
 
 void PhysicsWorld::Remove(CharacterController& controller) {
-    Impl& m = *m_impl;
     if (controller.m_slot.world != this) return;
+    Impl& m = *m_impl;
     ControllerSlot& s = *m.controllers[size_t(controller.m_slot.index)];
     s.live = false;
     s.controller = nullptr;
@@ -352,6 +360,7 @@ void PhysicsWorld::Remove(CharacterController& controller) {
 }
 
 void PhysicsWorld::MoveMembersTo(PhysicsWorld& other) {
+    if (!m_impl) return;
     Impl& m = *m_impl;
     std::vector<Ref<RigidBody>> bodies;
     std::vector<Ref<Collider>> colliders;

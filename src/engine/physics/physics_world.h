@@ -2,6 +2,9 @@
 // The physics world of the running scene, on the rigid-body library (kept out of this
 // header). Components register themselves when they activate and leave when they are
 // disabled; the world builds and rebuilds their shapes lazily, before a step or a query.
+// The library's world itself (its collision configuration holds pools of a megabyte) is
+// made with the first member, so a scene without colliders, bodies or controllers (the
+// menu) never pays for it: its steps count and its queries find nothing.
 // One world exists per engine at a time: the engine's physics service makes it with the
 // engine, replaces it by a fresh one when a scene replaces the loaded one (objects kept
 // across loads move over) and destroys it with the engine.
@@ -106,7 +109,12 @@ public:
     struct Impl;
 
 private:
-    std::unique_ptr<Impl> m_impl;
+    /// The library's side, made on the first call.
+    Impl& Built();
+
+    Vec3 m_gravity;
+    uint64_t m_steps = 0;
+    std::unique_ptr<Impl> m_impl;  // none until the first member registers
 };
 
 /// The engine's physics service: the world, stepped in the fixed step.

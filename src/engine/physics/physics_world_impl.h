@@ -187,9 +187,9 @@ struct PairFilter : btOverlapFilterCallback {
 };
 
 // Bullet's pools of contact manifolds and pair algorithms, made and written through
-// when the world is: 4096 of each by default, about 4.4 MiB per scene, the menu's
-// included. A scene of a few hundred touching pairs fits 1024; past that Bullet takes
-// more from the heap.
+// when the world is: 4096 of each by default, about 4.4 MiB per scene with physics. A
+// scene of a few hundred touching pairs fits 1024; past that Bullet takes more from the
+// heap.
 inline btDefaultCollisionConstructionInfo CollisionPools() {
     btDefaultCollisionConstructionInfo info;
     info.m_defaultMaxPersistentManifoldPoolSize = 1024;
@@ -222,7 +222,6 @@ struct PhysicsWorld::Impl {
     std::vector<int> freeColliders, freeBodies, freeControllers;
     bool pending = false;   // something to build or drop
     bool reattach = false;  // bodies came or went: colliders may belong elsewhere
-    uint64_t steps = 0;
     float step = 0.02f;
     uint64_t changeStamp = 0;  // transform changes after it are not looked at yet
 
@@ -267,7 +266,7 @@ struct PhysicsWorld::Impl {
     }
 
     // Membership and building (physics_world.cpp).
-    explicit Impl(PhysicsWorld& owner, Vec3 gravity);
+    Impl(PhysicsWorld& owner, Vec3 gravity, float fixedStep);
     ~Impl();
     int ResolveBody(const Collider& collider);
     // Wakes the dynamic bodies around a box (a floor removed or moved under them).

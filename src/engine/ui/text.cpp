@@ -111,6 +111,7 @@ void Text::AppendQuads(Font& typeface, const UiPlacement& placement, const Canva
     const float perUnit = pixels / size;
 
     const std::u32string prepared = Prepare(typeface, text);
+    atlas.Include(prepared);
     const Vec2 box = rect.size * perUnit;
     const auto lines = BreakLines(typeface, prepared, pixels, wrap ? box.x : 0.0f);
     const Font::LineMetrics metrics = typeface.Metrics(pixels);

@@ -51,4 +51,11 @@ std::shared_ptr<const UiTexture> UiAssets::GetSprite(const std::string& path, co
     return m_sprites[path] = std::move(texture);
 }
 
+uint64_t UiAssets::GlyphBakes() const {
+    uint64_t bakes = 0;
+    for (const auto& [path, font] : m_fonts)
+        if (font) bakes += font->Bakes();
+    return bakes;
+}
+
 }  // namespace engine

@@ -28,6 +28,8 @@ public:
     /// A PNG under the assets, as a picture of its file (its pixels dropped once on the
     /// GPU, decoded again if read); nullptr when it cannot be loaded.
     std::shared_ptr<const UiTexture> GetSprite(const std::string& path, const SceneObject& user);
+    /// Glyph atlas rebuilds so far, of every font (Font::Bakes).
+    uint64_t GlyphBakes() const;
 
 private:
     std::filesystem::path m_assetDirectory;

@@ -401,7 +401,14 @@ const UiDrawList& UiSystem::Build(int width, int height) {
     s.list.height = height;
     if (width <= 0 || height <= 0) return s.list;
     SetScreenSize(width, height);
+    const uint64_t bakes = s.assets->GlyphBakes();
     LayoutPass(s, &s.list).Run();
+    // An atlas rebuilt for a later text moved the glyphs earlier texts had placed: once
+    // every glyph is in, a second pass places them all where they now are.
+    if (s.assets->GlyphBakes() != bakes) {
+        s.list.Clear();
+        LayoutPass(s, &s.list).Run();
+    }
     // Broken numbers (a NaN from game data) would reach the GPU as garbage; a quad of no
     // opacity (a faded-out full-screen flash) shows nothing but costs every pixel it covers.
     std::erase_if(s.list.quads, [](const UiQuad& quad) {

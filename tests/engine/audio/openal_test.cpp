@@ -82,12 +82,23 @@ protected:
     test::Stage stage;
 };
 
-TEST_F(OpenAlInstallTest, InstallsTheNullOutputAsTheDevice) {
-    ASSERT_TRUE(engine::InstallOpenAlDevice());
-    auto* device = dynamic_cast<OpenAlDevice*>(&AudioDevices::Device());
-    ASSERT_NE(device, nullptr);
-    ASSERT_EQ(stage.Log().Lines().size(), 1u);
-    EXPECT_EQ(stage.Log().Lines()[0].text, "Audio: sound plays on '" + device->Name() + "'");
+TEST(OpenAlInstall, InstallsTheNullOutputAsTheDeviceAtOnceOrOpenedOnAThread) {
+    const std::pair<const char*, std::function<bool()>> ways[] = {
+        {"at once", [] { return engine::InstallOpenAlDevice(); }},
+        {"opened on a thread", [] { return engine::OpenAlDeviceOpening().Install(); }},
+    };
+    for (const auto& [what, install] : ways) {
+        SCOPED_TRACE(what);
+        test::Stage stage;
+        ASSERT_TRUE(install());
+        auto* device = dynamic_cast<OpenAlDevice*>(&AudioDevices::Device());
+        ASSERT_NE(device, nullptr);
+        ASSERT_EQ(stage.Log().Lines().size(), 1u);
+        EXPECT_EQ(stage.Log().Lines()[0].text, "Audio: sound plays on '" + device->Name() + "'");
+        AudioDevices::SetDevice(nullptr);
+    }
+    // An opening never installed closes its device with it.
+    { engine::OpenAlDeviceOpening unused; }
 }
 
 TEST_F(OpenAlInstallTest, NoDeviceLogsOneLineAndKeepsTheCurrentOneWithItsSources) {

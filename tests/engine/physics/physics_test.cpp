@@ -608,6 +608,24 @@ TEST_F(PhysicsTest, GravityChangeReachesSleepingBodies) {
     EXPECT_EQ(Physics::Gravity(), Vec3(0, 9.81f, 0));
 }
 
+// Guards the world made only with its first member: until then steps, queries and a
+// gravity change must work, and what is added later must see that gravity.
+TEST_F(PhysicsTest, AWorldWithNothingInItAnswersQueriesAndLaterBodiesFallUnderItsGravity) {
+    Physics::SetGravity(Vec3(0, -20.0f, 0));
+    stage.Frames(5);
+    RaycastHit hit;
+    EXPECT_FALSE(Physics::Raycast(Vec3(0, 10, 0), Vec3(0, -1, 0), hit));
+    EXPECT_TRUE(Physics::RaycastAll(Vec3(0, 10, 0), Vec3(0, -1, 0)).empty());
+    EXPECT_TRUE(Physics::OverlapSphere(Vec3(0), 100.0f).empty());
+    EXPECT_EQ(Physics::Gravity(), Vec3(0, -20.0f, 0));
+
+    RigidBody& body = Body(Ball("Ball", Vec3(0, 5, 0)));
+    stage.RunFor(0.2);
+    EXPECT_NEAR(body.Velocity().y, -20.0f * 0.2f, 20.0f * 0.02f);  // within a step: not 9.81
+    ASSERT_TRUE(Physics::Raycast(Vec3(0, 10, 0), Vec3(0, -1, 0), hit));
+    EXPECT_EQ(hit.object->name, "Ball");
+}
+
 TEST_F(PhysicsTest, ForceModesScaleByMassAndStep) {
     struct Case {
         ForceMode mode;

@@ -8,7 +8,9 @@
 #include <cmath>
 #include <fstream>
 #include <limits>
+#include <iterator>
 #include <map>
+#include <set>
 
 #include "engine/core/input_feed.h"
 #include "engine/math/rotation.h"
@@ -19,7 +21,9 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
+#include "engine/ui/font.h"
 #include "engine/ui/toggle.h"
+#include "engine/ui/ui_assets.h"
 #include "engine/ui/ui_system.h"
 #include "stage.h"
 #include "temp_directory.h"
@@ -71,6 +75,17 @@ Box BoundsOf(const std::vector<UiQuad>& quads) {
     for (const UiQuad& quad : quads)
         for (const Vec2& corner : quad.corners) Include(box, corner);
     return box;
+}
+
+// The coverage of a glyph atlas summed over the texels a quad shows.
+int CoverageUnder(const engine::UiTexture& atlas, const UiQuad& quad) {
+    const int x0 = int(std::lround(quad.uv[0].x * atlas.width)), x1 = int(std::lround(quad.uv[2].x * atlas.width));
+    const int y0 = int(std::lround(quad.uv[0].y * atlas.height)), y1 = int(std::lround(quad.uv[2].y * atlas.height));
+    int sum = 0;
+    for (int y = std::max(y0, 0); y < std::min(y1, atlas.height); ++y)
+        for (int x = std::max(x0, 0); x < std::min(x1, atlas.width); ++x)
+            sum += atlas.coverage[size_t(y) * size_t(atlas.width) + size_t(x)];
+    return sum;
 }
 
 engine::Binding BindTo(SceneObject& target, const char* operation) {
@@ -333,22 +348,163 @@ TEST_F(UiTest, TextDecodesUtf8BreaksLinesAndFits) {
     EXPECT_LE(box.bottom, 390.0f);
 }
 
-TEST_F(UiTest, GlyphAtlasIsRebakedOnlyWhenTextNeedsANewBlockOfCodePoints) {
+TEST_F(UiTest, GlyphAtlasIsRebakedOnlyWhenTextNeedsAGlyphItLacks) {
     SceneObject& canvas = MakeCanvas();
     auto& text = MakeRect(canvas, "Label", Vec2{0.5f}, Vec2{0.0f}, {600, 200}).AddComponent<engine::Text>();
-    text.text = "Hello \xc3\xa9t\xc3\xa9";  // ASCII and Latin-1: baked from the start
+    text.text = "Hello";
     const auto atlas = Quads()[0].texture;
-    const uint64_t baked = atlas->version;
+    uint64_t version = atlas->version;
     Quads();
-    EXPECT_EQ(atlas->version, baked);
-    text.text = "\xce\xa9hm";  // Greek capital omega
+    EXPECT_EQ(atlas->version, version);
+    struct Case {
+        const char* what;
+        const char* text;
+        size_t quads;
+        bool rebaked;
+    };
+    const Case cases[] = {
+        {"letters already there", "lol", 3, false},
+        {"Latin-1, from another block of the face", "\xc3\xa9t\xc3\xa9", 3, true},
+        {"Greek capital omega with ASCII", "\xce\xa9hm", 3, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        text.text = c.text;
+        const auto quads = Quads();
+        ASSERT_EQ(quads.size(), c.quads);
+        EXPECT_EQ(quads[0].texture, atlas);
+        EXPECT_EQ(atlas->version > version, c.rebaked);
+        version = atlas->version;
+        // Every glyph drawn shows coverage where its box lies in the texture.
+        for (const UiQuad& quad : quads) EXPECT_GT(CoverageUnder(*atlas, quad), 0);
+        Quads();
+        EXPECT_EQ(atlas->version, version);
+    }
+}
+
+// Guards the layout's second pass: a text that adds glyphs to an atlas moves the glyphs
+// an earlier text of that size placed, which must be placed again where they now are.
+TEST_F(UiTest, TextsThatAddGlyphsToAnAtlasLeaveEarlierTextsShowingTheirOwn) {
+    SceneObject& canvas = MakeCanvas();
+    for (const auto& [name, y] : {std::pair{"AB", 100.0f}, {"WXYZ", -100.0f}}) {
+        auto& text = MakeRect(canvas, name, Vec2{0.5f}, Vec2{0.0f, y}, {600, 100}).AddComponent<engine::Text>();
+        text.text = name;
+        text.fontSize = 40;
+    }
     const auto quads = Quads();
-    ASSERT_EQ(quads.size(), 3u);
-    EXPECT_EQ(quads[0].texture, atlas);
-    EXPECT_GT(atlas->version, baked);
-    const uint64_t extended = atlas->version;
-    Quads();
-    EXPECT_EQ(atlas->version, extended);
+    ASSERT_EQ(quads.size(), 6u);
+    engine::Font* font = UiSystem::Assets().GetFont("", canvas);
+    ASSERT_NE(font, nullptr);
+    engine::FontAtlas& atlas = font->AtlasFor(40);
+    ASSERT_EQ(quads[0].texture, atlas.Texture());
+    const char32_t letters[] = {'A', 'B', 'W', 'X', 'Y', 'Z'};
+    for (size_t i = 0; i < 6; ++i) {
+        SCOPED_TRACE(char(letters[i]));
+        const engine::FontAtlas::Glyph* glyph = atlas.Find(letters[i]);
+        ASSERT_NE(glyph, nullptr);
+        EXPECT_EQ(quads[i].uv[0], glyph->uvMin);
+        EXPECT_EQ(quads[i].uv[2], glyph->uvMax);
+    }
+}
+
+// Guards the atlas packer: glyphs must not overlap, nor spill out of the texture, and
+// the texture must be about as large as the glyphs it holds.
+TEST(FontAtlasTest, GlyphsArePackedApartAndTightlyAtEverySize) {
+    auto font = engine::Font::Load(engine::UiAssets::kDefaultFont);
+    ASSERT_TRUE(font) << font.ErrorText();
+    for (int pixels : {8, 20, 48, 120}) {
+        SCOPED_TRACE(pixels);
+        engine::FontAtlas& atlas = font.Value()->AtlasFor(pixels);
+        std::u32string ascii;
+        for (char32_t c = 33; c < 127; ++c) ascii += c;
+        atlas.Include(ascii);
+        const engine::UiTexture& texture = *atlas.Texture();
+        ASSERT_EQ(texture.coverage.size(), size_t(texture.width) * size_t(texture.height));
+        std::vector<int> owner(texture.coverage.size(), -1);
+        size_t glyphArea = 0;
+        for (char32_t c = 33; c < 127; ++c) {
+            const engine::FontAtlas::Glyph* glyph = atlas.Find(c);
+            ASSERT_NE(glyph, nullptr) << char(c);
+            const int x0 = int(std::lround(glyph->uvMin.x * texture.width));
+            const int y0 = int(std::lround(glyph->uvMin.y * texture.height));
+            const int x1 = int(std::lround(glyph->uvMax.x * texture.width));
+            const int y1 = int(std::lround(glyph->uvMax.y * texture.height));
+            ASSERT_TRUE(x0 >= 0 && y0 >= 0 && x1 <= texture.width && y1 <= texture.height) << char(c);
+            EXPECT_EQ(x1 - x0, int(glyph->offsetMax.x - glyph->offsetMin.x)) << char(c);
+            EXPECT_EQ(y1 - y0, int(glyph->offsetMax.y - glyph->offsetMin.y)) << char(c);
+            glyphArea += size_t(x1 - x0) * size_t(y1 - y0);
+            for (int y = y0; y < y1; ++y)
+                for (int x = x0; x < x1; ++x) {
+                    int& cell = owner[size_t(y) * size_t(texture.width) + size_t(x)];
+                    ASSERT_EQ(cell, -1) << char(c) << " overlaps " << char(cell);
+                    cell = int(c);
+                }
+        }
+        // Nothing is drawn outside the glyphs' boxes.
+        for (size_t i = 0; i < owner.size(); ++i) {
+            if (owner[i] < 0) {
+                ASSERT_EQ(texture.coverage[i], 0) << "at " << i;
+            }
+        }
+        EXPECT_LE(texture.coverage.size(), glyphArea * 2 + 4096);
+    }
+}
+
+// Guards the face held cut to the outlines in use: layout must still see every glyph's
+// metrics and kerning, and an outline outside the held set must come back from the file.
+TEST(FontTest, HeldFaceKeepsLayoutAndReadsOtherOutlinesFromTheFile) {
+    test::Stage stage;
+    test::TempDirectory directory("fps-font-test");
+    std::ifstream in(engine::UiAssets::kDefaultFont, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const fs::path file = directory.Write("face.ttf", bytes);
+    auto loaded = engine::Font::Load(file);
+    ASSERT_TRUE(loaded) << loaded.ErrorText();
+    engine::Font& font = *loaded.Value();
+    EXPECT_LT(font.HeldBytes(), bytes.size() / 3);
+    EXPECT_LT(font.Kerning('A', 'V', 40), 0.0f);
+    EXPECT_GT(font.Advance('W', 40), font.Advance('i', 40));
+    EXPECT_GT(font.Advance(U'\u03a9', 40), 0.0f);  // Greek capital omega: metrics without its outline
+    engine::FontAtlas& atlas = font.AtlasFor(40);
+    const auto covered = [&](char32_t c) {
+        const engine::FontAtlas::Glyph* glyph = atlas.Find(c);
+        if (!glyph || glyph->offsetMax.x <= glyph->offsetMin.x) return 0;
+        UiQuad quad;
+        quad.uv[0] = glyph->uvMin;
+        quad.uv[2] = glyph->uvMax;
+        return CoverageUnder(*atlas.Texture(), quad);
+    };
+    EXPECT_GT(covered('A'), 0);
+    EXPECT_GT(covered(U'\u03a9'), 0);
+
+    // Once the file is gone, a further block is said to be missing once and drawn empty;
+    // what was baked stays.
+    fs::remove(file);
+    EXPECT_EQ(covered(U'\u0416'), 0);  // Cyrillic capital zhe
+    EXPECT_EQ(covered(U'\u0436'), 0);
+    EXPECT_GT(covered('A'), 0);
+    EXPECT_GT(covered(U'\u03a9'), 0);
+    const auto& lines = stage.Log().Lines();
+    ASSERT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const engine::LogLine& line) { return line.level == engine::LogLevel::Error; }),
+              1);
+    EXPECT_EQ(lines.back().text, "Font '" + file.string() +
+                                     "': cannot read it again for more glyphs: cannot open the file; they are not drawn");
+}
+
+TEST_F(UiTest, TextsOfOneFontAndSizeShareOneAtlas) {
+    SceneObject& canvas = MakeCanvas();
+    const auto label = [&](const char* name, float y, int size) {
+        auto& text = MakeRect(canvas, name, Vec2{0.5f}, Vec2{0.0f, y}, {600, 100}).AddComponent<engine::Text>();
+        text.text = name;
+        text.fontSize = size;
+    };
+    label("One", 200, 30);
+    label("Two", 0, 30);
+    label("Big", -200, 60);
+    std::set<const engine::UiTexture*> atlases;
+    for (const UiQuad& quad : Quads()) atlases.insert(quad.texture.get());
+    EXPECT_EQ(atlases.size(), 2u);
 }
 
 TEST(UiPointerTest, ClickRunsTheBindingOnlyWhenPressAndReleaseAreOnTheButton) {

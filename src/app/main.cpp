@@ -374,10 +374,12 @@ int RunWindowedDemo(const app::Options& options, engine::Engine& engine, app::Ti
     RunDemoFrames(options, frames, SizeText(window.Width(), window.Height()), [&] {
         events.Poll();
         // A screenshot shows the demo's last frame: a path is checked by looking at it.
-        if (!options.screenshot.empty() && ++frame == frames) renderer.RequestScreenshot(options.screenshot);
+        if (++frame == frames && !options.screenshot.empty()) renderer.RequestScreenshot(options.screenshot);
         renderer.InvalidateFrame();
         engine.RunFrame(clock.NextFrameTime());
         AddFrameStats(totals, renderer.LastFrame());
+        // The last frame's time runs until it is shown, as every other's does.
+        if (frame == frames) renderer.PresentPending();
     });
     std::cout << DrawStatsLine(totals, frames) << "\n";
     renderer.Detach();

@@ -121,6 +121,7 @@ Status Renderer::Build() {
 
     const auto* rasteriser = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     m_softwareRasteriser = rasteriser && std::string_view(rasteriser).find("llvmpipe") != std::string_view::npos;
+    m_presentNextFrame = m_softwareRasteriser;
 
     m_gpu = std::make_unique<GpuResources>();
     glGenVertexArrays(1, &m_emptyVao);
@@ -269,21 +270,57 @@ void Renderer::EnsureQuadIndices(size_t quads) {
 void Renderer::Attach(Engine& engine) {
     Detach();
     m_engine = &engine;
-    m_handler = engine.AddRenderHandler([this] {
-        const uint64_t picture = m_picture.Gather(m_window.Width(), m_window.Height());
-        if (m_screenshotPending || m_window.RenderScale() != m_drawnScale) m_gate.Invalidate();
-        if (!m_gate.ShouldDraw(picture)) return;  // the window keeps showing the same picture
-        DrawFrame();
-        if (m_screenshotPending) {
-            m_screenshotPending = false;
-            m_screenshotStatus = SaveScreenshot(m_screenshotFile);
-        }
-        m_window.Present();
-    });
+    m_handler = engine.AddRenderHandler([this] { RenderStep(); });
     m_sceneHandler = engine.AddSceneReplacedHandler([this](Scene&) { WarmUpShaders(); });
 }
 
+void Renderer::RenderStep() {
+    // Gathering touches no GL: on a software rasteriser it overlaps the shading of the
+    // frame still waiting to be shown.
+    const uint64_t picture = m_picture.Gather(m_window.Width(), m_window.Height());
+    if (m_screenshotPending || m_window.RenderScale() != m_drawnScale) m_gate.Invalidate();
+    const bool draw = m_gate.ShouldDraw(picture);
+    // Shown before anything new goes into the back buffer, and shown even when this
+    // frame draws nothing.
+    PresentPending();
+    if (!draw) return;  // the window keeps showing the same picture
+    DrawFrame();
+    if (m_screenshotPending) {
+        m_screenshotPending = false;
+        m_screenshotStatus = SaveScreenshot(m_screenshotFile);
+    }
+    m_pendingFrame = m_gate.DrawnFrames();
+    if (!m_presentNextFrame) {
+        PresentNow();
+        return;
+    }
+    // The rasteriser's threads shade the frame while the next one is simulated; the
+    // next render step (or PresentPending) shows it.
+    glFlush();
+    m_presentPending = true;
+}
+
+void Renderer::PresentPending() {
+    if (!m_presentPending) return;
+    m_presentPending = false;
+    PresentNow();
+}
+
+void Renderer::SetPresentNextFrame(bool later) {
+    if (!later) PresentPending();
+    m_presentNextFrame = later;
+}
+
+void Renderer::PresentNow() {
+    if (m_presentListener) m_presentListener(m_pendingFrame);
+    m_window.Present();
+    m_framePresented = m_pendingFrame;
+    ++m_presents;
+}
+
 void Renderer::Detach() {
+    // The last frame drawn is shown, not lost with the handler.
+    PresentPending();
     if (m_engine && Engine::TryCurrent() == m_engine) {
         m_engine->RemoveHandler(m_handler);
         m_engine->RemoveHandler(m_sceneHandler);
@@ -299,6 +336,7 @@ void Renderer::RequestScreenshot(std::filesystem::path file) {
 }
 
 void Renderer::Render() {
+    PresentPending();
     m_picture.Gather(m_window.Width(), m_window.Height());
     DrawFrame();
 }

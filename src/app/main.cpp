@@ -314,11 +314,19 @@ public:
         Follow();
     }
     void Wait() {
-        if (m_window.VsyncWanted() != m_wanted || m_window.VsyncOn() != m_on) Follow();
+        Check();
         m_limiter.Wait();
+    }
+    /// Seconds the next Wait sleeps (0: none).
+    double TimeLeft() {
+        Check();
+        return m_limiter.TimeLeft();
     }
 
 private:
+    void Check() {
+        if (m_window.VsyncWanted() != m_wanted || m_window.VsyncOn() != m_on) Follow();
+    }
     void Follow() {
         m_wanted = m_window.VsyncWanted();
         m_on = m_window.VsyncOn();
@@ -468,7 +476,9 @@ int RunWindowed(const app::Options& options, FrameHooks& hooks) {
         events.Poll();
         if (engine::Application::QuitRequested()) break;
         if (!events.ShouldRunFrames()) {
-            // Unfocused: the game stands still; the time away is not handed to it.
+            // Unfocused: the game stands still; the time away is not handed to it. Its
+            // last frame is on the screen meanwhile.
+            renderer.Value()->PresentPending();
             events.WaitAndPoll(kPausedWaitMilliseconds);
             clock.NextFrameTime();
             continue;
@@ -482,6 +492,8 @@ int RunWindowed(const app::Options& options, FrameHooks& hooks) {
         app::StartupMeasure::FirstFrameDone();
         if (!screenshot) screenshotKey.AfterFrame(*renderer.Value());
         ++frames;
+        // A frame that waits for its slot anyway is shown before, not after, the wait.
+        if (limiter.TimeLeft() > 0.0) renderer.Value()->PresentPending();
         limiter.Wait();
         if (!screenshot && !renderer.Value()->Redraws().DrewLastFrame()) events.WaitAndPoll(kStillWaitMilliseconds);
     }

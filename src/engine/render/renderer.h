@@ -145,11 +145,29 @@ private:
     /// The engine's render step (see Attach).
     void RenderStep();
     void PresentNow();
+    /// The window's size and the world's within it this frame.
+    struct FrameLayout {
+        int width = 0, height = 0;
+        float scale = 1.0f;
+        int worldWidth = 0, worldHeight = 0;
+        bool scaled = false;  // the world goes through its offscreen target
+    };
+    FrameLayout LayOutFrame() const;
+    struct CameraView {
+        Mat4 view, viewProjection;
+        Vec3 eye;
+        float pixelScale;  // pixels a metre covers one metre away
+    };
+    static CameraView ViewOf(const Camera& camera, float aspect, int viewportHeight);
+    const RenderSettings& SettingsOfPicture() const;
+    /// Culls and sorts the first camera's meshes before the pending frame is presented;
+    /// its pass uses them when its view is the same.
+    void QueueFirstCamera();
+    void QueueMeshes(const Camera& camera, const CameraView& view, const RenderSettings& settings);
     void RenderCamera(const Camera& camera, const RenderSettings& settings, float aspect);
     void DrawSky(const Mat4& viewProjection, const Vec3& eye, const RenderSettings& settings);
-    /// Opaque meshes, the gradient sky when asked, then blended meshes.
-    void DrawMeshes(const Camera& camera, const Mat4& viewProjection, const Vec3& eye, const RenderSettings& settings,
-                    bool gradientSky);
+    /// The queued opaque meshes, the gradient sky when asked, then the blended ones.
+    void DrawMeshes(const Mat4& viewProjection, const Vec3& eye, const RenderSettings& settings, bool gradientSky);
     /// Draws `copies` queued copies of the bound mesh in one instanced call.
     void DrawCopies(const QueuedMesh* first, uint32_t copies, int indexCount);
     /// Draws the first `indexCount` indices of the bound mesh once per entry of m_instances.
@@ -264,6 +282,8 @@ private:
     bool m_presentNextFrame = false;
     bool m_presentPending = false;
     long m_pendingFrame = 0;  // the drawn frame in the back buffer
+    const Camera* m_queuedCamera = nullptr;  // whose meshes m_queue holds ahead of its pass
+    float m_queuedPixelScale = 0.0f;
     long m_framePresented = 0;
     long m_presents = 0;
     PresentListener m_presentListener;

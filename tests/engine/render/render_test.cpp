@@ -929,12 +929,25 @@ TEST_F(RenderImage, TheWeaponCameraDrawsOverACloserWorldWall) {
     world.cullingMask = ~(1u << 9);
     MakeMesh("Wall", "Box", {0, 0, 2}, {0, 1, 0, 1}, true, {20, 20, 0.2f});
     MakeMesh("Gun", "Box", {0, 0, 4}, {1, 0, 0, 1}).layer = 9;
-    Draw();
-    EXPECT_TRUE(IsRed(Centre()));
-    const Rgb corner = Pixel(1, 1);
-    EXPECT_GT(corner.g, 240);
-    EXPECT_LT(corner.r, 15);
-    EXPECT_EQ(s_renderer->LastFrame().cameras, 2);
+    // The render step culls the first camera's meshes ahead of the rest of the frame.
+    for (const bool renderStep : {false, true}) {
+        SCOPED_TRACE(renderStep ? "through the engine's render step" : "drawn at once");
+        if (renderStep) {
+            Settings();
+            s_renderer->SetPresentListener([this](long) { s_renderer->ReadPixels(m_pixels, m_width, m_height); });
+            s_renderer->Attach(stage.GetEngine());
+            stage.Frames(1);
+            s_renderer->Detach();
+            s_renderer->SetPresentListener({});
+        } else {
+            Draw();
+        }
+        EXPECT_TRUE(IsRed(Centre()));
+        const Rgb corner = Pixel(1, 1);
+        EXPECT_GT(corner.g, 240);
+        EXPECT_LT(corner.r, 15);
+        EXPECT_EQ(s_renderer->LastFrame().cameras, 2);
+    }
 }
 
 TEST_F(RenderImage, FogTintsAFarObjectTowardTheFogColour) {

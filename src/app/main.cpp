@@ -314,11 +314,19 @@ public:
         Follow();
     }
     void Wait() {
-        if (m_window.VsyncWanted() != m_wanted || m_window.VsyncOn() != m_on) Follow();
+        Check();
         m_limiter.Wait();
+    }
+    /// Seconds the next Wait sleeps (0: none).
+    double TimeLeft() {
+        Check();
+        return m_limiter.TimeLeft();
     }
 
 private:
+    void Check() {
+        if (m_window.VsyncWanted() != m_wanted || m_window.VsyncOn() != m_on) Follow();
+    }
     void Follow() {
         m_wanted = m_window.VsyncWanted();
         m_on = m_window.VsyncOn();
@@ -374,10 +382,12 @@ int RunWindowedDemo(const app::Options& options, engine::Engine& engine, app::Ti
     RunDemoFrames(options, frames, SizeText(window.Width(), window.Height()), [&] {
         events.Poll();
         // A screenshot shows the demo's last frame: a path is checked by looking at it.
-        if (!options.screenshot.empty() && ++frame == frames) renderer.RequestScreenshot(options.screenshot);
+        if (++frame == frames && !options.screenshot.empty()) renderer.RequestScreenshot(options.screenshot);
         renderer.InvalidateFrame();
         engine.RunFrame(clock.NextFrameTime());
         AddFrameStats(totals, renderer.LastFrame());
+        // The last frame's time runs until it is shown, as every other's does.
+        if (frame == frames) renderer.PresentPending();
     });
     std::cout << DrawStatsLine(totals, frames) << "\n";
     renderer.Detach();
@@ -468,7 +478,9 @@ int RunWindowed(const app::Options& options, FrameHooks& hooks) {
         events.Poll();
         if (engine::Application::QuitRequested()) break;
         if (!events.ShouldRunFrames()) {
-            // Unfocused: the game stands still; the time away is not handed to it.
+            // Unfocused: the game stands still; the time away is not handed to it. Its
+            // last frame is on the screen meanwhile.
+            renderer.Value()->PresentPending();
             events.WaitAndPoll(kPausedWaitMilliseconds);
             clock.NextFrameTime();
             continue;
@@ -482,6 +494,8 @@ int RunWindowed(const app::Options& options, FrameHooks& hooks) {
         app::StartupMeasure::FirstFrameDone();
         if (!screenshot) screenshotKey.AfterFrame(*renderer.Value());
         ++frames;
+        // A frame that waits for its slot anyway is shown before, not after, the wait.
+        if (limiter.TimeLeft() > 0.0) renderer.Value()->PresentPending();
         limiter.Wait();
         if (!screenshot && !renderer.Value()->Redraws().DrewLastFrame()) events.WaitAndPoll(kStillWaitMilliseconds);
     }

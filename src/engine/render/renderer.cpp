@@ -121,6 +121,7 @@ Status Renderer::Build() {
 
     const auto* rasteriser = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     m_softwareRasteriser = rasteriser && std::string_view(rasteriser).find("llvmpipe") != std::string_view::npos;
+    m_presentNextFrame = m_softwareRasteriser;
 
     m_gpu = std::make_unique<GpuResources>();
     glGenVertexArrays(1, &m_emptyVao);
@@ -269,21 +270,59 @@ void Renderer::EnsureQuadIndices(size_t quads) {
 void Renderer::Attach(Engine& engine) {
     Detach();
     m_engine = &engine;
-    m_handler = engine.AddRenderHandler([this] {
-        const uint64_t picture = m_picture.Gather(m_window.Width(), m_window.Height());
-        if (m_screenshotPending || m_window.RenderScale() != m_drawnScale) m_gate.Invalidate();
-        if (!m_gate.ShouldDraw(picture)) return;  // the window keeps showing the same picture
-        DrawFrame();
-        if (m_screenshotPending) {
-            m_screenshotPending = false;
-            m_screenshotStatus = SaveScreenshot(m_screenshotFile);
-        }
-        m_window.Present();
-    });
+    m_handler = engine.AddRenderHandler([this] { RenderStep(); });
     m_sceneHandler = engine.AddSceneReplacedHandler([this](Scene&) { WarmUpShaders(); });
 }
 
+void Renderer::RenderStep() {
+    // Gathering touches no GL: on a software rasteriser it overlaps the shading of the
+    // frame still waiting to be shown.
+    const uint64_t picture = m_picture.Gather(m_window.Width(), m_window.Height());
+    if (m_screenshotPending || m_window.RenderScale() != m_drawnScale) m_gate.Invalidate();
+    const bool draw = m_gate.ShouldDraw(picture);
+    // Touches no GL either: done while the pending frame may still be shading.
+    if (draw) QueueFirstCamera();
+    // Shown before anything new goes into the back buffer, and shown even when this
+    // frame draws nothing.
+    PresentPending();
+    if (!draw) return;  // the window keeps showing the same picture
+    DrawFrame();
+    if (m_screenshotPending) {
+        m_screenshotPending = false;
+        m_screenshotStatus = SaveScreenshot(m_screenshotFile);
+    }
+    m_pendingFrame = m_gate.DrawnFrames();
+    if (!m_presentNextFrame) {
+        PresentNow();
+        return;
+    }
+    // The rasteriser's threads shade the frame while the next one is simulated; the
+    // next render step (or PresentPending) shows it.
+    glFlush();
+    m_presentPending = true;
+}
+
+void Renderer::PresentPending() {
+    if (!m_presentPending) return;
+    m_presentPending = false;
+    PresentNow();
+}
+
+void Renderer::SetPresentNextFrame(bool later) {
+    if (!later) PresentPending();
+    m_presentNextFrame = later;
+}
+
+void Renderer::PresentNow() {
+    if (m_presentListener) m_presentListener(m_pendingFrame);
+    m_window.Present();
+    m_framePresented = m_pendingFrame;
+    ++m_presents;
+}
+
 void Renderer::Detach() {
+    // The last frame drawn is shown, not lost with the handler.
+    PresentPending();
     if (m_engine && Engine::TryCurrent() == m_engine) {
         m_engine->RemoveHandler(m_handler);
         m_engine->RemoveHandler(m_sceneHandler);
@@ -299,12 +338,59 @@ void Renderer::RequestScreenshot(std::filesystem::path file) {
 }
 
 void Renderer::Render() {
+    PresentPending();
     m_picture.Gather(m_window.Width(), m_window.Height());
     DrawFrame();
 }
 
+Renderer::FrameLayout Renderer::LayOutFrame() const {
+    FrameLayout layout;
+    layout.width = m_window.Width();
+    layout.height = m_window.Height();
+    layout.scale = m_window.RenderScale();
+    layout.worldWidth = std::max(1, static_cast<int>(std::lround(layout.width * layout.scale)));
+    layout.worldHeight = std::max(1, static_cast<int>(std::lround(layout.height * layout.scale)));
+    layout.scaled = (layout.worldWidth < layout.width || layout.worldHeight < layout.height) && !m_worldTargetFailed;
+    return layout;
+}
+
+Renderer::CameraView Renderer::ViewOf(const Camera& camera, float aspect, int viewportHeight) {
+    CameraView view;
+    const float halfFov = glm::radians(std::clamp(camera.fieldOfView, 1e-3f, 179.0f)) * 0.5f;
+    view.pixelScale = static_cast<float>(viewportHeight) * 0.5f / std::tan(halfFov);
+    view.view = camera.ViewMatrix();
+    view.viewProjection = camera.ProjectionMatrix(aspect) * view.view;
+    view.eye = camera.GetTransform().Position();
+    return view;
+}
+
+const RenderSettings& Renderer::SettingsOfPicture() const {
+    const RenderScene& scene = m_picture.Scene();
+    return scene.Settings() ? *scene.Settings() : m_defaults;
+}
+
+void Renderer::QueueFirstCamera() {
+    m_queuedCamera = nullptr;
+    const FrameLayout layout = LayOutFrame();
+    const auto& cameras = m_picture.Scene().Cameras();
+    if (layout.width <= 0 || layout.height <= 0 || cameras.empty()) return;
+    const Camera& camera = *cameras.front();
+    const float aspect = static_cast<float>(layout.width) / static_cast<float>(layout.height);
+    const CameraView view = ViewOf(camera, aspect, layout.scaled ? layout.worldHeight : layout.height);
+    QueueMeshes(camera, view, SettingsOfPicture());
+    m_queuedCamera = &camera;
+    m_queuedPixelScale = view.pixelScale;
+}
+
+void Renderer::QueueMeshes(const Camera& camera, const CameraView& view, const RenderSettings& settings) {
+    m_queue.SetPixelScale(view.pixelScale);
+    m_queue.Cull(m_picture.Scene(), camera, view.viewProjection, view.eye, settings.fog);
+    if (!m_queue.Empty()) m_queue.Sort();
+}
+
 void Renderer::DrawFrame() {
-    const int width = m_window.Width(), height = m_window.Height();
+    const FrameLayout layout = LayOutFrame();
+    const int width = layout.width, height = layout.height;
     m_stats = {};
     m_drawsHandedOver = 0;
     if (width <= 0 || height <= 0) return;  // minimised
@@ -314,12 +400,11 @@ void Renderer::DrawFrame() {
     const float aspect = static_cast<float>(width) / static_cast<float>(height);
 
     const RenderScene& scene = m_picture.Scene();
-    const RenderSettings& settings = scene.Settings() ? *scene.Settings() : m_defaults;
+    const RenderSettings& settings = SettingsOfPicture();
 
-    m_drawnScale = m_window.RenderScale();
-    const int worldWidth = std::max(1, static_cast<int>(std::lround(width * m_drawnScale)));
-    const int worldHeight = std::max(1, static_cast<int>(std::lround(height * m_drawnScale)));
-    const bool scaled = (worldWidth < width || worldHeight < height) && BindWorldTarget(worldWidth, worldHeight);
+    m_drawnScale = layout.scale;
+    const int worldWidth = layout.worldWidth, worldHeight = layout.worldHeight;
+    const bool scaled = layout.scaled && BindWorldTarget(worldWidth, worldHeight);
     m_viewportHeight = scaled ? worldHeight : height;
     if (!scaled) glViewport(0, 0, width, height);
     glDisable(GL_SCISSOR_TEST);
@@ -334,6 +419,7 @@ void Renderer::DrawFrame() {
         RenderCamera(*camera, settings, aspect);
         ++m_stats.cameras;
     }
+    m_queuedCamera = nullptr;
     if (scaled) {
         // Stretched over the window, smoothly; the UI then goes on top at full size.
         glBindFramebuffer(GL_READ_FRAMEBUFFER, m_worldFramebuffer);
@@ -394,11 +480,14 @@ void Renderer::ReleaseWorldTarget() {
 }
 
 void Renderer::RenderCamera(const Camera& camera, const RenderSettings& settings, float aspect) {
-    const float halfFov = glm::radians(std::clamp(camera.fieldOfView, 1e-3f, 179.0f)) * 0.5f;
-    m_queue.SetPixelScale(static_cast<float>(m_viewportHeight) * 0.5f / std::tan(halfFov));
-    const Mat4 view = camera.ViewMatrix();
-    const Mat4 viewProjection = camera.ProjectionMatrix(aspect) * view;
-    const Vec3 eye = camera.GetTransform().Position();
+    const CameraView cameraView = ViewOf(camera, aspect, m_viewportHeight);
+    const Mat4& view = cameraView.view;
+    const Mat4& viewProjection = cameraView.viewProjection;
+    const Vec3& eye = cameraView.eye;
+    // Queued ahead for the same view, or now.
+    if (m_queuedCamera != &camera || m_queuedPixelScale != cameraView.pixelScale)
+        QueueMeshes(camera, cameraView, settings);
+    m_queuedCamera = nullptr;
 
     glDepthMask(GL_TRUE);
     const bool gradientSky = !camera.clearDepthOnly && settings.sky == SkyMode::Gradient;
@@ -408,7 +497,7 @@ void Renderer::RenderCamera(const Camera& camera, const RenderSettings& settings
         glClearColor(settings.skyColor.r, settings.skyColor.g, settings.skyColor.b, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
-    DrawMeshes(camera, viewProjection, eye, settings, gradientSky);
+    DrawMeshes(viewProjection, eye, settings, gradientSky);
     DrawParticles(camera, view, viewProjection, eye, settings);
 }
 
@@ -445,15 +534,12 @@ void Renderer::DrawSky(const Mat4& viewProjection, const Vec3& eye, const Render
     glDepthMask(GL_TRUE);
 }
 
-void Renderer::DrawMeshes(const Camera& camera, const Mat4& viewProjection, const Vec3& eye,
-                          const RenderSettings& settings, bool gradientSky) {
-    const RenderScene& scene = m_picture.Scene();
-    m_queue.Cull(scene, camera, viewProjection, eye, settings.fog);
+void Renderer::DrawMeshes(const Mat4& viewProjection, const Vec3& eye, const RenderSettings& settings,
+                          bool gradientSky) {
     if (m_queue.Empty()) {
         if (gradientSky) DrawSky(viewProjection, eye, settings);
         return;
     }
-    m_queue.Sort();
 
     ++m_pass;
     const MeshPass pass{viewProjection, eye, &settings};

@@ -61,7 +61,8 @@ public:
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
 
-    /// Draws one frame of the current engine's scenes into the back buffer.
+    /// Draws one frame of the current engine's scenes into the back buffer (after
+    /// presenting the one pending, if any).
     void Render();
     /// The next frame drawn first compiles and draws once, out of sight, every shader
     /// variant the running scenes and the loaded templates can need. Attach asks for it
@@ -81,9 +82,27 @@ public:
     /// saved when a screenshot is pending, and presented; a frame that would draw the
     /// same picture is skipped and the window keeps showing the last one. Detach
     /// before the engine goes away (the destructor detaches from an engine that is
-    /// still current).
+    /// still current); it presents the frame still pending.
+    ///
+    /// On a software rasteriser a drawn frame is handed to the rasteriser's threads and
+    /// presented at the next render step, after the next frame's simulation, which so
+    /// runs while they shade: a frame of latency for the CPU work of two frames
+    /// overlapping. A GPU queues frames by itself; there each frame is presented at once.
     void Attach(Engine& engine);
     void Detach();
+    /// Shows the frame drawn and not presented yet, if any (the last frame of a run).
+    void PresentPending();
+    /// True when drawn frames wait for the next render step to be presented.
+    bool PresentsNextFrame() const { return m_presentNextFrame; }
+    void SetPresentNextFrame(bool later);
+    /// Of the frames the render step drew (counted from 1), the one presented last (0:
+    /// none yet); how many presents there were.
+    long FramePresented() const { return m_framePresented; }
+    long Presents() const { return m_presents; }
+    /// Called with that frame's number right before the window shows it, the back
+    /// buffer still readable (ReadPixels): what it sees is what is presented.
+    using PresentListener = std::function<void(long frame)>;
+    void SetPresentListener(PresentListener listener) { m_presentListener = std::move(listener); }
     /// The next frame of the render step is drawn whatever it shows (the window was
     /// uncovered and its picture may be lost).
     void InvalidateFrame() { m_gate.Invalidate(); }
@@ -123,11 +142,32 @@ public:
 private:
     explicit Renderer(Window& window);
     Status Build();
+    /// The engine's render step (see Attach).
+    void RenderStep();
+    void PresentNow();
+    /// The window's size and the world's within it this frame.
+    struct FrameLayout {
+        int width = 0, height = 0;
+        float scale = 1.0f;
+        int worldWidth = 0, worldHeight = 0;
+        bool scaled = false;  // the world goes through its offscreen target
+    };
+    FrameLayout LayOutFrame() const;
+    struct CameraView {
+        Mat4 view, viewProjection;
+        Vec3 eye;
+        float pixelScale;  // pixels a metre covers one metre away
+    };
+    static CameraView ViewOf(const Camera& camera, float aspect, int viewportHeight);
+    const RenderSettings& SettingsOfPicture() const;
+    /// Culls and sorts the first camera's meshes before the pending frame is presented;
+    /// its pass uses them when its view is the same.
+    void QueueFirstCamera();
+    void QueueMeshes(const Camera& camera, const CameraView& view, const RenderSettings& settings);
     void RenderCamera(const Camera& camera, const RenderSettings& settings, float aspect);
     void DrawSky(const Mat4& viewProjection, const Vec3& eye, const RenderSettings& settings);
-    /// Opaque meshes, the gradient sky when asked, then blended meshes.
-    void DrawMeshes(const Camera& camera, const Mat4& viewProjection, const Vec3& eye, const RenderSettings& settings,
-                    bool gradientSky);
+    /// The queued opaque meshes, the gradient sky when asked, then the blended ones.
+    void DrawMeshes(const Mat4& viewProjection, const Vec3& eye, const RenderSettings& settings, bool gradientSky);
     /// Draws `copies` queued copies of the bound mesh in one instanced call.
     void DrawCopies(const QueuedMesh* first, uint32_t copies, int indexCount);
     /// Draws the first `indexCount` indices of the bound mesh once per entry of m_instances.
@@ -239,6 +279,14 @@ private:
     int m_worldWidth = 0, m_worldHeight = 0;
     bool m_worldTargetFailed = false;
     bool m_softwareRasteriser = false;
+    bool m_presentNextFrame = false;
+    bool m_presentPending = false;
+    long m_pendingFrame = 0;  // the drawn frame in the back buffer
+    const Camera* m_queuedCamera = nullptr;  // whose meshes m_queue holds ahead of its pass
+    float m_queuedPixelScale = 0.0f;
+    long m_framePresented = 0;
+    long m_presents = 0;
+    PresentListener m_presentListener;
     int m_drawsHandedOver = 0;
     size_t m_quadIndexCapacity = 0;
 

@@ -1,5 +1,6 @@
 #include "engine/window/frame_limiter.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -18,6 +19,13 @@ FrameLimiter::FrameLimiter(double maxFramesPerSecond, std::function<double()> no
 void FrameLimiter::SetMaxFrameRate(double maxFramesPerSecond) {
     m_period = maxFramesPerSecond > 0.0 ? 1.0 / maxFramesPerSecond : 0.0;
     m_next = -1.0;
+}
+
+double FrameLimiter::TimeLeft() const {
+    if (m_period <= 0.0 || m_next < 0.0) return 0.0;
+    const double now = m_now();
+    if (now > m_next + m_period) return 0.0;  // Wait restarts the grid
+    return std::max(m_next - now, 0.0);
 }
 
 void FrameLimiter::Wait() {

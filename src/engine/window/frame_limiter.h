@@ -18,6 +18,8 @@ public:
     double MaxFrameRate() const { return m_period > 0.0 ? 1.0 / m_period : 0.0; }
     /// Call once per frame: returns when the next frame may start.
     void Wait();
+    /// Seconds Wait would sleep if called now (0: none).
+    double TimeLeft() const;
 
 private:
     double m_period = 0.0;

@@ -929,12 +929,25 @@ TEST_F(RenderImage, TheWeaponCameraDrawsOverACloserWorldWall) {
     world.cullingMask = ~(1u << 9);
     MakeMesh("Wall", "Box", {0, 0, 2}, {0, 1, 0, 1}, true, {20, 20, 0.2f});
     MakeMesh("Gun", "Box", {0, 0, 4}, {1, 0, 0, 1}).layer = 9;
-    Draw();
-    EXPECT_TRUE(IsRed(Centre()));
-    const Rgb corner = Pixel(1, 1);
-    EXPECT_GT(corner.g, 240);
-    EXPECT_LT(corner.r, 15);
-    EXPECT_EQ(s_renderer->LastFrame().cameras, 2);
+    // The render step culls the first camera's meshes ahead of the rest of the frame.
+    for (const bool renderStep : {false, true}) {
+        SCOPED_TRACE(renderStep ? "through the engine's render step" : "drawn at once");
+        if (renderStep) {
+            Settings();
+            s_renderer->SetPresentListener([this](long) { s_renderer->ReadPixels(m_pixels, m_width, m_height); });
+            s_renderer->Attach(stage.GetEngine());
+            stage.Frames(1);
+            s_renderer->Detach();
+            s_renderer->SetPresentListener({});
+        } else {
+            Draw();
+        }
+        EXPECT_TRUE(IsRed(Centre()));
+        const Rgb corner = Pixel(1, 1);
+        EXPECT_GT(corner.g, 240);
+        EXPECT_LT(corner.r, 15);
+        EXPECT_EQ(s_renderer->LastFrame().cameras, 2);
+    }
 }
 
 TEST_F(RenderImage, FogTintsAFarObjectTowardTheFogColour) {
@@ -1553,6 +1566,95 @@ TEST_F(RenderImage, ARenderScaleChangedThroughTheDisplayRedrawsAStillPicture) {
     EXPECT_EQ(s_renderer->Redraws().DrawnFrames(), drawn + 1) << "drawn once at the new scale";
     engine::Display::SetRenderScale(1.0f);
     s_renderer->Detach();
+}
+
+// A box in front of the camera that takes colours[i] before the i-th frame, so each
+// frame's picture tells which frame it is.
+class PresentedFrames : public RenderImage {
+protected:
+    static constexpr Color kColours[] = {{1, 0, 0, 1}, {0, 1, 0, 1}, {1, 1, 1, 1}, {1, 1, 0, 1}, {0, 1, 1, 1}};
+    static constexpr int kColourCount = static_cast<int>(std::size(kColours));
+
+    void SetUp() override {
+        RenderImage::SetUp();
+        if (IsSkipped()) return;
+        m_defaultLater = s_renderer->PresentsNextFrame();
+        MakeCamera("Eye");
+        m_box = MakeMesh("Box", "Box", {0, 0, 2}, kColours[0], true, Vec3(2.0f)).GetComponent<MeshRenderer>();
+        Settings();
+    }
+    void TearDown() override {
+        if (s_renderer) {
+            s_renderer->Detach();
+            s_renderer->SetPresentListener({});
+            s_renderer->SetPresentNextFrame(m_defaultLater);
+        }
+        RenderImage::TearDown();
+    }
+    void DrawColour(int i) {
+        m_box->SetColor(kColours[i]);
+        stage.Frames(1);
+    }
+    static bool Shows(Rgb p, Color c) {
+        return std::abs(p.r - c.r * 255) < 8 && std::abs(p.g - c.g * 255) < 8 && std::abs(p.b - c.b * 255) < 8;
+    }
+
+    MeshRenderer* m_box = nullptr;
+    bool m_defaultLater = false;
+};
+
+TEST_F(PresentedFrames, EveryFrameDrawnIsShownOnceInOrderWithItsOwnPicture) {
+    for (const bool later : {true, false}) {
+        SCOPED_TRACE(later ? "presented at the next render step" : "presented at once");
+        s_renderer->SetPresentNextFrame(later);
+        std::vector<std::pair<long, Rgb>> shown;
+        s_renderer->SetPresentListener([&](long frame) {
+            s_renderer->ReadPixels(m_pixels, m_width, m_height);
+            shown.emplace_back(frame, Centre());
+        });
+        s_renderer->Attach(stage.GetEngine());
+        const long first = s_renderer->Redraws().DrawnFrames() + 1;
+        for (int i = 0; i < kColourCount - 1; ++i) {
+            DrawColour(i);
+            EXPECT_EQ(shown.size(), static_cast<size_t>(later ? i : i + 1)) << "after frame " << i;
+        }
+        stage.Frames(1);  // the same picture: drawn no more, the one pending still shown
+        EXPECT_EQ(shown.size(), static_cast<size_t>(kColourCount - 1));
+        DrawColour(kColourCount - 1);
+        s_renderer->Detach();  // shows what is pending
+        ASSERT_EQ(shown.size(), static_cast<size_t>(kColourCount));
+        for (int i = 0; i < kColourCount; ++i) {
+            EXPECT_EQ(shown[i].first, first + i) << i;
+            EXPECT_TRUE(Shows(shown[i].second, kColours[i])) << i << ": " << shown[i].second.r << ","
+                                                              << shown[i].second.g << "," << shown[i].second.b;
+        }
+        EXPECT_EQ(s_renderer->FramePresented(), first + kColourCount - 1);
+        s_renderer->Detach();
+        EXPECT_EQ(shown.size(), static_cast<size_t>(kColourCount)) << "a second detach shows nothing again";
+    }
+}
+
+TEST_F(PresentedFrames, AScreenshotIsTheFrameItWasAskedForNotTheOneShownBeforeIt) {
+    const test::TempDirectory shots("fps-present-shot");
+    for (const bool later : {true, false}) {
+        SCOPED_TRACE(later ? "presented at the next render step" : "presented at once");
+        s_renderer->SetPresentNextFrame(later);
+        s_renderer->Attach(stage.GetEngine());
+        DrawColour(0);
+        DrawColour(1);
+        const fs::path file = shots.Path() / (later ? "later.png" : "at-once.png");
+        s_renderer->RequestScreenshot(file);
+        DrawColour(2);
+        EXPECT_FALSE(s_renderer->ScreenshotPending());
+        ASSERT_TRUE(s_renderer->ScreenshotStatus().Ok()) << s_renderer->ScreenshotStatus().ErrorText();
+        DrawColour(3);
+        s_renderer->Detach();
+        auto loaded = engine::LoadPng(file);
+        ASSERT_TRUE(loaded.Ok()) << loaded.ErrorText();
+        m_pixels = loaded.Value().rgba;
+        m_width = loaded.Value().width;
+        EXPECT_TRUE(Shows(Centre(), kColours[2]));
+    }
 }
 
 }  // namespace

@@ -248,7 +248,7 @@ TEST_F(DeviceEventsTest, CloseRequestsQuitAndLosingFocusReleasesEverythingAndPau
     EXPECT_TRUE(events.ShouldRunFrames());
 }
 
-TEST(FrameLimiter, WaitsOutEachSlotAndRestartsAfterAStall) {
+TEST(FrameLimiter, WaitsOutEachSlotAndRestartsAfterAStallAndTellsTheWaitAhead) {
     struct Case {
         const char* what;
         double cap;
@@ -271,13 +271,15 @@ TEST(FrameLimiter, WaitsOutEachSlotAndRestartsAfterAStall) {
                 slept.push_back(seconds);
                 now += seconds;
             });
-        std::vector<double> sleeps;
+        std::vector<double> sleeps, foretold;
         for (double work : c.frameWork) {
             now += work;
             const size_t before = slept.size();
+            foretold.push_back(limiter.TimeLeft());
             limiter.Wait();
             sleeps.push_back(slept.size() > before ? slept.back() : 0.0);
         }
+        for (size_t i = 0; i < sleeps.size(); ++i) EXPECT_NEAR(foretold[i], sleeps[i], 1e-9) << "told before frame " << i;
         if (c.cap == 0) {
             EXPECT_TRUE(slept.empty());
             continue;

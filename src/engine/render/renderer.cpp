@@ -271,7 +271,11 @@ void Renderer::Attach(Engine& engine) {
     Detach();
     m_engine = &engine;
     m_handler = engine.AddRenderHandler([this] { RenderStep(); });
-    m_sceneHandler = engine.AddSceneReplacedHandler([this](Scene&) { WarmUpShaders(); });
+    // Not on a software rasteriser: each program it builds holds about 0.6 MiB of compiled
+    // code, and the warm-up's forty-odd took a scene 26 MiB over what its play draws.
+    m_sceneHandler = engine.AddSceneReplacedHandler([this](Scene&) {
+        if (!m_softwareRasteriser) WarmUpShaders();
+    });
 }
 
 void Renderer::RenderStep() {

@@ -66,7 +66,8 @@ public:
     void Render();
     /// The next frame drawn first compiles and draws once, out of sight, every shader
     /// variant the running scenes and the loaded templates can need. Attach asks for it
-    /// whenever a scene replaces the loaded one.
+    /// whenever a scene replaces the loaded one, except on a software rasteriser, where
+    /// the memory it takes costs more than the first-draw compiles it saves.
     void WarmUpShaders() { m_warmUpPending = true; }
 
     /// The world is drawn at this fraction of the window's width and height and stretched

@@ -9,6 +9,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         fuzz::Require(clip.ErrorText().starts_with("sounds/fuzz.ogg: "));
         return 0;
     }
-    fuzz::Require(clip.Value()->channels > 0 && clip.Value()->samples.size() % clip.Value()->channels == 0);
+    fuzz::Require(clip.Value()->channels > 0 && clip.Value()->Samples().size() % clip.Value()->channels == 0);
     return 0;
 }

@@ -8,6 +8,7 @@
 #include "engine/audio/ogg_vorbis.h"
 #include "engine/core/file_bytes.h"
 #include "engine/core/file_cache.h"
+#include "engine/core/log.h"
 
 namespace engine {
 namespace {
@@ -83,9 +84,47 @@ int16_t FromFloat(float value) {
 
 }  // namespace
 
+AudioClip::AudioClip(const AudioClip& other)
+    : std::enable_shared_from_this<AudioClip>(),
+      name(other.name),
+      sampleRate(other.sampleRate),
+      channels(other.channels),
+      m_samples(other.Samples()),
+      m_sampleCount(other.m_sampleCount),
+      m_file(other.m_file) {}
+
 int64_t AudioClip::FrameCount() const {
     if (channels <= 0) return 0;
-    return static_cast<int64_t>(samples.size()) / channels;
+    return static_cast<int64_t>(m_sampleCount) / channels;
+}
+
+const std::vector<int16_t>& AudioClip::Samples() const {
+    std::lock_guard lock(m_samplesMutex);
+    if (!m_released) return m_samples;
+    m_released = false;
+    auto decoded = Load(m_file);
+    if (decoded && decoded.Value()->m_sampleCount == m_sampleCount && decoded.Value()->channels == channels &&
+        decoded.Value()->sampleRate == sampleRate) {
+        m_samples = std::move(decoded.Value()->m_samples);
+    } else {
+        Log::Warning("Audio clip " + m_file.string() + ": " +
+                     (decoded ? std::string("no longer the sound it was") : decoded.ErrorText()) +
+                     "; its samples read as silence");
+        m_samples.assign(m_sampleCount, 0);
+    }
+    return m_samples;
+}
+
+void AudioClip::ReleaseSamples() const {
+    std::lock_guard lock(m_samplesMutex);
+    if (m_file.empty() || m_released) return;
+    m_released = true;
+    std::vector<int16_t>().swap(m_samples);
+}
+
+bool AudioClip::HoldsSamples() const {
+    std::lock_guard lock(m_samplesMutex);
+    return !m_released;
 }
 
 float AudioClip::Length() const {
@@ -99,7 +138,8 @@ std::shared_ptr<AudioClip> AudioClip::FromSamples(std::string clipName, int rate
     clip->name = std::move(clipName);
     clip->sampleRate = rate;
     clip->channels = channelCount;
-    clip->samples = std::move(data);
+    clip->m_samples = std::move(data);
+    clip->m_sampleCount = clip->m_samples.size();
     return clip;
 }
 
@@ -148,25 +188,22 @@ Result<std::shared_ptr<AudioClip>> AudioClip::DecodeWav(const std::vector<uint8_
         return fail("data chunk of " + std::to_string(samplesSize) + " bytes is not a whole number of " +
                     std::to_string(format.blockAlign) + "-byte frames");
 
-    auto clip = std::make_shared<AudioClip>();
-    clip->name = std::filesystem::path(file).stem().string();
-    clip->sampleRate = static_cast<int>(format.sampleRate);
-    clip->channels = format.channels;
     const size_t count = samplesSize / (format.bits / 8u);
-    clip->samples.resize(count);
+    std::vector<int16_t> decoded(count);
     for (size_t i = 0; i < count; ++i) {
         if (format.tag == kFormatFloat) {
             float value;
             const uint32_t bits = U32(samples + i * 4);
             std::memcpy(&value, &bits, sizeof value);
-            clip->samples[i] = FromFloat(value);
+            decoded[i] = FromFloat(value);
         } else if (format.bits == 16) {
-            clip->samples[i] = static_cast<int16_t>(U16(samples + i * 2));
+            decoded[i] = static_cast<int16_t>(U16(samples + i * 2));
         } else {
-            clip->samples[i] = static_cast<int16_t>((samples[i] - 128) * 256);  // 8-bit PCM is unsigned
+            decoded[i] = static_cast<int16_t>((samples[i] - 128) * 256);  // 8-bit PCM is unsigned
         }
     }
-    return clip;
+    return FromSamples(std::filesystem::path(file).stem().string(), static_cast<int>(format.sampleRate),
+                       format.channels, std::move(decoded));
 }
 
 Result<std::shared_ptr<AudioClip>> AudioClip::LoadWav(const std::filesystem::path& file) {
@@ -189,8 +226,11 @@ Result<std::shared_ptr<AudioClip>> AudioClip::Load(const std::filesystem::path& 
     std::string extension = file.extension().string();
     std::transform(extension.begin(), extension.end(), extension.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    if (extension == ".wav") return LoadWav(file);
-    if (extension == ".ogg") return LoadOgg(file);
+    if (extension == ".wav" || extension == ".ogg") {
+        auto clip = extension == ".wav" ? LoadWav(file) : LoadOgg(file);
+        if (clip) clip.Value()->m_file = file;
+        return clip;
+    }
     return Error{file.string() + ": unsupported sound file type " +
                  (extension.empty() ? std::string("(no extension)") : "'" + extension + "'") +
                  " (only .wav and .ogg)"};

@@ -174,12 +174,9 @@ Result<std::shared_ptr<AudioClip>> DecodeOggVorbis(const std::vector<uint8_t>& b
         return fail("claims " + std::to_string(claimed / rate) + " s of sound, more than the " +
                     std::to_string(kMaxOggClipSeconds) + " s a clip may hold");
 
-    auto clip = std::make_shared<AudioClip>();
-    clip->name = std::filesystem::path(file).stem().string();
-    clip->sampleRate = static_cast<int>(rate);
-    clip->channels = channels;
+    std::vector<int16_t> samples;
     const int64_t trusted = static_cast<int64_t>(bytes.size()) * kTrustedSamplesPerByte;
-    clip->samples.reserve(static_cast<size_t>(std::min<int64_t>(claimed * channels, trusted)));
+    samples.reserve(static_cast<size_t>(std::min<int64_t>(claimed * channels, trusted)));
 
     char buffer[16384];
     int link = -1;
@@ -188,7 +185,7 @@ Result<std::shared_ptr<AudioClip>> DecodeOggVorbis(const std::vector<uint8_t>& b
         const long got = ov_read(&vorbis, buffer, sizeof buffer, 0, 2, 1, &current);
         if (got == 0) break;
         if (got < 0)
-            return fail("damaged Vorbis data after " + std::to_string(clip->FrameCount()) + " frames (" +
+            return fail("damaged Vorbis data after " + std::to_string(samples.size() / static_cast<size_t>(channels)) + " frames (" +
                         VorbisErrorText(got) + ")");
         if (current != link) {
             const vorbis_info* linkInfo = ov_info(&vorbis, current);
@@ -197,16 +194,17 @@ Result<std::shared_ptr<AudioClip>> DecodeOggVorbis(const std::vector<uint8_t>& b
             link = current;
         }
         const size_t count = static_cast<size_t>(got) / 2;
-        if (static_cast<int64_t>(clip->samples.size() + count) > maxSamples)
+        if (static_cast<int64_t>(samples.size() + count) > maxSamples)
             return fail("decodes to more than the " + std::to_string(kMaxOggClipSeconds) + " s a clip may hold");
         // Little-endian, signed 16-bit, as asked of ov_read.
         for (size_t i = 0; i < count; ++i) {
             const auto low = static_cast<uint8_t>(buffer[2 * i]);
             const auto high = static_cast<uint8_t>(buffer[2 * i + 1]);
-            clip->samples.push_back(static_cast<int16_t>(static_cast<uint16_t>(low | (high << 8))));
+            samples.push_back(static_cast<int16_t>(static_cast<uint16_t>(low | (high << 8))));
         }
     }
-    return clip;
+    return AudioClip::FromSamples(std::filesystem::path(file).stem().string(), static_cast<int>(rate), channels,
+                                  std::move(samples));
 }
 
 }  // namespace engine

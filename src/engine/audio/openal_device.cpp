@@ -76,7 +76,6 @@ struct OpenAlDevice::Impl {
     struct CachedBuffer {
         std::weak_ptr<const AudioClip> clip;
         ALuint buffer = 0;
-        const int16_t* data = nullptr;
         size_t count = 0;
         int rate = 0;
         int channels = 0;
@@ -173,7 +172,7 @@ struct OpenAlDevice::Impl {
         ALuint buffer = 0;
         alGenBuffers(1, &buffer);
         if (!Check("making a buffer")) return 0;
-        alBufferData(buffer, clip.channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16, clip.samples.data(),
+        alBufferData(buffer, clip.channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16, clip.Samples().data(),
                      static_cast<ALsizei>(bytes), clip.sampleRate);
         if (!Check("filling a buffer")) {
             alDeleteBuffers(1, &buffer);
@@ -218,16 +217,17 @@ struct OpenAlDevice::Impl {
         if (auto found = buffers.find(&clip); found != buffers.end()) {
             const CachedBuffer& cached = found->second;
             const bool sameClip = !cached.clip.owner_before(owner) && !owner.owner_before(cached.clip);
-            const bool sameData = cached.data == clip.samples.data() && cached.count == clip.samples.size() &&
-                                  cached.rate == clip.sampleRate && cached.channels == clip.channels;
+            const bool sameData = cached.count == clip.SampleCount() && cached.rate == clip.sampleRate &&
+                                  cached.channels == clip.channels;
             if (sameClip && sameData) return cached.buffer;
             retired.push_back(cached.buffer);
             buffers.erase(found);
         }
         const ALuint buffer = MakeBuffer(clip);
-        if (buffer)
-            buffers[&clip] = CachedBuffer{owner, buffer, clip.samples.data(), clip.samples.size(), clip.sampleRate,
-                                          clip.channels};
+        if (buffer) {
+            buffers[&clip] = CachedBuffer{owner, buffer, clip.SampleCount(), clip.sampleRate, clip.channels};
+            clip.ReleaseSamples();  // the buffer holds them; a clip from a file reads them again if asked
+        }
         return buffer;
     }
 

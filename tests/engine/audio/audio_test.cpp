@@ -178,8 +178,8 @@ TEST(AudioClipTest, ValidFilesDecodeToSixteenBitWithTheirLength) {
         EXPECT_EQ(clip.sampleRate, c.rate);
         EXPECT_EQ(clip.channels, c.channels);
         EXPECT_NEAR(clip.Length(), c.length, 1e-6f);
-        ASSERT_GE(clip.samples.size(), c.first.size());
-        EXPECT_EQ(std::vector<int16_t>(clip.samples.begin(), clip.samples.begin() + static_cast<long>(c.first.size())),
+        ASSERT_GE(clip.Samples().size(), c.first.size());
+        EXPECT_EQ(std::vector<int16_t>(clip.Samples().begin(), clip.Samples().begin() + static_cast<long>(c.first.size())),
                   c.first);
     }
 }
@@ -706,7 +706,7 @@ TEST_F(AudioSourceTest, SceneFileClipFieldLoadsTheWavFile) {
     ASSERT_TRUE(source->clip);
     EXPECT_EQ(source->clip->sampleRate, 8000);
     EXPECT_NEAR(source->clip->Length(), 0.25f, 1e-6f);
-    EXPECT_EQ(source->clip->samples[0], 7);
+    EXPECT_EQ(source->clip->Samples()[0], 7);
     EXPECT_EQ(source->volume, 0.5f);
     EXPECT_TRUE(source->IsPlaying());
     EXPECT_EQ(device->Last().params.volume, 0.5f);

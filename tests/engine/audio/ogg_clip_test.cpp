@@ -128,9 +128,9 @@ TEST(OggClipTest, VorbisFilesDecodeToTheLengthTheirEncoderRecorded) {
         EXPECT_EQ(clip.channels, known.channels);
         EXPECT_EQ(clip.sampleRate, known.rate);
         EXPECT_EQ(static_cast<uint64_t>(clip.FrameCount()), LastGranule(bytes));
-        EXPECT_EQ(clip.samples.size(), static_cast<size_t>(clip.FrameCount() * clip.channels));
+        EXPECT_EQ(clip.Samples().size(), static_cast<size_t>(clip.FrameCount() * clip.channels));
         int peak = 0;
-        for (int16_t sample : clip.samples) peak = std::max(peak, std::abs(static_cast<int>(sample)));
+        for (int16_t sample : clip.Samples()) peak = std::max(peak, std::abs(static_cast<int>(sample)));
         EXPECT_GT(peak, 1000);  // sound, not silence
     }
     if (found == 0) GTEST_SKIP() << kNoFile;

@@ -19,6 +19,7 @@
 #include "engine/audio/audio_source.h"
 #include "engine/audio/openal_device.h"
 #include "stage.h"
+#include "temp_directory.h"
 
 extern char** environ;
 
@@ -520,6 +521,67 @@ TEST_F(OpenAlOfflineTest, EachClipHasOneBufferThatNeverOutlivesIt) {
         device->Stop(voice);
     }
     EXPECT_EQ(device->BufferCount(), 1);
+}
+
+/// A mono 16-bit WAV file of `frames` frames at 8 kHz, every sample `level`.
+std::string LevelWav(int16_t level, uint32_t frames) {
+    std::string bytes;
+    auto put = [&bytes](uint32_t value, int size) {
+        for (int i = 0; i < size; ++i) bytes.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+    };
+    bytes += "RIFF";
+    put(36 + frames * 2, 4);
+    bytes += "WAVEfmt ";
+    put(16, 4);
+    put(1, 2);  // PCM
+    put(1, 2);  // mono
+    put(8000, 4);
+    put(16000, 4);
+    put(2, 2);
+    put(16, 2);
+    bytes += "data";
+    put(frames * 2, 4);
+    for (uint32_t i = 0; i < frames; ++i) put(static_cast<uint16_t>(level), 2);
+    return bytes;
+}
+
+TEST_F(OpenAlOfflineTest, ClipFromAFileDropsItsSamplesOnceBufferedAndReadsThemAgain) {
+    const test::TempDirectory directory("openal-release");
+    const auto file = directory.Write("level.wav", LevelWav(12000, 8000));
+    auto loaded = AudioClip::Load(file);
+    ASSERT_TRUE(loaded.Ok()) << loaded.ErrorText();
+    const std::shared_ptr<const AudioClip> clip = loaded.Value();
+    const std::vector<int16_t> original = clip->Samples();
+
+    const uint32_t first = device->Play(*clip, Params(true), 0.0f);
+    EXPECT_FALSE(clip->HoldsSamples());
+    EXPECT_EQ(clip->SampleCount(), original.size());
+    EXPECT_NEAR(clip->Length(), 1.0f, 1e-6f);
+    // A second voice reuses the buffer: nothing is decoded again to play it.
+    const uint32_t second = device->Play(*clip, Params(true), 0.0f);
+    EXPECT_FALSE(clip->HoldsSamples());
+    EXPECT_EQ(device->BufferCount(), 1);
+    Advance(*device, 0.05);
+    EXPECT_GT(Advance(*device, 0.05).mean, 0.1);
+    device->Stop(first);
+    device->Stop(second);
+
+    EXPECT_EQ(clip->Samples(), original);
+    EXPECT_TRUE(clip->HoldsSamples());
+
+    // The file no longer holds that sound: the samples read as silence of the same length.
+    clip->ReleaseSamples();
+    directory.Write("level.wav", LevelWav(12000, 100));
+    EXPECT_EQ(clip->Samples(), std::vector<int16_t>(original.size(), 0));
+}
+
+TEST_F(OpenAlOfflineTest, ClipMadeFromSamplesKeepsThemWhenPlayed) {
+    const auto clip = Tone(0.25f);
+    const std::vector<int16_t> original = clip->Samples();
+    device->Stop(device->Play(*clip, Params(), 0.0f));
+    clip->ReleaseSamples();
+    EXPECT_TRUE(clip->HoldsSamples());
+    EXPECT_EQ(clip->Samples(), original);
 }
 
 TEST_F(OpenAlOfflineTest, UnplayableClipsAreRefusedWithOneWarningEach) {

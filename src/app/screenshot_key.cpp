@@ -22,6 +22,17 @@ std::filesystem::path ScreenshotFileIn(const std::filesystem::path& folder, cons
     return file;
 }
 
+namespace {
+
+// The key is the application's, not the game's: it still takes a picture while a
+// full-screen ad holds the game's input back.
+bool F12Pressed() {
+    const engine::Input::RawAccess raw;
+    return engine::Input::GetKeyDown(engine::Key::F12);
+}
+
+}  // namespace
+
 void ScreenshotKey::AfterFrame(engine::Renderer& renderer) {
     if (!m_pending.empty() && !renderer.ScreenshotPending()) {
         if (const engine::Status& saved = renderer.ScreenshotStatus(); saved)
@@ -30,7 +41,7 @@ void ScreenshotKey::AfterFrame(engine::Renderer& renderer) {
             engine::Log::Error("Cannot save screenshot " + m_pending.string() + ": " + saved.ErrorText());
         m_pending.clear();
     }
-    if (!m_pending.empty() || !engine::Input::GetKeyDown(engine::Key::F12)) return;
+    if (!m_pending.empty() || !F12Pressed()) return;
     const std::filesystem::path folder = engine::Application::PicturesDirectory();
     std::error_code error;
     std::filesystem::create_directories(folder, error);

@@ -319,8 +319,8 @@ TEST_F(HouseNetworks, AVideoShowsEachOfItsFramesInTurn) {
         engine::SceneObject* creative = engine::SceneObject::Find("Creative");
         const engine::Image* image = creative ? creative->GetComponent<engine::Image>() : nullptr;
         if (!image) return -2;
-        if (!image->pixels || image->pixels->rgba.empty()) return image->color.a == 0.0f ? -1 : -2;
-        return int{image->pixels->rgba[0]};
+        if (!image->pixels || image->pixels->rgba.Get().empty()) return image->color.a == 0.0f ? -1 : -2;
+        return int{image->pixels->rgba.Get()[0]};
     };
     std::vector<int> shown;
     // 2 frames a second: frame0 (shade 60), frame1 (120), frame0 again. Real time passes

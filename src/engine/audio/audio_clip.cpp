@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/audio/decoded_sound.h"
 #include "engine/audio/ogg_vorbis.h"
 #include "engine/core/file_bytes.h"
 #include "engine/core/file_cache.h"
@@ -82,49 +83,140 @@ int16_t FromFloat(float value) {
     return static_cast<int16_t>(std::lrint(value * 32767.0f));
 }
 
-}  // namespace
+/// Where a WAV file's samples are and how they are stored, its chunks checked.
+struct WavLayout {
+    Format format;
+    size_t samplesAt = 0;
+    uint32_t samplesSize = 0;
 
-AudioClip::AudioClip(const AudioClip& other)
-    : std::enable_shared_from_this<AudioClip>(),
-      name(other.name),
-      sampleRate(other.sampleRate),
-      channels(other.channels),
-      m_samples(other.Samples()),
-      m_sampleCount(other.m_sampleCount),
-      m_file(other.m_file) {}
+    size_t SampleCount() const { return samplesSize / (format.bits / 8u); }
+};
+
+Result<WavLayout> ReadWavLayout(const std::vector<uint8_t>& bytes, const std::string& file) {
+    auto fail = [&file](const std::string& what) { return Error{file + ": " + what}; };
+    const size_t fileSize = bytes.size();
+    const uint8_t* data = bytes.data();
+    if (fileSize < 12) return fail("too short for a WAV header (" + std::to_string(fileSize) + " bytes)");
+    if (std::memcmp(data, "RIFF", 4) != 0) return fail("not a RIFF file");
+    if (std::memcmp(data + 8, "WAVE", 4) != 0) return fail("RIFF file is not of type WAVE");
+    const uint64_t riffEnd = 8ull + U32(data + 4);
+    if (riffEnd > fileSize)
+        return fail("truncated: the header says " + std::to_string(riffEnd) + " bytes, the file has " +
+                    std::to_string(fileSize));
+    const size_t end = static_cast<size_t>(riffEnd);  // bytes after the RIFF chunk are ignored
+
+    WavLayout layout;
+    bool haveFormat = false;
+    bool haveSamples = false;
+    size_t pos = 12;
+    while (pos < end) {
+        if (end - pos < 8) return fail("truncated chunk header at byte " + std::to_string(pos));
+        const std::string id = ChunkName(data + pos);
+        const uint32_t size = U32(data + pos + 4);
+        const size_t bodyAt = pos + 8;
+        if (size > end - bodyAt)
+            return fail("'" + id + "' chunk at byte " + std::to_string(pos) + " says " + std::to_string(size) +
+                        " bytes, only " + std::to_string(end - bodyAt) + " remain");
+        if (std::memcmp(data + pos, "fmt ", 4) == 0) {
+            if (haveFormat) return fail("more than one fmt chunk");
+            if (std::string problem = ReadFormat(data + bodyAt, size, layout.format); !problem.empty())
+                return fail(problem);
+            haveFormat = true;
+        } else if (std::memcmp(data + pos, "data", 4) == 0) {
+            if (haveSamples) return fail("more than one data chunk");
+            layout.samplesAt = bodyAt;
+            layout.samplesSize = size;
+            haveSamples = true;
+        }
+        // Chunks are padded to even sizes; the last one may lack its pad byte.
+        pos = bodyAt + size;
+        if ((size & 1u) && pos < end) ++pos;
+    }
+    if (!haveFormat) return fail("no fmt chunk");
+    if (!haveSamples) return fail("no data chunk");
+    if (layout.samplesSize % layout.format.blockAlign != 0)
+        return fail("data chunk of " + std::to_string(layout.samplesSize) + " bytes is not a whole number of " +
+                    std::to_string(layout.format.blockAlign) + "-byte frames");
+    return layout;
+}
+
+/// The samples of a checked layout, converted to 16 bit.
+std::vector<int16_t> ConvertWavSamples(const std::vector<uint8_t>& bytes, const WavLayout& layout) {
+    const uint8_t* samples = bytes.data() + layout.samplesAt;
+    const Format& format = layout.format;
+    std::vector<int16_t> decoded(layout.SampleCount());
+    for (size_t i = 0; i < decoded.size(); ++i) {
+        if (format.tag == kFormatFloat) {
+            float value;
+            const uint32_t bits = U32(samples + i * 4);
+            std::memcpy(&value, &bits, sizeof value);
+            decoded[i] = FromFloat(value);
+        } else if (format.bits == 16) {
+            decoded[i] = static_cast<int16_t>(U16(samples + i * 2));
+        } else {
+            decoded[i] = static_cast<int16_t>((samples[i] - 128) * 256);  // 8-bit PCM is unsigned
+        }
+    }
+    return decoded;
+}
+
+Result<DecodedSound> DecodeWavSound(const std::vector<uint8_t>& bytes, const std::string& file) {
+    auto layout = ReadWavLayout(bytes, file);
+    if (!layout) return Error{layout.ErrorText()};
+    return DecodedSound{static_cast<int>(layout->format.sampleRate), layout->format.channels,
+                        ConvertWavSamples(bytes, layout.Value())};
+}
+
+enum class SoundFormat { Wav, Ogg };
+
+/// The format a sound file's extension names, in any case.
+Result<SoundFormat> FormatOf(const std::filesystem::path& file) {
+    std::string extension = file.extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (extension == ".wav") return SoundFormat::Wav;
+    if (extension == ".ogg") return SoundFormat::Ogg;
+    return Error{file.string() + ": unsupported sound file type " +
+                 (extension.empty() ? std::string("(no extension)") : "'" + extension + "'") +
+                 " (only .wav and .ogg)"};
+}
+
+Result<DecodedSound> DecodeSoundFile(const std::filesystem::path& file, SoundFormat format) {
+    auto bytes = ReadFileBytes(file, kMaxFileBytes, "a sound");
+    if (!bytes) return Error{bytes.ErrorText()};
+    return format == SoundFormat::Wav ? DecodeWavSound(bytes.Value(), file.string())
+                                      : DecodeOggVorbis(bytes.Value(), file.string());
+}
+
+Result<std::shared_ptr<AudioClip>> ClipOf(Result<DecodedSound> sound, const std::filesystem::path& file) {
+    if (!sound) return Error{sound.ErrorText()};
+    return AudioClip::FromSamples(file.stem().string(), sound->sampleRate, sound->channels,
+                                  std::move(sound->samples));
+}
+
+/// Decodes the samples of a clip read from `file` again, as long as the file still
+/// holds that sound.
+std::shared_ptr<const BufferSource<int16_t>> SamplesOf(const std::filesystem::path& file, SoundFormat format,
+                                                       int rate, int channels, size_t count) {
+    auto source = std::make_shared<BufferSource<int16_t>>();
+    source->name = "Audio clip " + file.string();
+    source->decode = [file, format, rate, channels, count]() -> Result<std::vector<int16_t>> {
+        auto sound = DecodeSoundFile(file, format);
+        if (!sound) return Error{sound.ErrorText()};
+        if (sound->sampleRate != rate || sound->channels != channels || sound->samples.size() != count)
+            return Error{"no longer the sound it was"};
+        return std::move(sound->samples);
+    };
+    source->blank = 0;
+    source->blankText = "its samples read as silence";
+    return source;
+}
+
+}  // namespace
 
 int64_t AudioClip::FrameCount() const {
     if (channels <= 0) return 0;
-    return static_cast<int64_t>(m_sampleCount) / channels;
-}
-
-const std::vector<int16_t>& AudioClip::Samples() const {
-    std::lock_guard lock(m_samplesMutex);
-    if (!m_released) return m_samples;
-    m_released = false;
-    auto decoded = Load(m_file);
-    if (decoded && decoded.Value()->m_sampleCount == m_sampleCount && decoded.Value()->channels == channels &&
-        decoded.Value()->sampleRate == sampleRate) {
-        m_samples = std::move(decoded.Value()->m_samples);
-    } else {
-        Log::Warning("Audio clip " + m_file.string() + ": " +
-                     (decoded ? std::string("no longer the sound it was") : decoded.ErrorText()) +
-                     "; its samples read as silence");
-        m_samples.assign(m_sampleCount, 0);
-    }
-    return m_samples;
-}
-
-void AudioClip::ReleaseSamples() const {
-    std::lock_guard lock(m_samplesMutex);
-    if (m_file.empty() || m_released) return;
-    m_released = true;
-    std::vector<int16_t>().swap(m_samples);
-}
-
-bool AudioClip::HoldsSamples() const {
-    std::lock_guard lock(m_samplesMutex);
-    return !m_released;
+    return static_cast<int64_t>(SampleCount()) / channels;
 }
 
 float AudioClip::Length() const {
@@ -139,101 +231,51 @@ std::shared_ptr<AudioClip> AudioClip::FromSamples(std::string clipName, int rate
     clip->sampleRate = rate;
     clip->channels = channelCount;
     clip->m_samples = std::move(data);
-    clip->m_sampleCount = clip->m_samples.size();
     return clip;
 }
 
 Result<std::shared_ptr<AudioClip>> AudioClip::DecodeWav(const std::vector<uint8_t>& bytes, const std::string& file) {
-    auto fail = [&file](const std::string& what) { return Error{file + ": " + what}; };
-    const size_t fileSize = bytes.size();
-    const uint8_t* data = bytes.data();
-    if (fileSize < 12) return fail("too short for a WAV header (" + std::to_string(fileSize) + " bytes)");
-    if (std::memcmp(data, "RIFF", 4) != 0) return fail("not a RIFF file");
-    if (std::memcmp(data + 8, "WAVE", 4) != 0) return fail("RIFF file is not of type WAVE");
-    const uint64_t riffEnd = 8ull + U32(data + 4);
-    if (riffEnd > fileSize)
-        return fail("truncated: the header says " + std::to_string(riffEnd) + " bytes, the file has " +
-                    std::to_string(fileSize));
-    const size_t end = static_cast<size_t>(riffEnd);  // bytes after the RIFF chunk are ignored
-
-    Format format;
-    bool haveFormat = false;
-    const uint8_t* samples = nullptr;
-    uint32_t samplesSize = 0;
-    size_t pos = 12;
-    while (pos < end) {
-        if (end - pos < 8) return fail("truncated chunk header at byte " + std::to_string(pos));
-        const std::string id = ChunkName(data + pos);
-        const uint32_t size = U32(data + pos + 4);
-        const size_t bodyAt = pos + 8;
-        if (size > end - bodyAt)
-            return fail("'" + id + "' chunk at byte " + std::to_string(pos) + " says " + std::to_string(size) +
-                        " bytes, only " + std::to_string(end - bodyAt) + " remain");
-        if (std::memcmp(data + pos, "fmt ", 4) == 0) {
-            if (haveFormat) return fail("more than one fmt chunk");
-            if (std::string problem = ReadFormat(data + bodyAt, size, format); !problem.empty()) return fail(problem);
-            haveFormat = true;
-        } else if (std::memcmp(data + pos, "data", 4) == 0) {
-            if (samples) return fail("more than one data chunk");
-            samples = data + bodyAt;
-            samplesSize = size;
-        }
-        // Chunks are padded to even sizes; the last one may lack its pad byte.
-        pos = bodyAt + size;
-        if ((size & 1u) && pos < end) ++pos;
-    }
-    if (!haveFormat) return fail("no fmt chunk");
-    if (!samples) return fail("no data chunk");
-    if (samplesSize % format.blockAlign != 0)
-        return fail("data chunk of " + std::to_string(samplesSize) + " bytes is not a whole number of " +
-                    std::to_string(format.blockAlign) + "-byte frames");
-
-    const size_t count = samplesSize / (format.bits / 8u);
-    std::vector<int16_t> decoded(count);
-    for (size_t i = 0; i < count; ++i) {
-        if (format.tag == kFormatFloat) {
-            float value;
-            const uint32_t bits = U32(samples + i * 4);
-            std::memcpy(&value, &bits, sizeof value);
-            decoded[i] = FromFloat(value);
-        } else if (format.bits == 16) {
-            decoded[i] = static_cast<int16_t>(U16(samples + i * 2));
-        } else {
-            decoded[i] = static_cast<int16_t>((samples[i] - 128) * 256);  // 8-bit PCM is unsigned
-        }
-    }
-    return FromSamples(std::filesystem::path(file).stem().string(), static_cast<int>(format.sampleRate),
-                       format.channels, std::move(decoded));
+    return ClipOf(DecodeWavSound(bytes, file), file);
 }
 
 Result<std::shared_ptr<AudioClip>> AudioClip::LoadWav(const std::filesystem::path& file) {
-    auto bytes = ReadFileBytes(file, kMaxFileBytes, "a sound");
-    if (!bytes) return Error{bytes.ErrorText()};
-    return DecodeWav(bytes.Value(), file.string());
+    return ClipOf(DecodeSoundFile(file, SoundFormat::Wav), file);
 }
 
 Result<std::shared_ptr<AudioClip>> AudioClip::DecodeOgg(const std::vector<uint8_t>& bytes, const std::string& file) {
-    return DecodeOggVorbis(bytes, file);
+    return ClipOf(DecodeOggVorbis(bytes, file), file);
 }
 
 Result<std::shared_ptr<AudioClip>> AudioClip::LoadOgg(const std::filesystem::path& file) {
-    auto bytes = ReadFileBytes(file, kMaxFileBytes, "a sound");
-    if (!bytes) return Error{bytes.ErrorText()};
-    return DecodeOgg(bytes.Value(), file.string());
+    return ClipOf(DecodeSoundFile(file, SoundFormat::Ogg), file);
 }
 
 Result<std::shared_ptr<AudioClip>> AudioClip::Load(const std::filesystem::path& file) {
-    std::string extension = file.extension().string();
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    if (extension == ".wav" || extension == ".ogg") {
-        auto clip = extension == ".wav" ? LoadWav(file) : LoadOgg(file);
-        if (clip) clip.Value()->m_file = file;
-        return clip;
+    auto format = FormatOf(file);
+    if (!format) return Error{format.ErrorText()};
+    auto bytes = ReadFileBytes(file, kMaxFileBytes, "a sound");
+    if (!bytes) return Error{bytes.ErrorText()};
+    auto clip = std::make_shared<AudioClip>();
+    clip->name = file.stem().string();
+    size_t count = 0;
+    if (format.Value() == SoundFormat::Wav) {
+        // Any bytes are valid samples: walking the chunks finds every fault a decode would.
+        auto layout = ReadWavLayout(bytes.Value(), file.string());
+        if (!layout) return Error{layout.ErrorText()};
+        clip->sampleRate = static_cast<int>(layout->format.sampleRate);
+        clip->channels = layout->format.channels;
+        count = layout->SampleCount();
+    } else {
+        // A damaged Vorbis packet shows only when decoded.
+        auto sound = DecodeOggVorbis(bytes.Value(), file.string());
+        if (!sound) return Error{sound.ErrorText()};
+        clip->sampleRate = sound->sampleRate;
+        clip->channels = sound->channels;
+        count = sound->samples.size();
     }
-    return Error{file.string() + ": unsupported sound file type " +
-                 (extension.empty() ? std::string("(no extension)") : "'" + extension + "'") +
-                 " (only .wav and .ogg)"};
+    clip->m_samples = ReleasableBuffer<int16_t>::Dropped(
+        count, SamplesOf(file, format.Value(), clip->sampleRate, clip->channels, count));
+    return clip;
 }
 
 namespace {

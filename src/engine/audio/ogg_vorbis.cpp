@@ -5,9 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-
-#include "engine/audio/audio_clip.h"
+#include <memory>
 
 namespace engine {
 namespace {
@@ -151,7 +149,7 @@ std::string CheckFormat(const vorbis_info* info) {
 
 }  // namespace
 
-Result<std::shared_ptr<AudioClip>> DecodeOggVorbis(const std::vector<uint8_t>& bytes, const std::string& file) {
+Result<DecodedSound> DecodeOggVorbis(const std::vector<uint8_t>& bytes, const std::string& file) {
     auto fail = [&file](const std::string& what) { return Error{file + ": " + what}; };
     if (std::string problem = CheckOggPages(bytes); !problem.empty()) return fail(problem);
 
@@ -203,8 +201,7 @@ Result<std::shared_ptr<AudioClip>> DecodeOggVorbis(const std::vector<uint8_t>& b
             samples.push_back(static_cast<int16_t>(static_cast<uint16_t>(low | (high << 8))));
         }
     }
-    return AudioClip::FromSamples(std::filesystem::path(file).stem().string(), static_cast<int>(rate), channels,
-                                  std::move(samples));
+    return DecodedSound{static_cast<int>(rate), channels, std::move(samples)};
 }
 
 }  // namespace engine

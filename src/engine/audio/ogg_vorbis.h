@@ -5,21 +5,19 @@
 // most kMaxOggClipSeconds long, so a small file cannot claim gigabytes.
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/audio/decoded_sound.h"
 #include "engine/core/result.h"
 
 namespace engine {
-
-class AudioClip;
 
 /// Longest sound a clip may hold, checked against the length the file claims before
 /// any sample buffer is made, and again while decoding.
 constexpr int kMaxOggClipSeconds = 600;
 
 /// Mono or stereo Vorbis to 16-bit samples. Every fault is an error naming `file`.
-Result<std::shared_ptr<AudioClip>> DecodeOggVorbis(const std::vector<uint8_t>& bytes, const std::string& file);
+Result<DecodedSound> DecodeOggVorbis(const std::vector<uint8_t>& bytes, const std::string& file);
 
 }  // namespace engine

@@ -182,9 +182,9 @@ unsigned int GpuResources::UiTextureOf(const std::shared_ptr<const UiTexture>& t
                               ? static_cast<size_t>(texture->width) * static_cast<size_t>(texture->height)
                               : 0;
     const bool coverage = !texture->coverage.empty();
-    // A picture read from a file is decoded again here if it was dropped before (a
+    // Pixels read from a file are decoded again here if they were dropped before (a
     // texture that took another's address, or a renderer made anew).
-    const std::vector<uint8_t>& rgba = texture->picture ? texture->picture->Pixels() : texture->rgba;
+    const std::vector<uint8_t>& rgba = texture->rgba.Get();
     const size_t bytes = coverage ? texture->coverage.size() : rgba.size();
     const bool sized = pixels > 0 && bytes == pixels * (coverage ? 1u : 4u);
     entry.owner = texture;
@@ -215,7 +215,7 @@ unsigned int GpuResources::UiTextureOf(const std::shared_ptr<const UiTexture>& t
         entry.coverage = coverage;
     }
     // The GPU holds the picture now; a later reader decodes it from its file again.
-    if (texture->picture) texture->picture->ReleasePixels();
+    texture->rgba.Release();
     return entry.texture;
 }
 

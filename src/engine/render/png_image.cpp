@@ -121,4 +121,23 @@ Result<PngImage> LoadPng(const std::filesystem::path& file) {
     return DecodePng(bytes.Value().data(), bytes.Value().size(), file.string());
 }
 
+Result<PngPicture> LoadPngPicture(const std::filesystem::path& file) {
+    auto image = LoadPng(file);
+    if (!image) return Error{image.ErrorText()};
+    const int width = image->width;
+    const int height = image->height;
+    auto source = std::make_shared<BufferSource<uint8_t>>();
+    source->name = "Texture " + file.string();
+    source->decode = [file, width, height]() -> Result<std::vector<uint8_t>> {
+        auto again = LoadPng(file);
+        if (!again) return Error{again.ErrorText()};
+        if (again->width != width || again->height != height)
+            return Error{"no longer " + std::to_string(width) + "x" + std::to_string(height)};
+        return std::move(again->rgba);
+    };
+    source->blank = 255;
+    source->blankText = "its pixels read as white";
+    return PngPicture{width, height, ReleasableBuffer<uint8_t>(std::move(image->rgba), std::move(source))};
+}
+
 }  // namespace engine

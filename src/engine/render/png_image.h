@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/releasable_buffer.h"
 #include "engine/core/result.h"
 
 namespace engine {
@@ -34,5 +35,16 @@ Result<PngImage> DecodePng(const uint8_t* data, size_t size, const std::string& 
 Status CheckPng(const uint8_t* data, size_t size, const std::string& file);
 /// Reads and decodes a PNG file; every fault is an error naming it.
 Result<PngImage> LoadPng(const std::filesystem::path& file);
+
+/// A PNG file's picture whose pixels may be dropped (once on the GPU) and are decoded
+/// from the file again when next read: white, with a warning, when the file no longer
+/// holds a picture of this size.
+struct PngPicture {
+    int width = 0;
+    int height = 0;
+    ReleasableBuffer<uint8_t> rgba;
+};
+/// Reads and decodes a PNG file as LoadPng does, the pixels held until dropped.
+Result<PngPicture> LoadPngPicture(const std::filesystem::path& file);
 
 }  // namespace engine

@@ -24,61 +24,32 @@ FileCache<Texture>& Cache() {
 }  // namespace
 
 Texture::Texture(int width, int height, std::vector<uint8_t> rgba, std::string textureName)
-    : name(std::move(textureName)), m_width(width), m_height(height), m_rgba(std::move(rgba)), m_id(NextTextureId()) {
-    if (width <= 0 || height <= 0 || m_rgba.size() != static_cast<size_t>(width) * static_cast<size_t>(height) * 4u) {
+    : name(std::move(textureName)), m_width(width), m_height(height), m_id(NextTextureId()) {
+    if (width <= 0 || height <= 0 || rgba.size() != static_cast<size_t>(width) * static_cast<size_t>(height) * 4u) {
         m_width = 1;
         m_height = 1;
-        m_rgba.assign(4, 255);
+        rgba.assign(4, 255);
     }
+    m_pixels = std::move(rgba);
 }
+
+Texture::Texture(int width, int height, ReleasableBuffer<uint8_t> rgba, std::string textureName)
+    : name(std::move(textureName)), m_width(width), m_height(height), m_pixels(std::move(rgba)), m_id(NextTextureId()) {}
 
 Texture::Texture(const Texture& other)
     : name(other.name),
       m_width(other.m_width),
       m_height(other.m_height),
-      m_rgba(other.Pixels()),
-      m_file(other.m_file),
+      m_pixels(other.m_pixels),
       m_id(NextTextureId()) {}
 
 Texture::Texture(Texture&& other) noexcept
     : name(std::move(other.name)),
       m_width(std::exchange(other.m_width, 1)),
       m_height(std::exchange(other.m_height, 1)),
-      m_rgba(std::move(other.m_rgba)),
-      m_released(std::exchange(other.m_released, false)),
-      m_file(std::move(other.m_file)),
+      m_pixels(std::move(other.m_pixels)),
       m_id(std::exchange(other.m_id, NextTextureId())) {
-    other.m_rgba.assign(4, 255);
-    other.m_file.clear();
-}
-
-const std::vector<uint8_t>& Texture::Pixels() const {
-    std::lock_guard lock(m_pixelsMutex);
-    if (!m_released) return m_rgba;
-    m_released = false;
-    auto image = LoadPng(m_file);
-    const size_t bytes = static_cast<size_t>(m_width) * static_cast<size_t>(m_height) * 4u;
-    if (image && image.Value().rgba.size() == bytes && image.Value().width == m_width) {
-        m_rgba = std::move(image.Value().rgba);
-    } else {
-        Log::Warning("Texture " + m_file.string() + ": " +
-                     (image ? "no longer " + std::to_string(m_width) + "x" + std::to_string(m_height) : image.ErrorText()) +
-                     "; its pixels read as white");
-        m_rgba.assign(bytes, 255);
-    }
-    return m_rgba;
-}
-
-void Texture::ReleasePixels() const {
-    std::lock_guard lock(m_pixelsMutex);
-    if (m_file.empty() || m_released) return;
-    m_released = true;
-    std::vector<uint8_t>().swap(m_rgba);
-}
-
-bool Texture::HoldsPixels() const {
-    std::lock_guard lock(m_pixelsMutex);
-    return !m_released;
+    other.m_pixels = std::vector<uint8_t>(4, 255);
 }
 
 Result<std::vector<uint8_t>> Texture::ReadPngFile(const std::filesystem::path& file) {
@@ -97,11 +68,9 @@ Status Texture::CheckPngData(const std::vector<uint8_t>& data, const std::string
 }
 
 Result<Texture> Texture::FromFile(const std::filesystem::path& file) {
-    auto image = LoadPng(file);
-    if (!image) return Error{image.ErrorText()};
-    Texture texture(image.Value().width, image.Value().height, std::move(image.Value().rgba), file.filename().string());
-    texture.m_file = file;
-    return texture;
+    auto picture = LoadPngPicture(file);
+    if (!picture) return Error{picture.ErrorText()};
+    return Texture(picture->width, picture->height, std::move(picture->rgba), file.filename().string());
 }
 
 const std::shared_ptr<const Texture>& Texture::White() {

@@ -1,7 +1,7 @@
 #include "engine/ui/ui_assets.h"
 
 #include "engine/core/log.h"
-#include "engine/render/texture.h"
+#include "engine/render/png_image.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scenefile/scene_reader.h"
 
@@ -35,15 +35,15 @@ std::shared_ptr<const UiTexture> UiAssets::GetSprite(const std::string& path, co
     std::string problem = CheckAssetPath(m_assetDirectory, path);
     if (problem.empty()) {
         const std::string file = (m_assetDirectory / path).string();
-        if (auto image = Texture::FromFile(file)) {
-            // Kept as a picture of its file, so the GPU upload can drop the pixels.
+        if (auto picture = LoadPngPicture(file)) {
+            // Its pixels know their file, so the GPU upload can drop them.
             texture = std::make_shared<UiTexture>();
-            texture->width = image.Value().Width();
-            texture->height = image.Value().Height();
-            texture->picture = std::make_shared<const Texture>(std::move(image.Value()));
+            texture->width = picture->width;
+            texture->height = picture->height;
+            texture->rgba = std::move(picture->rgba);
         } else {
             // The log line names the sprite already; keep only what is wrong with it.
-            problem = image.ErrorText();
+            problem = picture.ErrorText();
             if (problem.starts_with(file + ": ")) problem.erase(0, file.size() + 2);
         }
     }

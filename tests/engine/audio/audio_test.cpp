@@ -169,18 +169,25 @@ TEST(AudioClipTest, ValidFilesDecodeToSixteenBitWithTheirLength) {
     };
     AudioFiles directory("decode");
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
         const fs::path file = directory.Write("tone.wav", c.file);
-        auto loaded = AudioClip::LoadWav(file);
-        ASSERT_TRUE(loaded.Ok()) << loaded.ErrorText();
-        const AudioClip& clip = *loaded.Value();
-        EXPECT_EQ(clip.name, "tone");
-        EXPECT_EQ(clip.sampleRate, c.rate);
-        EXPECT_EQ(clip.channels, c.channels);
-        EXPECT_NEAR(clip.Length(), c.length, 1e-6f);
-        ASSERT_GE(clip.Samples().size(), c.first.size());
-        EXPECT_EQ(std::vector<int16_t>(clip.Samples().begin(), clip.Samples().begin() + static_cast<long>(c.first.size())),
-                  c.first);
+        // LoadWav decodes at once; Load knows the format and length and decodes when read.
+        for (const bool deferred : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (deferred ? ", decoded when read" : ", decoded at once"));
+            auto loaded = deferred ? AudioClip::Load(file) : AudioClip::LoadWav(file);
+            ASSERT_TRUE(loaded.Ok()) << loaded.ErrorText();
+            const AudioClip& clip = *loaded.Value();
+            EXPECT_EQ(clip.HoldsSamples(), !deferred);
+            EXPECT_EQ(clip.name, "tone");
+            EXPECT_EQ(clip.sampleRate, c.rate);
+            EXPECT_EQ(clip.channels, c.channels);
+            EXPECT_NEAR(clip.Length(), c.length, 1e-6f);
+            ASSERT_GE(clip.Samples().size(), c.first.size());
+            EXPECT_TRUE(clip.HoldsSamples());
+            EXPECT_EQ(clip.Samples().size(), clip.SampleCount());
+            EXPECT_EQ(std::vector<int16_t>(clip.Samples().begin(),
+                                           clip.Samples().begin() + static_cast<long>(c.first.size())),
+                      c.first);
+        }
     }
 }
 
@@ -229,17 +236,21 @@ TEST(AudioClipTest, EachKindOfMalformedFileIsRefusedNamingFileAndFault) {
          "data chunk of 14 bytes is not a whole number of 4-byte frames"},
     };
     AudioFiles directory("malformed");
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        const fs::path file = directory.Write("bad.wav", c.file);
-        auto loaded = AudioClip::LoadWav(file);
-        ASSERT_FALSE(loaded.Ok());
-        EXPECT_EQ(loaded.ErrorText().rfind(file.string() + ": ", 0), 0u) << loaded.ErrorText();
-        EXPECT_NE(loaded.ErrorText().find(c.fault), std::string::npos) << loaded.ErrorText();
+    // Load decodes only when played: a fault it let through would be found there, as silence.
+    for (const bool deferred : {false, true}) {
+        auto load = deferred ? &AudioClip::Load : &AudioClip::LoadWav;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (deferred ? ", by Load" : ", by LoadWav"));
+            const fs::path file = directory.Write("bad.wav", c.file);
+            auto loaded = load(file);
+            ASSERT_FALSE(loaded.Ok());
+            EXPECT_EQ(loaded.ErrorText().rfind(file.string() + ": ", 0), 0u) << loaded.ErrorText();
+            EXPECT_NE(loaded.ErrorText().find(c.fault), std::string::npos) << loaded.ErrorText();
+        }
+        auto missing = load(directory.Path() / "gone.wav");
+        ASSERT_FALSE(missing.Ok());
+        EXPECT_NE(missing.ErrorText().find("gone.wav: no such file"), std::string::npos);
     }
-    auto missing = AudioClip::LoadWav(directory.Path() / "gone.wav");
-    ASSERT_FALSE(missing.Ok());
-    EXPECT_NE(missing.ErrorText().find("gone.wav: no such file"), std::string::npos);
 }
 
 TEST(AudioClipTest, CutOrCorruptedFilesAreDecodedOrRefusedNeverReadPastTheirEnd) {

@@ -1074,7 +1074,7 @@ TEST_F(RenderImage, AUiSpriteFromAFileDropsItsPixelsOnceDrawnAndIsDrawnRightFrom
     ASSERT_TRUE(stbi_write_png((assets.Root() / "duo.png").c_str(), 2, 1, 4, image.data(), 2 * 4));
     engine::UiAssets ui(assets.Root());
     const std::shared_ptr<const engine::UiTexture> sprite = ui.GetSprite("duo.png", SceneObject::Create("Icon"));
-    ASSERT_TRUE(sprite && sprite->picture);
+    ASSERT_TRUE(sprite);
     EXPECT_EQ(sprite->width, 2);
     EXPECT_EQ(sprite->height, 1);
 
@@ -1087,17 +1087,17 @@ TEST_F(RenderImage, AUiSpriteFromAFileDropsItsPixelsOnceDrawnAndIsDrawnRightFrom
     engine::Renderer::SetUiSource([&](int, int) { return &list; });
     MakeCamera("Eye");
     // The first draw uploads the file's picture; the second, a copy at another address
-    // sharing the dropped picture, must decode it again to upload it.
+    // made while the pixels were dropped, must decode them again to upload them.
     for (const bool copied : {false, true}) {
         SCOPED_TRACE(copied ? "a copy uploaded after the drop" : "the sprite itself");
         if (copied) list.quads[0].texture = std::make_shared<const engine::UiTexture>(*sprite);
         Draw();
-        EXPECT_FALSE(sprite->picture->HoldsPixels());
+        EXPECT_FALSE(list.quads[0].texture->rgba.Holds());
         EXPECT_TRUE(IsRed(Pixel(2, 4)));
         const Rgb right = Pixel(29, 4);
         EXPECT_TRUE(right.g > 240 && right.r < 15 && right.b < 15) << right.r << "," << right.g << "," << right.b;
     }
-    EXPECT_EQ(sprite->picture->Pixels(), image);
+    EXPECT_EQ(sprite->rgba.Get(), image);
 }
 
 namespace {

@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
+#include "engine/core/releasable_buffer.h"
 #include "engine/core/result.h"
 
 namespace engine {
@@ -19,6 +19,7 @@ class Texture {
 public:
     /// `rgba` holds width × height × 4 bytes (else the texture is 1 × 1 white).
     Texture(int width, int height, std::vector<uint8_t> rgba, std::string name = {});
+    /// A copy of its own identity, holding the pixels while the original does.
     Texture(const Texture& other);
     /// Takes the identity along; the source is left 1 × 1 white with a fresh one.
     Texture(Texture&& other) noexcept;
@@ -44,22 +45,21 @@ public:
     /// Width × height × 4 bytes; pixels dropped are decoded from the file again (white,
     /// with a warning, when the file no longer holds a picture of this size). The
     /// reference holds until ReleasePixels is next called.
-    const std::vector<uint8_t>& Pixels() const;
+    const std::vector<uint8_t>& Pixels() const { return m_pixels.Get(); }
     /// Drops the pixels of a texture read from a file (the GPU has its copy); a texture
     /// made from pixels keeps them, having nowhere to read them again from.
-    void ReleasePixels() const;
+    void ReleasePixels() const { m_pixels.Release(); }
     /// False while the pixels are dropped.
-    bool HoldsPixels() const;
+    bool HoldsPixels() const { return m_pixels.Holds(); }
     /// Unique per texture object for the life of the process.
     uint64_t Id() const { return m_id; }
 
 private:
+    Texture(int width, int height, ReleasableBuffer<uint8_t> rgba, std::string name);
+
     int m_width;
     int m_height;
-    mutable std::mutex m_pixelsMutex;  // Pixels and ReleasePixels may come from two threads
-    mutable std::vector<uint8_t> m_rgba;
-    mutable bool m_released = false;
-    std::filesystem::path m_file;  // where the pixels came from; empty when made from pixels
+    ReleasableBuffer<uint8_t> m_pixels;
     uint64_t m_id;
 };
 

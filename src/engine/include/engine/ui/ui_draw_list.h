@@ -7,23 +7,21 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/releasable_buffer.h"
 #include "engine/math/types.h"
 
 namespace engine {
 
-class Texture;
-
 /// Pixels on the CPU side, rows top to bottom: RGBA8 in `rgba`, or (glyph atlases) one
 /// coverage byte a pixel in `coverage`, drawn as white with that alpha at a quarter of
-/// the memory, or (sprites read from a file) a `picture` in place of `rgba`, whose
-/// pixels are dropped once on the GPU and decoded from the file again when next read.
+/// the memory. The RGBA pixels of a sprite read from a file are dropped once on the GPU
+/// and decoded from the file again when next read; pixels made in code stay.
 /// Bump `version` after a change.
 struct UiTexture {
     int width = 0;
     int height = 0;
-    std::vector<uint8_t> rgba;
+    ReleasableBuffer<uint8_t> rgba;
     std::vector<uint8_t> coverage;
-    std::shared_ptr<const Texture> picture;
     uint64_t version = 1;
 };
 

@@ -92,11 +92,9 @@ public:
         std::lock_guard lock(m_mutex);
         return m_held;
     }
-    /// How many values the buffer holds, known while they are dropped.
-    size_t Count() const {
-        std::lock_guard lock(m_mutex);
-        return m_count;
-    }
+    /// How many values the buffer holds, known while they are dropped. Read without the
+    /// lock: only assigning the buffer changes it.
+    size_t Count() const { return m_count; }
 
 private:
     void Decode() const {

@@ -219,6 +219,8 @@ void Terrain::BuildChunks() {
                 continue;
             }
             mesh.Value().SetSource([cells] { return cells.Drawn(); });
+            // Made again when first drawn: a chunk out of sight holds no vertex data.
+            mesh.Value().DropData();
             chunk.AddComponent<MeshFilter>().SetSharedMesh(std::make_shared<const Mesh>(std::move(mesh.Value())));
             chunk.AddComponent<MeshRenderer>().SetSharedMaterial(material);
         }

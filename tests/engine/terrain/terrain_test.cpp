@@ -161,7 +161,7 @@ TEST(Terrain, EachChunkIsDrawnInBlocksByLayerCoveringEveryCellOnce) {
 }
 
 // The ground was held four times over; each chunk now keeps one copy of its vertices,
-// shared by its collider and the physics world, and remakes its drawn data if read.
+// shared by its collider and the physics world, and makes its drawn data when read.
 TEST(Terrain, ChunksRemakeTheirDroppedMeshDataAndShareTheirColliderLists) {
     struct Case {
         const char* what;
@@ -187,6 +187,7 @@ TEST(Terrain, ChunksRemakeTheirDroppedMeshDataAndShareTheirColliderLists) {
             const SceneObject& chunk = *object.Child(index);
             SCOPED_TRACE(chunk.name);
             const engine::Mesh& mesh = *chunk.GetComponent<engine::MeshFilter>()->SharedMesh();
+            EXPECT_FALSE(mesh.HoldsData()) << "nothing drew it yet";
             const engine::MeshData held = mesh.Data();
             mesh.DropData();
             ASSERT_FALSE(mesh.HoldsData());

@@ -621,7 +621,7 @@ TEST_F(PhysicsTest, SharedMeshListsAreReadInPlaceHeldWhileUsedAndCollideAsTheirO
     EXPECT_EQ(vertices.use_count(), 4);
     EXPECT_EQ(indices.use_count(), 5);
 
-    // Solid below as ground of its own vectors is: a plank driven under comes back up.
+    // Solid ground as a mesh of the collider's own is: a plank under the surface comes up.
     SceneObject& plank = Object("Plank", Vec3(0, -0.3f, 0));
     plank.AddComponent<BoxCollider>().size = Vec3(0.9f, 0.05f, 0.25f);
     plank.AddComponent<RigidBody>().mass = 3.0f;

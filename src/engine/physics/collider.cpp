@@ -182,18 +182,30 @@ void CapsuleCollider::OnActivate() {
 void MeshCollider::SetMesh(std::vector<Vec3> newVertices, std::vector<int> newIndices) {
     vertices = std::move(newVertices);
     indices = std::move(newIndices);
+    m_sharedVertices.reset();
+    m_sharedIndices.reset();
+    ++m_version;
+}
+
+void MeshCollider::SetSharedMesh(SharedVertices sharedVertices, SharedIndices sharedIndices) {
+    vertices = {};
+    indices = {};
+    m_sharedVertices = std::move(sharedVertices);
+    m_sharedIndices = std::move(sharedIndices);
     ++m_version;
 }
 
 std::string MeshCollider::Validate() const {
-    if (indices.size() % 3 != 0)
-        return "the index count " + std::to_string(indices.size()) + " is not a multiple of 3";
-    for (size_t i = 0; i < indices.size(); ++i)
-        if (indices[i] < 0 || size_t(indices[i]) >= vertices.size())
-            return "index " + std::to_string(indices[i]) + " at position " + std::to_string(i) + " is outside the " +
-                   std::to_string(vertices.size()) + " vertices";
-    for (size_t i = 0; i < vertices.size(); ++i)
-        if (!std::isfinite(vertices[i].x) || !std::isfinite(vertices[i].y) || !std::isfinite(vertices[i].z))
+    const std::vector<Vec3>& points = MeshVertices();
+    const std::vector<int>& corners = MeshIndices();
+    if (corners.size() % 3 != 0)
+        return "the index count " + std::to_string(corners.size()) + " is not a multiple of 3";
+    for (size_t i = 0; i < corners.size(); ++i)
+        if (corners[i] < 0 || size_t(corners[i]) >= points.size())
+            return "index " + std::to_string(corners[i]) + " at position " + std::to_string(i) + " is outside the " +
+                   std::to_string(points.size()) + " vertices";
+    for (size_t i = 0; i < points.size(); ++i)
+        if (!std::isfinite(points[i].x) || !std::isfinite(points[i].y) || !std::isfinite(points[i].z))
             return "vertex " + std::to_string(i) + " is not finite";
     return {};
 }
@@ -202,16 +214,16 @@ void MeshCollider::AppendTriangles(std::vector<Vec3>& outVertices, std::vector<i
     if (!Validate().empty()) return;
     const Transform& t = GetTransform();
     const int base = int(outVertices.size());
-    for (const Vec3& v : vertices) outVertices.push_back(t.TransformPoint(center + v));
-    for (int index : indices) outIndices.push_back(base + index);
+    for (const Vec3& v : MeshVertices()) outVertices.push_back(t.TransformPoint(center + v));
+    for (int index : MeshIndices()) outIndices.push_back(base + index);
 }
 
 ColliderDims MeshCollider::Dims(const Vec3& scale) const {
     ColliderDims d;
     d.shape = ColliderShape::Mesh;
     d.scale = scale;
-    d.vertexCount = vertices.size();
-    d.indexCount = indices.size();
+    d.vertexCount = MeshVertices().size();
+    d.indexCount = MeshIndices().size();
     d.meshVersion = m_version;
     d.solidBelow = solidBelow;
     return d;

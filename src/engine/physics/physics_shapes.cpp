@@ -16,6 +16,9 @@ namespace engine {
 
 using namespace physics_internal;
 
+// Shared vertices are read in place as three packed scalars each.
+static_assert(sizeof(btScalar) == sizeof(float) && sizeof(Vec3) == 3 * sizeof(float));
+
 namespace {
 
 Mat4 LocalMatrix(const Transform& t) {
@@ -90,7 +93,8 @@ std::unique_ptr<btCollisionShape> PhysicsWorld::Impl::BuildMesh(ColliderSlot& s,
         Log::Error("MeshCollider on '" + mesh.Owner().name + "': " + fault + "; the collider has no shape");
         return nullptr;
     }
-    if (mesh.indices.empty()) return nullptr;
+    const std::vector<Vec3>& vertices = mesh.MeshVertices();
+    if (mesh.MeshIndices().empty()) return nullptr;
     const Vec3 scale = s.dims.scale;
     if (onBody) {
         if (!s.hullWarned) {
@@ -99,21 +103,41 @@ std::unique_ptr<btCollisionShape> PhysicsWorld::Impl::BuildMesh(ColliderSlot& s,
                          "' belongs to a rigid body: it collides as the convex hull of its vertices");
         }
         auto hull = std::make_unique<btConvexHullShape>();
-        for (const Vec3& v : mesh.vertices) hull->addPoint(ToBt(v * scale), false);
+        for (const Vec3& v : vertices) hull->addPoint(ToBt(v * scale), false);
         hull->recalcLocalAabb();
         hull->setMargin(0.01f);
         return hull;
     }
     auto storage = std::make_unique<MeshStorage>();
-    storage->vertices.reserve(mesh.vertices.size() * 3);
-    for (const Vec3& v : mesh.vertices) {
-        const Vec3 p = v * scale;
-        storage->vertices.insert(storage->vertices.end(), {p.x, p.y, p.z});
+    // Shared lists never change: the library reads them where they are (the vertices
+    // when unscaled) instead of holding a second copy of the whole mesh.
+    const btScalar* points = nullptr;
+    if (mesh.SharedMeshVertices() && scale == Vec3(1.0f)) {
+        storage->sharedVertices = mesh.SharedMeshVertices();
+        points = &storage->sharedVertices->front().x;
+    } else {
+        storage->vertices.reserve(vertices.size() * 3);
+        for (const Vec3& v : vertices) {
+            const Vec3 p = v * scale;
+            storage->vertices.insert(storage->vertices.end(), {p.x, p.y, p.z});
+        }
+        points = storage->vertices.data();
     }
-    storage->indices = mesh.indices;
+    const int* corners = nullptr;
+    size_t cornerCount = 0;
+    if (mesh.SharedMeshIndices()) {
+        storage->sharedIndices = mesh.SharedMeshIndices();
+        corners = storage->sharedIndices->data();
+        cornerCount = storage->sharedIndices->size();
+    } else {
+        storage->indices = mesh.indices;
+        corners = storage->indices.data();
+        cornerCount = storage->indices.size();
+    }
+    // The library's index array takes writable pointers; it only reads them.
     storage->array = std::make_unique<btTriangleIndexVertexArray>(
-        int(storage->indices.size() / 3), storage->indices.data(), int(3 * sizeof(int)),
-        int(mesh.vertices.size()), storage->vertices.data(), int(3 * sizeof(btScalar)));
+        int(cornerCount / 3), const_cast<int*>(corners), int(3 * sizeof(int)), int(vertices.size()),
+        const_cast<btScalar*>(points), int(3 * sizeof(btScalar)));
     std::unique_ptr<btBvhTriangleMeshShape> shape;
     if (mesh.solidBelow)
         shape = std::make_unique<GroundMeshShape>(storage->array.get());

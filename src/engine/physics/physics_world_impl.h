@@ -83,7 +83,12 @@ public:
     void getAabb(const btTransform& t, btVector3& aabbMin, btVector3& aabbMax) const override;
 };
 
+// The triangles a static mesh shape reads: the collider's shared lists, held here so
+// they outlive the shape, or copies (vertices scaled, or a mesh of the collider's own,
+// which code may edit in place before the world notices).
 struct MeshStorage {
+    MeshCollider::SharedVertices sharedVertices;
+    MeshCollider::SharedIndices sharedIndices;
     std::vector<btScalar> vertices;
     std::vector<int> indices;
     std::unique_ptr<btTriangleIndexVertexArray> array;

@@ -204,7 +204,7 @@ void DrawQueue::MarkCopies(std::vector<QueuedMesh>& list) {
     // lamps out of its reach would look the same but cost every one of its pixels a loop.
     auto instanceable = [](const QueuedMesh& queued) {
         return queued.lamps != kAllLamps && std::popcount(queued.lamps) <= RenderScene::kMaxPointLights &&
-               queued.section.firstIndex == 0 && queued.section.indexCount == (*queued.mesh)->Data().indices.size();
+               queued.section.firstIndex == 0 && queued.section.indexCount == (*queued.mesh)->IndexCount();
     };
     for (size_t first = 0; first < list.size();) {
         QueuedMesh& head = list[first];

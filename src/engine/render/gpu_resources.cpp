@@ -151,6 +151,8 @@ const GpuResources::MeshBuffers& GpuResources::MeshOf(const std::shared_ptr<cons
         UploadMesh(entry.buffers, *mesh);
         entry.version = mesh->Version();
         entry.owner = mesh;
+        // The GPU holds the mesh now; one that can make its data again frees the CPU copy.
+        mesh->DropData();
     }
     return entry.buffers;
 }

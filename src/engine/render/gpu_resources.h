@@ -1,6 +1,7 @@
 #pragma once
 // The GPU copies of meshes and textures, made on first use and kept by the
-// identity of their CPU object: a mesh is uploaded again when its version changed,
+// identity of their CPU object (a mesh with a source then drops its CPU data, a file
+// texture its pixels): a mesh is uploaded again when its version changed,
 // a UI texture when its version changed or another texture took its address. Copies
 // whose CPU object died are released by Sweep. A texture upload leaves the active
 // unit holding the texture it held before. Needs the GL context current throughout,

@@ -4,6 +4,8 @@
 #include <atomic>
 #include <utility>
 
+#include "engine/core/log.h"
+
 namespace engine {
 namespace {
 
@@ -44,17 +46,30 @@ std::vector<Mesh::Part> PartsOf(const MeshData& data, const MeshBounds& bounds) 
 Mesh::Mesh() : m_id(NextMeshId()) {}
 
 Mesh::Mesh(const Mesh& other)
-    : name(other.name), m_data(other.m_data), m_bounds(other.m_bounds), m_parts(other.m_parts), m_id(NextMeshId()) {}
+    : name(other.name),
+      m_data(other.m_data),
+      m_source(other.m_source),
+      m_dropped(other.m_dropped),
+      m_vertexCount(other.m_vertexCount),
+      m_indexCount(other.m_indexCount),
+      m_bounds(other.m_bounds),
+      m_parts(other.m_parts),
+      m_id(NextMeshId()) {}
 
 Mesh::Mesh(Mesh&& other) noexcept
     : name(std::move(other.name)),
       m_data(std::move(other.m_data)),
+      m_source(std::move(other.m_source)),
+      m_dropped(std::exchange(other.m_dropped, false)),
+      m_vertexCount(std::exchange(other.m_vertexCount, 0u)),
+      m_indexCount(std::exchange(other.m_indexCount, 0u)),
       m_bounds(other.m_bounds),
       m_parts(std::move(other.m_parts)),
       m_coarser(std::move(other.m_coarser)),
       m_id(std::exchange(other.m_id, NextMeshId())),
       m_version(other.m_version) {
     other.m_data = {};
+    other.m_source = nullptr;
     other.m_bounds = {};
     other.m_parts.clear();
     other.m_coarser.clear();
@@ -70,11 +85,43 @@ Result<Mesh> Mesh::FromData(MeshData data, std::string meshName) {
 Status Mesh::SetData(MeshData data) {
     if (Status status = CompleteMeshData(data); !status) return status;
     m_data = std::move(data);
+    m_source = nullptr;
+    m_dropped = false;
+    m_vertexCount = static_cast<uint32_t>(m_data.positions.size());
+    m_indexCount = static_cast<uint32_t>(m_data.indices.size());
     m_bounds = ComputeBounds(m_data);
     m_parts = PartsOf(m_data, m_bounds);
     m_coarser.clear();
     ++m_version;
     return {};
+}
+
+const MeshData& Mesh::Data() const {
+    if (!m_dropped) return m_data;
+    m_dropped = false;
+    MeshData made = m_source();
+    // The source gives what the mesh held; anything else would not match its parts.
+    if (Status status = CompleteMeshData(made); !status || made.positions.size() != m_vertexCount ||
+                                                 made.indices.size() != m_indexCount) {
+        Log::Error("Mesh '" + name + "': its source no longer gives its data (" +
+                   (status ? std::string("other sizes") : status.ErrorText()) + "); it draws nothing");
+        // Degenerate triangles of the sizes its parts and GPU copy were made for.
+        m_data = {};
+        m_data.positions.assign(m_vertexCount, m_bounds.Center());
+        m_data.indices.assign(m_indexCount, 0u);
+        (void)CompleteMeshData(m_data);
+        return m_data;
+    }
+    m_data = std::move(made);
+    return m_data;
+}
+
+void Mesh::SetSource(std::function<MeshData()> source) { m_source = std::move(source); }
+
+void Mesh::DropData() const {
+    if (!m_source || m_dropped) return;
+    m_data = {};
+    m_dropped = true;
 }
 
 void Mesh::SetCoarser(std::vector<Coarser> levels) {

@@ -6,11 +6,14 @@
 // static mesh collider marked as solid ground (bodies under it are pushed back up);
 // navigation sees the colliders as walkable ground. The terrain is centred on its
 // object: local x and z run from -size/2 to size/2, heights upwards from 0.
+// The surface is held once: the chunk meshes drop their vertex data once the GPU holds
+// it (and make it again from the height field if read), and the colliders share their
+// vertices with the physics world and one index list between chunks of one size.
 
+#include <memory>
 #include <vector>
 
 #include "engine/math/types.h"
-#include "engine/render/mesh_data.h"
 #include "engine/render/texture_ref.h"
 #include "engine/scene/component.h"
 #include "engine/terrain/height_field.h"
@@ -52,7 +55,7 @@ public:
     float HeightAt(const Vec3& worldPoint) const;
     /// Upward unit normal of the ground under a world point, in world space.
     Vec3 NormalAt(const Vec3& worldPoint) const;
-    const HeightField& Field() const { return m_field; }
+    const HeightField& Field() const { return *m_field; }
     /// Blend weights (grass, dirt, rock) for a point of the given slope and height.
     Vec3 LayerWeights(float slopeDegrees, float groundHeight) const;
 
@@ -61,10 +64,10 @@ protected:
 
 private:
     void BuildChunks();
-    /// Appends the triangles of a chunk's cells to its drawn mesh, in parts.
-    static void AddDrawnCells(MeshData& data, int cellsX, int cellsZ);
     bool m_built = false;
-    HeightField m_field;
+    // Shared with the chunk meshes, which make their data again from it; never changed
+    // once built.
+    std::shared_ptr<const HeightField> m_field = std::make_shared<const HeightField>();
 };
 
 }  // namespace engine

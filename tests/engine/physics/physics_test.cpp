@@ -596,6 +596,48 @@ TEST_F(PhysicsTest, ThinPlanksThrownOntoTheGroundRestOnTopAndSleep) {
     }
 }
 
+// Shared mesh lists are read by the world where they are: a second copy of a terrain's
+// triangles held in the world was most of what the ground cost.
+TEST_F(PhysicsTest, SharedMeshListsAreReadInPlaceHeldWhileUsedAndCollideAsTheirOwnWould) {
+    const auto vertices = std::make_shared<const std::vector<Vec3>>(
+        std::vector<Vec3>{{-5, 0, -5}, {5, 0, -5}, {5, 0, 5}, {-5, 0, 5}});
+    const auto indices = std::make_shared<const std::vector<int>>(std::vector<int>{0, 2, 1, 0, 3, 2});
+    SceneObject& ground = Object("Ground", Vec3(0));
+    MeshCollider& mesh = ground.AddComponent<MeshCollider>();
+    mesh.solidBelow = true;
+    mesh.SetSharedMesh(vertices, indices);
+    SceneObject& raised = Object("Raised", Vec3(20, 0, 0));
+    raised.GetTransform().SetLocalScale(Vec3(2));
+    raised.GetTransform().SetPosition(Vec3(20, 1, 0));
+    raised.AddComponent<MeshCollider>().SetSharedMesh(vertices, indices);
+
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast(Vec3(1, 5, 1), Vec3(0, -1, 0), hit));
+    EXPECT_NEAR(hit.point.y, 0.0f, 1e-4f);
+    ASSERT_TRUE(Physics::Raycast(Vec3(28, 5, 8), Vec3(0, -1, 0), hit)) << "scaled: the corner 10 m out";
+    EXPECT_NEAR(hit.point.y, 1.0f, 1e-4f);
+    // Held here, by both colliders and by the world for each; the scaled one's vertices
+    // are the world's own scaled copy.
+    EXPECT_EQ(vertices.use_count(), 4);
+    EXPECT_EQ(indices.use_count(), 5);
+
+    // Solid ground as a mesh of the collider's own is: a plank under the surface comes up.
+    SceneObject& plank = Object("Plank", Vec3(0, -0.3f, 0));
+    plank.AddComponent<BoxCollider>().size = Vec3(0.9f, 0.05f, 0.25f);
+    plank.AddComponent<RigidBody>().mass = 3.0f;
+    stage.RunFor(3.0);
+    EXPECT_GT(plank.GetTransform().Position().y, 0.0f);
+
+    // The world lets the lists go with the collider; new vectors let them go at once.
+    engine::Destroy(ground);
+    raised.GetComponent<MeshCollider>()->SetMesh({{0, 0, 0}, {1, 0, 0}, {0, 0, 1}}, {0, 2, 1});
+    EXPECT_EQ(vertices.use_count(), 3);
+    stage.Frames(2);
+    EXPECT_EQ(vertices.use_count(), 1);
+    EXPECT_EQ(indices.use_count(), 1);
+    EXPECT_TRUE(Physics::Raycast(Vec3(20.2f, 5, 0.2f), Vec3(0, -1, 0)));
+}
+
 TEST_F(PhysicsTest, GravityChangeReachesSleepingBodies) {
     SceneObject& crate = Box("Crate", Vec3(0, 0.5f, 0), Vec3(1));
     Floor();

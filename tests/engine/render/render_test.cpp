@@ -174,6 +174,56 @@ TEST(MeshData, UndrawableDataIsRefusedAndTheMeshKept) {
     EXPECT_NEAR(mesh.Data().normals[0].z, 1.0f, 1e-5f);
 }
 
+TEST(MeshData, AMeshWithASourceDropsItsDataAndMakesItAgainWhenRead) {
+    const MeshData quad{{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {}, {}, {0, 2, 1, 0, 3, 2}, {}, {{3, 3}, {0, 3}}};
+    int made = 0;
+    engine::Mesh mesh = engine::Mesh::FromData(quad).Value();
+    const MeshData held = mesh.Data();
+    mesh.SetSource([&made, &quad] {
+        ++made;
+        return quad;
+    });
+    const uint64_t version = mesh.Version();
+    mesh.DropData();
+    EXPECT_FALSE(mesh.HoldsData());
+    // What drawing needs besides the vertices is kept, and asks nothing of the source.
+    EXPECT_EQ(mesh.VertexCount(), 4);
+    EXPECT_EQ(mesh.TriangleCount(), 2);
+    EXPECT_EQ(mesh.IndexCount(), 6u);
+    EXPECT_EQ(mesh.Parts().size(), 2u);
+    EXPECT_EQ(mesh.Bounds().max, Vec3(1, 1, 0));
+    EXPECT_EQ(made, 0);
+    // A copy made meanwhile reads the same data from the same source.
+    const engine::Mesh copy(mesh);
+    EXPECT_EQ(copy.Data().positions, held.positions);
+    EXPECT_EQ(mesh.Data().indices, held.indices);
+    EXPECT_EQ(mesh.Data().normals, held.normals) << "missing normals are filled in as they were";
+    EXPECT_TRUE(mesh.HoldsData());
+    EXPECT_EQ(made, 2);
+    EXPECT_EQ(mesh.Version(), version) << "made again is not changed: the GPU copy stands";
+
+    // New data forgets the source: it is the only copy, and stays.
+    ASSERT_TRUE(mesh.SetData(quad).Ok());
+    mesh.DropData();
+    EXPECT_TRUE(mesh.HoldsData());
+    engine::Mesh plain = engine::Mesh::FromData(quad).Value();
+    plain.DropData();
+    EXPECT_TRUE(plain.HoldsData()) << "without a source the data is kept";
+}
+
+TEST(MeshData, ASourceThatNoLongerMatchesGivesTrianglesThatDrawNothingOfTheSameSizes) {
+    test::Stage stage;
+    const MeshData triangle{{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {}, {}, {0, 1, 2}, {}, {}};
+    engine::Mesh mesh = engine::Mesh::FromData(triangle, "Shrunk").Value();
+    mesh.SetSource([] { return MeshData{{{0, 0, 0}}, {}, {}, {}, {}, {}}; });
+    mesh.DropData();
+    const MeshData& data = mesh.Data();
+    ASSERT_EQ(data.positions.size(), 3u);
+    ASSERT_EQ(data.indices.size(), 3u);
+    EXPECT_EQ(data.positions[0], data.positions[2]);
+    EXPECT_TRUE(stage.Log().Contains("Mesh 'Shrunk': its source no longer gives its data"));
+}
+
 TEST(MeshFile, ReadsFlatArraysAndNamesTheBadValue) {
     TempAssets assets("meshfile");
     assets.Write("good.json", R"({"positions": [0,0,0, 1,0,0, 0,1,0], "uvs": [0,0, 1,0, 0,1], "indices": [0,2,1]})");
@@ -1063,6 +1113,28 @@ TEST_F(RenderImage, AFileTextureDropsItsPixelsOnceOnTheGpuAndReadsThemAgainWhenA
     fromFile->ReleasePixels();
     EXPECT_EQ(fromFile->Pixels(), std::vector<uint8_t>(image.size(), 255));
     EXPECT_TRUE(stage.Log().Contains("no longer 4x2; its pixels read as white"));
+}
+
+TEST_F(RenderImage, AMeshWithASourceDropsItsDataOnceOnTheGpuAndIsDrawnTheSameAfter) {
+    MakeCamera("Eye");
+    SceneObject& box = MakeMesh("Box", "Box", {0, 0, 3}, {1, 0, 0, 1});
+    const MeshData data = engine::BuiltinMesh("Box")->Data();
+    auto sourced = std::make_shared<engine::Mesh>(engine::Mesh::FromData(data).Value());
+    sourced->SetSource([data] { return data; });
+    box.GetComponent<MeshFilter>()->SetSharedMesh(sourced);
+    SceneObject& other = MakeMesh("Other", "Sphere", {2, 0, 3}, {1, 0, 0, 1});
+    Draw();
+    EXPECT_TRUE(IsRed(Centre()));
+    EXPECT_FALSE(sourced->HoldsData());
+    EXPECT_TRUE(other.GetComponent<MeshFilter>()->SharedMesh()->HoldsData()) << "a mesh with no source keeps its data";
+    // Drawn again from the GPU copy alone; reading the data does not upload it again.
+    Draw();
+    EXPECT_TRUE(IsRed(Centre()));
+    EXPECT_FALSE(sourced->HoldsData());
+    EXPECT_EQ(sourced->Data().positions, data.positions);
+    Draw();
+    EXPECT_TRUE(IsRed(Centre()));
+    EXPECT_TRUE(sourced->HoldsData());
 }
 
 // UI sprites kept their decoded pixels after upload: megabytes held at the menu for nothing.

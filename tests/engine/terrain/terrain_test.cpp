@@ -160,6 +160,61 @@ TEST(Terrain, EachChunkIsDrawnInBlocksByLayerCoveringEveryCellOnce) {
     EXPECT_GT(mixed, 0);
 }
 
+// The ground was held four times over; each chunk now keeps one copy of its vertices,
+// shared by its collider and the physics world, and makes its drawn data when read.
+TEST(Terrain, ChunksRemakeTheirDroppedMeshDataAndShareTheirColliderLists) {
+    struct Case {
+        const char* what;
+        int imageSide;  // 0: generated
+        size_t indexLists;
+    };
+    // A 20-pixel height map splits into chunks of 9 cells and a last row of 1.
+    for (const Case c : {Case{"generated", 0, 1}, Case{"from an image", 20, 4}}) {
+        SCOPED_TRACE(c.what);
+        test::Stage stage;
+        SceneObject& object = stage.Create("Ground");
+        object.SetActive(false);
+        Terrain& terrain = object.AddComponent<Terrain>();
+        terrain.size = 30.0f;
+        terrain.resolution = 25;
+        terrain.chunks = 2;
+        terrain.height = 5.0f;
+        if (c.imageSide > 0) terrain.heightMap = engine::TextureRef(HillImage(c.imageSide));
+        object.SetActive(true);
+        stage.Frames(1);
+        std::set<const std::vector<int>*> indexLists;
+        for (int index = 0; index < object.ChildCount(); ++index) {
+            const SceneObject& chunk = *object.Child(index);
+            SCOPED_TRACE(chunk.name);
+            const engine::Mesh& mesh = *chunk.GetComponent<engine::MeshFilter>()->SharedMesh();
+            EXPECT_FALSE(mesh.HoldsData()) << "nothing drew it yet";
+            const engine::MeshData held = mesh.Data();
+            mesh.DropData();
+            ASSERT_FALSE(mesh.HoldsData());
+            const engine::MeshData& made = mesh.Data();
+            EXPECT_EQ(made.positions, held.positions);
+            EXPECT_EQ(made.normals, held.normals);
+            EXPECT_EQ(made.uvs, held.uvs);
+            EXPECT_EQ(made.colors, held.colors);
+            EXPECT_EQ(made.indices, held.indices);
+            ASSERT_EQ(made.sections.size(), held.sections.size());
+            const auto& collider = *chunk.GetComponent<engine::MeshCollider>();
+            ASSERT_TRUE(collider.SharedMeshVertices());
+            EXPECT_EQ(*collider.SharedMeshVertices(), held.positions);
+            EXPECT_TRUE(collider.vertices.empty());
+            indexLists.insert(collider.SharedMeshIndices().get());
+        }
+        EXPECT_EQ(indexLists.size(), c.indexLists);
+        // A copy of the built terrain draws from the same field after the original is gone.
+        SceneObject& copy = engine::Instantiate(object, Vec3(0.0f), engine::kQuatIdentity);
+        engine::Destroy(object);
+        stage.Frames(1);
+        const engine::Mesh& copied = *copy.Child(0)->GetComponent<engine::MeshFilter>()->SharedMesh();
+        copied.DropData();
+        EXPECT_EQ(copied.Data().positions.size(), static_cast<size_t>(copied.VertexCount()));
+    }
+}
+
 TEST(Terrain, LevelledAreasAreFlatAndTheHeightMapSetsTheShape) {
     test::Stage stage;
     SceneObject& object = stage.Create("Ground");

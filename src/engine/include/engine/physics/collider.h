@@ -6,6 +6,7 @@
 // colliders report overlaps and push nothing. The object's layer filters queries.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -96,9 +97,14 @@ protected:
 /// exact mesh (from both sides); on a rigid body it collides as the convex hull of its
 /// vertices, with a warning. Faulty data (indices out of range or not in threes, vertices
 /// not finite) is refused with an error naming the object, and the collider then has no
-/// shape.
+/// shape. The mesh is either its own (the vectors, which a scene file fills and code may
+/// edit) or shared lists that never change (SetSharedMesh), which several colliders may
+/// hold and the physics world reads in place instead of keeping a copy.
 class MeshCollider : public Collider {
 public:
+    using SharedVertices = std::shared_ptr<const std::vector<Vec3>>;
+    using SharedIndices = std::shared_ptr<const std::vector<int>>;
+
     std::vector<Vec3> vertices;
     std::vector<int> indices;
     /// The mesh is the top of solid ground, such as a terrain's surface: bodies are pushed
@@ -109,7 +115,16 @@ public:
     /// Replaces the mesh. Edits made directly to the vectors are noticed only when
     /// their sizes change; call this (or MarkMeshChanged) otherwise.
     void SetMesh(std::vector<Vec3> newVertices, std::vector<int> newIndices);
+    /// Replaces the mesh with shared lists (a null one reads as empty); the vectors
+    /// above are emptied, and filling them again (SetMesh) lets the shared lists go.
+    void SetSharedMesh(SharedVertices sharedVertices, SharedIndices sharedIndices);
     void MarkMeshChanged() { ++m_version; }
+    /// The mesh in use: the shared lists when set, otherwise the vectors.
+    const std::vector<Vec3>& MeshVertices() const { return m_sharedVertices ? *m_sharedVertices : vertices; }
+    const std::vector<int>& MeshIndices() const { return m_sharedIndices ? *m_sharedIndices : indices; }
+    /// The shared lists, null when the mesh is the collider's own.
+    const SharedVertices& SharedMeshVertices() const { return m_sharedVertices; }
+    const SharedIndices& SharedMeshIndices() const { return m_sharedIndices; }
     /// Empty when the data is usable; otherwise what is wrong with it.
     std::string Validate() const;
 
@@ -119,6 +134,8 @@ public:
 
 private:
     uint64_t m_version = 0;
+    SharedVertices m_sharedVertices;
+    SharedIndices m_sharedIndices;
 };
 
 }  // namespace engine

@@ -1,8 +1,11 @@
 #pragma once
 // A mesh: checked vertex data with an identity and a version. The renderer keeps
-// the GPU copy and uploads it again when the version changes.
+// the GPU copy and uploads it again when the version changes. A mesh that can make its
+// data again (a terrain chunk from its height field) drops the CPU copy once the GPU
+// holds it, and makes it again when something reads it.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,11 +30,23 @@ public:
 
     std::string name;
 
-    const MeshData& Data() const { return m_data; }
+    /// The vertex data; made again from the source if it was dropped (reads and drops
+    /// come from the thread that draws).
+    const MeshData& Data() const;
     /// Replaces the vertex data; refused (the mesh unchanged) when it cannot be drawn.
+    /// The new data has no source: it is kept.
     Status SetData(MeshData data);
-    int VertexCount() const { return static_cast<int>(m_data.positions.size()); }
-    int TriangleCount() const { return static_cast<int>(m_data.indices.size() / 3); }
+    /// Where the data can be made again: a function giving data equal to the mesh's own.
+    /// With one, DropData frees the CPU copy.
+    void SetSource(std::function<MeshData()> source);
+    /// Frees the CPU copy when the mesh has a source (the renderer, once the GPU holds
+    /// it); a mesh without one keeps its data.
+    void DropData() const;
+    /// Whether the CPU copy is held now (false once dropped, until read again).
+    bool HoldsData() const { return !m_dropped; }
+    int VertexCount() const { return static_cast<int>(m_vertexCount); }
+    int TriangleCount() const { return static_cast<int>(m_indexCount / 3); }
+    uint32_t IndexCount() const { return m_indexCount; }
     const MeshBounds& Bounds() const { return m_bounds; }
 
     /// A part of the mesh as the renderer draws it: its triangles, their bounds and
@@ -64,7 +79,11 @@ public:
     uint64_t Version() const { return m_version; }
 
 private:
-    MeshData m_data;
+    mutable MeshData m_data;
+    std::function<MeshData()> m_source;
+    mutable bool m_dropped = false;
+    uint32_t m_vertexCount = 0;
+    uint32_t m_indexCount = 0;
     MeshBounds m_bounds;
     std::vector<Part> m_parts;
     std::vector<Coarser> m_coarser;  // finest first

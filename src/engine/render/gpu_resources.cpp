@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "engine/core/log.h"
@@ -27,7 +28,7 @@ bool SameOwner(const std::weak_ptr<T>& weak, const std::shared_ptr<T>& shared) {
     return !weak.owner_before(shared) && !shared.owner_before(weak) && !weak.expired();
 }
 
-void UploadMesh(GpuResources::MeshBuffers& buffers, const Mesh& mesh) {
+void UploadMesh(GpuResources::MeshBuffers& buffers, const Mesh& mesh, const std::function<void()>& addAttributes) {
     const MeshData& data = mesh.Data();
     std::vector<Vertex> vertices(data.positions.size());
     for (size_t i = 0; i < vertices.size(); ++i) {
@@ -38,7 +39,8 @@ void UploadMesh(GpuResources::MeshBuffers& buffers, const Mesh& mesh) {
         vertices[i] = {{p.x, p.y, p.z}, {n.x, n.y, n.z}, {uv.x, uv.y},
                        {ColorByte(c.r), ColorByte(c.g), ColorByte(c.b), ColorByte(c.a)}};
     }
-    if (!buffers.vao) {
+    const bool made = !buffers.vao;
+    if (made) {
         glGenVertexArrays(1, &buffers.vao);
         glGenBuffers(1, &buffers.vertexBuffer);
         glGenBuffers(1, &buffers.indexBuffer);
@@ -58,6 +60,7 @@ void UploadMesh(GpuResources::MeshBuffers& buffers, const Mesh& mesh) {
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, uv)));
     glEnableVertexAttribArray(3);
     glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, color)));
+    if (made && addAttributes) addAttributes();
     glBindVertexArray(0);
     buffers.indexCount = static_cast<int>(data.indices.size());
 }
@@ -132,7 +135,7 @@ unsigned int MakeCoverageTexture(int width, int height, const uint8_t* coverage)
 
 }  // namespace
 
-GpuResources::GpuResources() {
+GpuResources::GpuResources(std::function<void()> addAttributes) : m_addAttributes(std::move(addAttributes)) {
     const uint8_t white[4] = {255, 255, 255, 255};
     m_white = MakeTexture(1, 1, white, false);
 }
@@ -148,7 +151,7 @@ GpuResources::~GpuResources() {
 const GpuResources::MeshBuffers& GpuResources::MeshOf(const std::shared_ptr<const Mesh>& mesh) {
     MeshEntry& entry = m_meshes[mesh->Id()];
     if (entry.version != mesh->Version() || entry.owner.expired()) {
-        UploadMesh(entry.buffers, *mesh);
+        UploadMesh(entry.buffers, *mesh, m_addAttributes);
         entry.version = mesh->Version();
         entry.owner = mesh;
         // The GPU holds the mesh now; one that can make its data again frees the CPU copy.

@@ -8,6 +8,7 @@
 // its destructor included.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <unordered_map>
 
@@ -26,7 +27,11 @@ public:
         int indexCount = 0;
     };
 
-    GpuResources();
+    /// `addAttributes` is called once for each new mesh vertex array, bound, after its
+    /// own attributes: what it adds there (the renderer's per-copy attributes) stays,
+    /// as a driver may compile a draw's vertex fetch anew once a vertex array's layout
+    /// has changed.
+    explicit GpuResources(std::function<void()> addAttributes = {});
     ~GpuResources();
     GpuResources(const GpuResources&) = delete;
     GpuResources& operator=(const GpuResources&) = delete;
@@ -66,6 +71,7 @@ private:
     std::unordered_map<uint64_t, TextureEntry> m_textures;
     std::unordered_map<const UiTexture*, UiTextureEntry> m_uiTextures;
     unsigned int m_white = 0;
+    std::function<void()> m_addAttributes;
 };
 
 }  // namespace engine

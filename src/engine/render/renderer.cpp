@@ -123,10 +123,14 @@ Status Renderer::Build() {
     m_softwareRasteriser = rasteriser && std::string_view(rasteriser).find("llvmpipe") != std::string_view::npos;
     m_presentNextFrame = m_softwareRasteriser;
 
-    m_gpu = std::make_unique<GpuResources>();
+    // Room for one copy from the start: every mesh's vertex array reads its per-copy
+    // attributes from this buffer, even before the first instanced draw fills it.
+    glGenBuffers(1, &m_instanceBuffer);
+    glBindBuffer(GL_ARRAY_BUFFER, m_instanceBuffer);
+    glBufferData(GL_ARRAY_BUFFER, sizeof(Instance), nullptr, GL_STREAM_DRAW);
+    m_gpu = std::make_unique<GpuResources>([this] { AddInstanceAttributes(); });
     glGenVertexArrays(1, &m_emptyVao);
 
-    glGenBuffers(1, &m_instanceBuffer);
     glGenVertexArrays(1, &m_streamVao);
     glGenBuffers(1, &m_streamBuffer);
     glGenBuffers(1, &m_quadIndices);
@@ -673,10 +677,13 @@ void Renderer::DrawCopies(const QueuedMesh* first, uint32_t copies, int indexCou
     HandOver();
 }
 
-void Renderer::DrawInstances(int indexCount) {
+void Renderer::AddInstanceAttributes() {
+    // Set once and left on. Switching them on and off around each instanced draw made
+    // Mesa's software rasteriser compile the draws' vertex fetch again for the vertex
+    // array's changed layout, for the plain draws too: a first draw in play compiled
+    // (40 to 270 ms) what the warm-up had compiled. A variant without copies reads none
+    // of them.
     glBindBuffer(GL_ARRAY_BUFFER, m_instanceBuffer);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_instances.size() * sizeof(Instance)), m_instances.data(),
-                 GL_STREAM_DRAW);
     for (GLuint column = 0; column < 4; ++column) {
         glEnableVertexAttribArray(4 + column);
         glVertexAttribPointer(4 + column, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
@@ -692,10 +699,15 @@ void Renderer::DrawInstances(int indexCount) {
     glEnableVertexAttribArray(11);
     glVertexAttribPointer(11, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), reinterpret_cast<void*>(offsetof(Instance, color)));
     glVertexAttribDivisor(11, 1);
+}
+
+void Renderer::DrawInstances(int indexCount) {
+    // Orphaned each time: the driver need not wait for the previous draw.
+    glBindBuffer(GL_ARRAY_BUFFER, m_instanceBuffer);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_instances.size() * sizeof(Instance)), m_instances.data(),
+                 GL_STREAM_DRAW);
     glDrawElementsInstanced(GL_TRIANGLES, indexCount, GL_UNSIGNED_INT, nullptr,
                             static_cast<GLsizei>(m_instances.size()));
-    // Left off, so drawing the same mesh alone reads no instance data.
-    for (GLuint location = 4; location <= 11; ++location) glDisableVertexAttribArray(location);
 }
 
 void Renderer::HandOver(bool now) {

@@ -173,6 +173,9 @@ private:
     void DrawCopies(const QueuedMesh* first, uint32_t copies, int indexCount);
     /// Draws the first `indexCount` indices of the bound mesh once per entry of m_instances.
     void DrawInstances(int indexCount);
+    /// Points the bound mesh vertex array's per-copy attributes (locations 4 to 11) at
+    /// the instance buffer; each mesh's vertex array gets them once, when it is made.
+    void AddInstanceAttributes();
     /// Compiles the variants of the running scenes' warm-up and draws each once into a
     /// pixel of the bound target (the frame's clear wipes it).
     void WarmUp();

@@ -1,10 +1,14 @@
-// The shader warm-up: which variants a scene's objects and templates can need, and that
+// The shader warm-up: which variants a scene's objects and templates can need, that
 // after the warm-up frame play makes no new program while a variant left out of the list
-// is still made on first use.
+// is still made on first use, and that play draws in the vertex layout the warm-up drew in.
 
 #include <gtest/gtest.h>
 
+#include <GLES3/gl3.h>
+
 #include <algorithm>
+#include <array>
+#include <map>
 #include <set>
 #include <string_view>
 
@@ -228,4 +232,74 @@ TEST_F(ShaderWarmUpImage, AVariantTheWarmUpLeftOutIsMadeOnFirstUse) {
     const size_t centre = (static_cast<size_t>(height / 2) * static_cast<size_t>(width) + width / 2) * 4;
     EXPECT_GT(pixels[centre], 200);  // red, the detail map's 50 % grey doubled back to white
     EXPECT_LT(pixels[centre + 1], 40);
+}
+
+namespace {
+
+// Each attribute location's switch, buffer, stride and divisor, by mesh vertex array (a
+// position at location 0 read from 36-byte vertices).
+using Layouts = std::map<GLuint, std::vector<std::array<GLint, 4>>>;
+
+Layouts MeshVertexArrayLayouts() {
+    Layouts layouts;
+    for (GLuint vao = 1; vao < 512; ++vao) {
+        if (!glIsVertexArray(vao)) continue;
+        glBindVertexArray(vao);
+        GLint stride = 0;
+        glGetVertexAttribiv(0, GL_VERTEX_ATTRIB_ARRAY_STRIDE, &stride);
+        if (stride != 36) continue;
+        auto& layout = layouts[vao];
+        for (GLuint location = 0; location < 12; ++location) {
+            std::array<GLint, 4> a{};
+            glGetVertexAttribiv(location, GL_VERTEX_ATTRIB_ARRAY_ENABLED, &a[0]);
+            glGetVertexAttribiv(location, GL_VERTEX_ATTRIB_ARRAY_BUFFER_BINDING, &a[1]);
+            glGetVertexAttribiv(location, GL_VERTEX_ATTRIB_ARRAY_STRIDE, &a[2]);
+            glGetVertexAttribiv(location, GL_VERTEX_ATTRIB_ARRAY_DIVISOR, &a[3]);
+            layout.push_back(a);
+        }
+    }
+    glBindVertexArray(0);
+    return layouts;
+}
+
+}  // namespace
+
+// Regression: the per-copy attributes were set and switched on and off around each
+// instanced draw, and Mesa then compiled the vertex fetch of the mesh's later draws again,
+// plain or instanced (40 to 270 ms each in play), though the warm-up had drawn both.
+TEST_F(ShaderWarmUpImage, AMeshVertexArrayKeepsTheLayoutOfItsFirstDrawWhenItsCopiesAreDrawnAsOne) {
+    test::Stage stage;
+    SceneObject::Create("Eye").AddComponent<engine::Camera>();
+    SceneObject& lone = MakeSurface("Crate", "Box", {0, 0, 3}, Vec3(1.0f), true);
+    lone.GetComponent<MeshRenderer>()->SetColor({1, 0, 0, 1});
+    std::vector<SceneObject*> copies;
+    for (float x : {-1.5f, 1.5f}) copies.push_back(&MakeSurface("Crate", "Box", {x, 0, -9}, Vec3(1.0f), true));
+    std::unique_ptr<engine::Renderer> renderer = FreshRenderer();
+    ASSERT_TRUE(renderer);
+    stage.Frames(1);
+    renderer->Render();
+    ASSERT_EQ(renderer->LastFrame().meshesDrawn, 1);
+    const Layouts first = MeshVertexArrayLayouts();
+    ASSERT_FALSE(first.empty());
+
+    struct Case {
+        const char* name;
+        float z;  // of the two other crates: beside the lone one, or behind the eye
+        int meshes;
+    };
+    for (const Case& c : {Case{"the three drawn as one", 3.0f, 3}, Case{"the lone one drawn again", -9.0f, 1}}) {
+        SCOPED_TRACE(c.name);
+        for (SceneObject* copy : copies) copy->GetTransform().SetPosition({copy->GetTransform().Position().x, 0, c.z});
+        stage.Frames(1);
+        renderer->Render();
+        EXPECT_EQ(renderer->LastFrame().meshesDrawn, c.meshes);
+        EXPECT_EQ(renderer->LastFrame().drawCalls, 2);  // the crates in one, then the sky
+        EXPECT_EQ(MeshVertexArrayLayouts(), first);
+        std::vector<uint8_t> pixels;
+        int width = 0, height = 0;
+        renderer->ReadPixels(pixels, width, height);
+        const size_t centre = (static_cast<size_t>(height / 2) * static_cast<size_t>(width) + width / 2) * 4;
+        EXPECT_GT(pixels[centre], 200);  // the lone crate's own red, with or without copies
+        EXPECT_LT(pixels[centre + 1], 40);
+    }
 }

@@ -858,7 +858,11 @@ void Renderer::WarmUp() {
     ShaderWarmUp warmUp;
     for (const Scene* scene : {&engine->LoadedScene(), &engine->PersistentScene()})
         for (int i = 0; i < scene->RootCount(); ++i) warmUp.AddTree(scene->Root(i), false);
-    for (const auto& [path, loaded] : engine->Templates().Loaded()) warmUp.AddTree(loaded->Root(), true);
+    // Only templates something holds besides the cache (a spawner's, a weapon's, another
+    // template's field) can still be copied in: those a scene file copied at load show as
+    // its own surfaces, and a scene left behind leaves its templates in the cache.
+    for (const auto& [path, loaded] : engine->Templates().Loaded())
+        if (loaded.use_count() > 1) warmUp.AddTree(loaded->Root(), true);
     const RenderSettings* settings = m_picture.Scene().Settings();
     warmUp.Finish(settings ? settings->fog : m_defaults.fog);
     if (!warmUp.ForeseesLaterDraws()) return;  // the menu: all it draws shows on its first frame

@@ -206,6 +206,32 @@ TEST_F(ShaderWarmUpImage, AfterTheWarmUpAFlashABlastAndTheLampsMakeNoNewProgram)
     }
 }
 
+// A scene left behind (or a scene file that copied a template in as it loaded) leaves the
+// template in the cache with nothing to copy it in again: the menu after a game warmed up
+// the game's soldiers, shots and blasts.
+TEST_F(ShaderWarmUpImage, OnlyTemplatesSomethingHoldsAreWarmedUp) {
+    test::TempDirectory assets("fps-warm-up-held");
+    assets.Write("templates/Blast.json", kBlast);
+    for (bool held : {true, false}) {
+        SCOPED_TRACE(held ? "held by a field" : "only in the cache");
+        test::Stage stage(test::AssetsAt(assets.Path()));
+        std::shared_ptr<const engine::Template> blast;
+        {
+            auto loaded = stage.GetEngine().Templates().Load("templates/Blast.json");
+            ASSERT_TRUE(loaded) << loaded.ErrorText();
+            if (held) blast = loaded.Value();
+        }
+        SceneObject::Create("Eye").AddComponent<engine::Camera>();
+        MakeSurface("Wall", "Quad", {0, 0, 6}, Vec3(8.0f));
+        std::unique_ptr<engine::Renderer> renderer = FreshRenderer();
+        ASSERT_TRUE(renderer);
+        renderer->WarmUpShaders();
+        stage.Frames(1);
+        renderer->Render();
+        EXPECT_EQ(renderer->LastFrame().warmUpDraws > 0, held);
+    }
+}
+
 TEST_F(ShaderWarmUpImage, AVariantTheWarmUpLeftOutIsMadeOnFirstUse) {
     test::Stage stage;
     SceneObject& eye = SceneObject::Create("Eye");

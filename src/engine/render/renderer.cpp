@@ -276,7 +276,8 @@ void Renderer::Attach(Engine& engine) {
     m_engine = &engine;
     m_handler = engine.AddRenderHandler([this] { RenderStep(); });
     // Not on a software rasteriser: each program it builds holds about 0.6 MiB of compiled
-    // code, and the warm-up's forty-odd took a scene 26 MiB over what its play draws.
+    // code; warming everything took the game scenes 24 and 15 MiB over what their play
+    // draws, and only what templates and particles bring still 12 and 7, past the memory goal.
     m_sceneHandler = engine.AddSceneReplacedHandler([this](Scene&) {
         if (!m_softwareRasteriser) WarmUpShaders();
     });

@@ -25,6 +25,8 @@ constexpr int kMaxQueryNodes = 4096;
 constexpr int kMaxPathPolys = 1024;
 constexpr int kMaxCorners = 256;
 constexpr int kMaxVisited = 16;
+// How far a point may lie from a polygon and still count as on its edge (metres).
+constexpr float kOnEdge = 1e-3f;
 
 static_assert(sizeof(dtPolyRef) == sizeof(uint32_t), "polygon ids are kept as 32 bits");
 
@@ -168,6 +170,28 @@ struct NavMesh::Impl {
         extent = TileExtent{tile.polygons, tile.lo, tile.hi, extent.content};
         polygonCount += tile.polygons;
         return {};
+    }
+
+    // The search weighs each polygon by the midpoints of its edges, so where polygons are
+    // large (or the start lies on a tile's seam) it can pick a corridor round a corner though
+    // the way is open. When nothing blocks the straight line and it ends in the goal's
+    // polygon, the polygons it crosses are the corridor: their count, 0 when it is blocked.
+    int StraightCorridor(const NavMeshLocation& from, const NavMeshLocation& to) const {
+        float t = 0.0f;
+        float normal[3];
+        int count = 0;
+        const dtStatus status = query->raycast(from.polygon, &from.position.x, &to.position.x, &filter, &t, normal,
+                                               polys.data(), &count, kMaxPathPolys);
+        if (dtStatusFailed(status) || (status & DT_BUFFER_TOO_SMALL) || t != std::numeric_limits<float>::max() ||
+            count == 0)
+            return 0;
+        const dtPolyRef last = polys[static_cast<size_t>(count - 1)];
+        if (last == to.polygon) return count;
+        // A goal on a seam may have been placed in the polygon across it.
+        float closest[3];
+        if (dtStatusFailed(query->closestPointOnPoly(last, &to.position.x, closest, nullptr))) return 0;
+        const Vec3 offset = Vec3(closest[0], closest[1], closest[2]) - to.position;
+        return std::hypot(offset.x, offset.z) < kOnEdge && std::abs(offset.y) < settings.agentMaxClimb ? count : 0;
     }
 
     // The box of the polygons themselves (the voxel fields reach an agent height higher).
@@ -357,13 +381,16 @@ NavPath NavMesh::FindPath(const NavMeshLocation& from, const NavMeshLocation& to
     NavPath path;
     if (!from.Valid() || !to.Valid()) return path;
     const dtNavMeshQuery& query = *m_impl->query;
-    int polyCount = 0;
-    const dtStatus status = query.findPath(from.polygon, to.polygon, &from.position.x, &to.position.x,
-                                           &m_impl->filter, m_impl->polys.data(), &polyCount, kMaxPathPolys);
+    int polyCount = m_impl->StraightCorridor(from, to);
+    const bool straight = polyCount > 0;
+    dtStatus status = DT_SUCCESS;
+    if (!straight)
+        status = query.findPath(from.polygon, to.polygon, &from.position.x, &to.position.x, &m_impl->filter,
+                                m_impl->polys.data(), &polyCount, kMaxPathPolys);
     if (dtStatusFailed(status) || polyCount == 0) return path;
     // A partial corridor ends in the polygon nearest the goal: aim at its closest point.
     Vec3 end = to.position;
-    const bool partial = m_impl->polys[static_cast<size_t>(polyCount - 1)] != to.polygon;
+    const bool partial = !straight && m_impl->polys[static_cast<size_t>(polyCount - 1)] != to.polygon;
     if (partial) {
         float closest[3];
         if (dtStatusFailed(query.closestPointOnPoly(m_impl->polys[static_cast<size_t>(polyCount - 1)], &to.position.x,

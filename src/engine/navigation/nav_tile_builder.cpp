@@ -27,6 +27,11 @@ constexpr long long kMaxGridCells = 64LL * 1024 * 1024;
 // Cells of border beyond the agent's radius: the ledge filter and the erosion both read
 // neighbours, so a wall just outside the tile must still be seen whole.
 constexpr int kExtraBorderCells = 3;
+// Cells between the surface's height samples inside a polygon. None lies within half a
+// spacing of an edge, so a strip up to a spacing wide along each edge is checked only on
+// the edge itself: at 6 cells, triangles hanging from a tile's straight seam over uneven
+// ground missed it by 0.2 m. Sampling costs most in large polygons; small tiles keep few.
+constexpr float kDetailSampleCells = 3.0f;
 // A 32-bit polygon id keeps at least 10 bits for its salt; tiles and polygons share the rest.
 constexpr int kTileAndPolygonBits = 22;
 
@@ -282,7 +287,7 @@ Result<NavTileData> BuildNavTile(const NavGrid& grid, const NavMeshSettings& set
     contours.reset();
     if (pmesh->npolys == 0) return tile;
     std::unique_ptr<rcPolyMeshDetail, DetailDeleter> dmesh(rcAllocPolyMeshDetail());
-    if (!dmesh || !rcBuildPolyMeshDetail(&ctx, *pmesh, *chf, cs * 6.0f, ch, *dmesh))
+    if (!dmesh || !rcBuildPolyMeshDetail(&ctx, *pmesh, *chf, cs * kDetailSampleCells, ch, *dmesh))
         return NavBuildError("surface detail failed: " + ctx.errors);
     chf.reset();
 

@@ -78,6 +78,8 @@ TEST(NavMeshTilesTest, PathsAcrossSeamsAreAsShortAsOnOneTile) {
         {"round the crate on a seam, by its nearer side", {0.4f, 0, 2.5f}, {0.4f, 0, 8}, false},
         {"round the crate on a corner of four tiles", {6, 0, -10}, {12, 0, -4}, false},
         {"through the corner of four tiles", {-9, 0, -9}, {-5, 0, -5}, true},
+        // Guards against a corridor round a tile's corner where the way is open.
+        {"to a point on the seam x = -7", {-9, 0, -1}, {-7, 0, 3}, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -146,22 +146,28 @@ TEST(NavMeshBuildTest, SurfaceFollowsUnevenGround) {
             const int a = j * (cells + 1) + i, b = a + 1, c = a + cells + 1, d = c + 1;
             ground.indices.insert(ground.indices.end(), {a, c, b, b, c, d});
         }
-    auto built = NavMesh::Build({ground});
-    ASSERT_TRUE(built.Ok()) << built.ErrorText();
-    float sum = 0.0f, worst = 0.0f;
-    int count = 0;
-    for (float x = -12.0f; x <= 12.0f; x += 0.37f)
-        for (float z = -12.0f; z <= 12.0f; z += 0.41f) {
-            const engine::NavMeshLocation at = built->Locate({x, Terrain(x, z) + 0.5f, z}, {0.1f, 1.0f, 0.1f});
-            ASSERT_TRUE(at.Valid());
-            const float error = at.position.y - Terrain(at.position.x, at.position.z);
-            sum += error;
-            worst = std::max(worst, std::abs(error));
-            ++count;
-        }
-    // The surface is sampled (within a cell height or so), but neither lifted nor sunk.
-    EXPECT_LT(std::abs(sum / static_cast<float>(count)), 0.03f);
-    EXPECT_LT(worst, 0.16f);
+    // Tiles cut the ground into polygons along straight seams; the surface stays as close.
+    for (const int tileCells : {0, 32, 48, 128}) {
+        SCOPED_TRACE(tileCells);
+        engine::NavMeshSettings settings;
+        settings.tileCells = tileCells;
+        auto built = NavMesh::Build({ground}, settings);
+        ASSERT_TRUE(built.Ok()) << built.ErrorText();
+        float sum = 0.0f, worst = 0.0f;
+        int count = 0;
+        for (float x = -12.0f; x <= 12.0f; x += 0.37f)
+            for (float z = -12.0f; z <= 12.0f; z += 0.41f) {
+                const engine::NavMeshLocation at = built->Locate({x, Terrain(x, z) + 0.5f, z}, {0.1f, 1.0f, 0.1f});
+                ASSERT_TRUE(at.Valid());
+                const float error = at.position.y - Terrain(at.position.x, at.position.z);
+                sum += error;
+                worst = std::max(worst, std::abs(error));
+                ++count;
+            }
+        // The surface is sampled (within a cell height or so), but neither lifted nor sunk.
+        EXPECT_LT(std::abs(sum / static_cast<float>(count)), 0.03f);
+        EXPECT_LT(worst, 0.16f);
+    }
 }
 
 TEST(NavMeshBuildTest, PointsSnapToTheNearestWalkablePlace) {

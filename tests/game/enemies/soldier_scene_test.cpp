@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <set>
 
@@ -53,6 +55,19 @@ protected:
     }
     static std::vector<AI_Enemy*> Soldiers() { return engine::SceneObject::FindAll<AI_Enemy>(); }
     static game::GameScene& Scene() { return *GameManager::CONTROLLER->ThisScene; }
+    // A soldier's body touches a waypoint's trigger box (2.5 m wide) this far from its
+    // centre at most, half a second of walking included.
+    static constexpr float kWaypointReach = 3.0f;
+    static float DistanceToNearestWaypoint(const AI_Enemy& soldier) {
+        const engine::Vec3 at = soldier.GetTransform().Position();
+        float nearest = std::numeric_limits<float>::max();
+        for (const auto& point : soldier.WayPoints()) {
+            if (!point.Get()) continue;
+            const engine::Vec3 d = point.Get()->Position() - at;
+            nearest = std::min(nearest, std::hypot(d.x, d.z));
+        }
+        return nearest;
+    }
     static float PlayerHealth() { return kit::PlayerCharacter::Instance()->GetHealth()->CurrentHealth(); }
 
     // A spot 6 m from the soldier with a clear line from eye height to its torso.
@@ -98,15 +113,31 @@ TEST_F(SoldierSceneTest, FivePatrolInListOrderFireWithinRangeAndFallToThePlayer)
     const size_t waypointCount = Soldiers().front()->WayPoints().size();
     ASSERT_EQ(waypointCount, 6u);
 
-    // Patrol: every soldier walks, and each new point handed out follows the last one.
+    // Patrol: every soldier walks, and each new point handed out follows the last one and
+    // is handed out at a waypoint. The walk lasts until each soldier has reached a waypoint,
+    // at most as long as the longest first leg takes at walking pace (with a margin): no
+    // soldier needs to cross another waypoint's volume on its way to make it in time.
     std::map<AI_Enemy*, int> last, reached;
-    for (AI_Enemy* soldier : Soldiers()) last[soldier] = soldier->wayPointIndex;
-    for (int second = 0; second < 60; ++second) {
-        stage.RunFor(1.0);
+    float longestLeg = 0.0f;
+    for (AI_Enemy* soldier : Soldiers()) {
+        last[soldier] = soldier->wayPointIndex;
+        const auto* agent = soldier->Owner().GetComponent<engine::NavigationAgent>();
+        ASSERT_TRUE(agent && agent->HasPath()) << soldier->Owner().name;
+        longestLeg = std::max(longestLeg, agent->RemainingDistance());
+    }
+    const double patrolTime = longestLeg / AI_Enemy::kWalkSpeed * 1.2 + 5.0;
+    auto everyoneReached = [&] {
+        for (AI_Enemy* soldier : Soldiers())
+            if (reached[soldier] == 0) return false;
+        return true;
+    };
+    for (double walked = 0.0; walked < patrolTime && !everyoneReached(); walked += 0.5) {
+        stage.RunFor(0.5);
         for (AI_Enemy* soldier : Soldiers()) {
             ASSERT_EQ(soldier->CurrentState, AI_ENEMY_STATE::WALK);
             if (soldier->wayPointIndex == last[soldier]) continue;
             EXPECT_EQ(soldier->wayPointIndex, (last[soldier] + 1) % static_cast<int>(waypointCount));
+            EXPECT_LT(DistanceToNearestWaypoint(*soldier), kWaypointReach) << soldier->Owner().name;
             last[soldier] = soldier->wayPointIndex;
             ++reached[soldier];
         }

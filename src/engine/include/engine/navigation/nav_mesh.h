@@ -35,7 +35,7 @@ struct NavMeshSettings {
     /// The geometry is voxelised in square tiles of this many cells a side, one after the
     /// other, so a build holds one tile's voxels at a time; the tiles' polygons are linked
     /// along their seams. 0 builds one tile over everything.
-    int tileCells = 128;
+    int tileCells = 32;
     static constexpr int kMinTileCells = 16;
 
     bool operator==(const NavMeshSettings&) const = default;

@@ -5,7 +5,6 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
-#include <tuple>
 
 #include "engine/lights/light.h"
 #include "engine/render/camera.h"
@@ -52,12 +51,19 @@ bool AlikeButColour(const Material& a, const Material& b) {
            a.worldTileSize == b.worldTileSize && a.detailScale == b.detailScale && a.unlit == b.unlit;
 }
 
-// What AlikeButColour compares, in an order, so that alike materials sort next to each other.
-auto LookOf(const Material& m) {
-    auto id = [](const auto& texture) { return reinterpret_cast<uintptr_t>(texture.Get()); };
-    return std::tuple(id(m.mainTexture), id(m.splatTextures[0]), id(m.splatTextures[1]), id(m.splatTextures[2]),
-                      id(m.detailTexture), m.textureScale.x, m.textureScale.y, m.textureOffset.x, m.textureOffset.y,
-                      m.worldTileSize, m.detailScale, m.unlit);
+// A hash of what AlikeButColour compares but the main texture (in the sort key already):
+// sorted by it, alike materials lie next to each other. Materials that draw otherwise
+// and share a hash only interleave, and are still not drawn as one.
+uint64_t LookOf(const Material& m) {
+    uint64_t hash = 0xcbf29ce484222325u;
+    auto mix = [&hash](uint64_t value) { hash = (hash ^ value) * 0x100000001b3u; };
+    auto bits = [](float value) { return uint64_t{std::bit_cast<uint32_t>(value)}; };
+    for (const TextureRef& layer : m.splatTextures) mix(reinterpret_cast<uintptr_t>(layer.Get()));
+    mix(reinterpret_cast<uintptr_t>(m.detailTexture.Get()));
+    mix(bits(m.textureScale.x) << 32 | bits(m.textureScale.y));
+    mix(bits(m.textureOffset.x) << 32 | bits(m.textureOffset.y));
+    mix(bits(m.worldTileSize) << 32 | bits(m.detailScale));
+    return hash;
 }
 
 }  // namespace
@@ -164,7 +170,8 @@ void DrawQueue::Queue(const MeshDraw& draw, const std::shared_ptr<const Mesh>& m
         }
     }
     const uint64_t order = OrderOf(variant, draw, *mesh);
-    list.push_back({&draw, &mesh, distance, order, variant, part.section, center, radius, box, 1, lamps});
+    list.push_back({&draw, &mesh, distance, order, LookOf(*draw.material), variant, part.section, center, radius, box,
+                    1, lamps});
 }
 
 uint64_t DrawQueue::LampsOnBox(const MeshBounds& box) const {
@@ -224,10 +231,7 @@ void DrawQueue::Sort() {
     // Copies of materials alike lit by the same lamps sit together, so they can be drawn as one.
     std::sort(m_opaque.begin(), m_opaque.end(), [](const QueuedMesh& a, const QueuedMesh& b) {
         if (a.order != b.order) return a.order < b.order;
-        if (a.draw->material != b.draw->material) {
-            const auto lookA = LookOf(*a.draw->material), lookB = LookOf(*b.draw->material);
-            if (lookA != lookB) return lookA < lookB;
-        }
+        if (a.look != b.look) return a.look < b.look;
         return a.lamps < b.lamps || (a.lamps == b.lamps && a.key < b.key);
     });
     std::sort(m_blended.begin(), m_blended.end(), [](const QueuedMesh& a, const QueuedMesh& b) { return a.key > b.key; });

@@ -51,6 +51,7 @@ struct QueuedMesh {
     const std::shared_ptr<const Mesh>* mesh;
     float key;       // squared distance from the eye
     uint64_t order;  // shader variant, texture and mesh
+    uint64_t look;   // the rest of the material that decides whether copies draw as one
     unsigned variant;
     /// The triangles drawn, their world bounding sphere and world box (the lamps that
     /// reach it).

@@ -653,8 +653,11 @@ TEST(DrawQueue, WholeCopiesOfOneMeshWithMaterialsAlikeButForColourAreMarkedToDra
     engine::DrawQueue queue;
     CullAndSort(camera, scene, queue);
     // A material that draws otherwise (here its texture scale) is sorted apart from the
-    // run, nearer copies or not.
-    EXPECT_EQ(CopiesOf(queue), (Copies{{"Copy 1", 4}, {"Red copy", 0}, {"Copy 2", 0}, {"Copy 3", 0}, {"Tiled", 1}}));
+    // run, before or after it, however near it is.
+    const Copies tiledLast = {{"Copy 1", 4}, {"Red copy", 0}, {"Copy 2", 0}, {"Copy 3", 0}, {"Tiled", 1}};
+    const Copies tiledFirst = {{"Tiled", 1}, {"Copy 1", 4}, {"Red copy", 0}, {"Copy 2", 0}, {"Copy 3", 0}};
+    const Copies copies = CopiesOf(queue);
+    EXPECT_TRUE(copies == tiledLast || copies == tiledFirst) << ::testing::PrintToString(copies);
 }
 
 TEST(DrawQueue, BlendedCopiesNextToEachOtherFarthestFirstAreMarkedToDrawAsOne) {

@@ -15,9 +15,10 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
+#include "engine/core/log.h"
 #include "engine/render/shader_program.h"
 #include "engine/window/window.h"
-#include "software_window.h"
+#include "offscreen_window.h"
 
 namespace {
 
@@ -77,7 +78,9 @@ struct DrawCostScene {
     std::string whyNot;
 
     DrawCostScene() {
-        window = bench::OpenSoftwareWindow(640, 360, whyNot);
+        engine::Log::SetStderrEnabled(false);
+        // Two rasteriser threads: the weakest target the game aims at.
+        window = test::OpenOffscreenWindow({.width = 640, .height = 360, .rasteriserThreads = 2}, whyNot);
         if (!window) return;
         const std::string oneSource = std::string("#version 300 es\n") + kVertexBody;
         const std::string manySource = std::string("#version 300 es\n#define INSTANCED\n") + kVertexBody;

@@ -14,6 +14,7 @@
 #include <new>
 
 #include "engine/core/engine.h"
+#include "engine/core/log.h"
 #include "engine/lights/light.h"
 #include "engine/particles/particle_system.h"
 #include "engine/render/camera.h"
@@ -25,7 +26,7 @@
 #include "engine/render/renderer.h"
 #include "engine/window/window.h"
 #include "platform/engine.h"
-#include "software_window.h"
+#include "offscreen_window.h"
 
 // Counts C++ allocations, so the benchmark shows whether a steady frame allocates.
 namespace {
@@ -55,7 +56,9 @@ struct BenchScene {
     std::string whyNot;
 
     explicit BenchScene(bool populated = true) {
-        window = bench::OpenSoftwareWindow(1280, 720, whyNot);
+        engine::Log::SetStderrEnabled(false);
+        // Two rasteriser threads: the weakest target the game aims at.
+        window = test::OpenOffscreenWindow({.width = 1280, .height = 720, .rasteriserThreads = 2}, whyNot);
         if (!window) return;
         auto made = engine::Renderer::Create(*window);
         if (!made) {

@@ -2,9 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 #include "engine/render/screenshot.h"
+#include "offscreen_window.h"
 
 namespace test {
 namespace {
@@ -26,22 +25,10 @@ Context& Shared() {
 void OffscreenGl::Open(int width, int height) {
     Context& c = Shared();
     if (c.renderer) return;
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
     c.width = width;
     c.height = height;
-    engine::WindowSettings settings;
-    settings.width = width;
-    settings.height = height;
-    settings.hidden = true;
-    settings.vsync = false;
-    settings.resizable = false;
-    engine::WindowFailure failure;
-    c.window = engine::Window::Open(settings, &failure);
-    if (!c.window) {
-        c.whyNot = failure.reason;
-        return;
-    }
+    c.window = OpenOffscreenWindow({.width = width, .height = height}, c.whyNot);
+    if (!c.window) return;
     auto renderer = engine::Renderer::Create(*c.window);
     if (!renderer) {
         c.whyNot = renderer.ErrorText();

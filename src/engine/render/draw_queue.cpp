@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "engine/lights/light.h"
 #include "engine/render/camera.h"
@@ -48,6 +49,21 @@ bool AlikeButColour(const Material& a, const Material& b) {
     return a.mainTexture.Get() == b.mainTexture.Get() && a.detailTexture.Get() == b.detailTexture.Get() &&
            a.textureScale == b.textureScale && a.textureOffset == b.textureOffset &&
            a.worldTileSize == b.worldTileSize && a.detailScale == b.detailScale && a.unlit == b.unlit;
+}
+
+// A hash of what AlikeButColour compares but the main texture (in the sort key already):
+// sorted by it, alike materials lie next to each other. Materials that draw otherwise
+// and share a hash only interleave, and are still not drawn as one.
+uint64_t LookOf(const Material& m) {
+    uint64_t hash = 0xcbf29ce484222325u;
+    auto mix = [&hash](uint64_t value) { hash = (hash ^ value) * 0x100000001b3u; };
+    auto bits = [](float value) { return uint64_t{std::bit_cast<uint32_t>(value)}; };
+    for (const TextureRef& layer : m.splatTextures) mix(reinterpret_cast<uintptr_t>(layer.Get()));
+    mix(reinterpret_cast<uintptr_t>(m.detailTexture.Get()));
+    mix(bits(m.textureScale.x) << 32 | bits(m.textureScale.y));
+    mix(bits(m.textureOffset.x) << 32 | bits(m.textureOffset.y));
+    mix(bits(m.worldTileSize) << 32 | bits(m.detailScale));
+    return hash;
 }
 
 }  // namespace
@@ -136,22 +152,26 @@ void DrawQueue::Queue(const MeshDraw& draw, const std::shared_ptr<const Mesh>& m
     const uint64_t lamps = LampsOnBox(box);
     const bool lit = lamps != 0;
     unsigned variant = MeshVariantOf(*draw.material, lit, fog, part.channels);
-    if (variant & shaders::kMeshLit) variant |= LightingBits(radius, distance, part.section.indexCount / 3);
+    if (variant & shaders::kMeshLit)
+        variant |= LightingBits(radius, distance, part.section.indexCount / 3, part.spacing * draw.scale);
     std::vector<QueuedMesh>& list = draw.material->IsTransparent() ? m_blended : m_opaque;
-    if (!list.empty() && !lit) {
+    if (!list.empty()) {
         // The next run of the same mesh, drawn alike: one draw call for both.
         QueuedMesh& last = list.back();
         if (last.draw == &draw && last.mesh == &mesh && last.variant == variant &&
-            last.section.firstIndex + last.section.indexCount == part.section.firstIndex) {
+            last.section.firstIndex + last.section.indexCount == part.section.firstIndex &&
+            MayShareLamps(variant, last.lamps, lamps)) {
             last.section.indexCount += part.section.indexCount;
             last.key = std::min(last.key, distance);
             EncloseSphere(last.center, last.radius, center, radius);
             last.box = {glm::min(last.box.min, box.min), glm::max(last.box.max, box.max)};
+            last.lamps |= lamps;
             return;
         }
     }
     const uint64_t order = OrderOf(variant, draw, *mesh);
-    list.push_back({&draw, &mesh, distance, order, variant, part.section, center, radius, box, 1, lamps});
+    list.push_back({&draw, &mesh, distance, order, LookOf(*draw.material), variant, part.section, center, radius, box,
+                    1, lamps});
 }
 
 uint64_t DrawQueue::LampsOnBox(const MeshBounds& box) const {
@@ -164,7 +184,7 @@ uint64_t DrawQueue::LampsOnBox(const MeshBounds& box) const {
     return lamps;
 }
 
-unsigned DrawQueue::LightingBits(float radius, float distance, uint32_t triangles) const {
+unsigned DrawQueue::LightingBits(float radius, float distance, uint32_t triangles, float spacing) const {
     // Lit at its vertices, the pixels between blending those, where that cannot show:
     // a surface small in the world or on screen, or one finely cut (ground), whose
     // vertices lie closer than a lamp's pool is wide and whose normals turn little from
@@ -174,7 +194,7 @@ unsigned DrawQueue::LightingBits(float radius, float distance, uint32_t triangle
     const float pixels = radius * m_pixelScale;
     const bool smallOnScreen =
         m_pixelScale > 0.0f && pixels * pixels < kVertexLitPixels * kVertexLitPixels * distance;
-    return smallOnScreen || AlwaysLitPerVertex(radius, triangles) ? shaders::kMeshVertexLights : 0u;
+    return smallOnScreen || AlwaysLitPerVertex(radius, triangles, spacing) ? shaders::kMeshVertexLights : 0u;
 }
 
 bool DrawQueue::AlwaysLitPerVertex(float radius, uint32_t triangles) {
@@ -184,14 +204,34 @@ bool DrawQueue::AlwaysLitPerVertex(float radius, uint32_t triangles) {
     return radius <= kVertexLitRadius || fine;
 }
 
+bool DrawQueue::AlwaysLitPerVertex(float radius, uint32_t triangles, float spacing) {
+    // The count over the sphere misjudges parts whose triangles lie scattered over their
+    // bounds (ground cells of one layer among others); their measured spacing does not.
+    return AlwaysLitPerVertex(radius, triangles) || spacing <= kFineSpacing;
+}
+
+bool DrawQueue::MayShareLamps(unsigned variant, uint64_t lamps, uint64_t otherLamps) {
+    if (lamps == kAllLamps || otherLamps == kAllLamps) return false;
+    const uint64_t both = lamps | otherLamps;
+    if (std::popcount(both) > RenderScene::kMaxPointLights) return false;
+    return lamps == otherLamps || (variant & shaders::kMeshVertexLights);
+}
+
 void DrawQueue::LightsOn(const QueuedMesh& queued, std::vector<const RenderScene::LocalLight*>& out) const {
-    LightsOnBox(m_lights, queued.box, m_byDistance, out);
+    if (queued.lamps == kAllLamps || std::popcount(queued.lamps) > RenderScene::kMaxPointLights) {
+        LightsOnBox(m_lights, queued.box, m_byDistance, out);
+        return;
+    }
+    out.clear();
+    for (uint64_t rest = queued.lamps; rest != 0; rest &= rest - 1)
+        out.push_back(&m_lights[static_cast<size_t>(std::countr_zero(rest))]);
 }
 
 void DrawQueue::Sort() {
-    // Copies lit by the same lamps sit together, so they can be drawn as one.
+    // Copies of materials alike lit by the same lamps sit together, so they can be drawn as one.
     std::sort(m_opaque.begin(), m_opaque.end(), [](const QueuedMesh& a, const QueuedMesh& b) {
         if (a.order != b.order) return a.order < b.order;
+        if (a.look != b.look) return a.look < b.look;
         return a.lamps < b.lamps || (a.lamps == b.lamps && a.key < b.key);
     });
     std::sort(m_blended.begin(), m_blended.end(), [](const QueuedMesh& a, const QueuedMesh& b) { return a.key > b.key; });
@@ -200,8 +240,6 @@ void DrawQueue::Sort() {
 }
 
 void DrawQueue::MarkCopies(std::vector<QueuedMesh>& list) {
-    // Only copies lit by the same lamps (at most a draw's worth) join: lighting a copy with
-    // lamps out of its reach would look the same but cost every one of its pixels a loop.
     auto instanceable = [](const QueuedMesh& queued) {
         return queued.lamps != kAllLamps && std::popcount(queued.lamps) <= RenderScene::kMaxPointLights &&
                queued.section.firstIndex == 0 && queued.section.indexCount == (*queued.mesh)->IndexCount();
@@ -210,9 +248,12 @@ void DrawQueue::MarkCopies(std::vector<QueuedMesh>& list) {
         QueuedMesh& head = list[first];
         size_t end = first + 1;
         if (instanceable(head))
-            while (end < list.size() && list[end].order == head.order && list[end].lamps == head.lamps &&
-                   AlikeButColour(*list[end].draw->material, *head.draw->material) && instanceable(list[end]))
+            while (end < list.size() && list[end].order == head.order && instanceable(list[end]) &&
+                   MayShareLamps(head.variant, head.lamps, list[end].lamps) &&
+                   AlikeButColour(*list[end].draw->material, *head.draw->material)) {
+                head.lamps |= list[end].lamps;
                 list[end++].copies = 0;
+            }
         head.copies = static_cast<uint32_t>(end - first);
         first = end;
     }

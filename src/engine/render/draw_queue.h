@@ -8,13 +8,17 @@
 // mesh made of parts (a terrain chunk) is culled part by part, each part with the
 // splat layers it shows and the lamps that reach it; neighbouring parts that come out
 // alike are drawn as one. Lamps whose reach misses the frustum are left out.
-// Sorting groups opaque meshes by variant, texture, mesh and the lamps that reach them,
-// so the renderer changes state as seldom as it can, nearest first within a group so
-// the depth test rejects hidden pixels before they are shaded; blended meshes go
-// farthest first. Whole copies of one mesh with materials alike but for their colour
-// and reached by the same lamps, next to each other after sorting (blended ones too,
-// drawn in their order), are marked to be drawn in one instanced call, each copy with
-// its colour. The lists keep their storage from frame to frame; entries point into the
+// Sorting groups opaque meshes by variant, texture, mesh, material and the lamps that
+// reach them, so the renderer changes state as seldom as it can, nearest first within
+// a group so the depth test rejects hidden pixels before they are shaded; blended
+// meshes go farthest first. Whole copies of one mesh with materials alike but for their
+// colour, next to each other after sorting (blended ones too, drawn in their order), are
+// marked to be drawn in one instanced call, each copy with its colour.
+// Lamps and draws: a surface lit per pixel pays for every lamp it takes at every pixel,
+// so copies and neighbouring parts lit per pixel join only when the same lamps reach
+// them; lit per vertex a lamp costs a few vertices, so they join while all the lamps
+// that reach any of them fit one draw (a lamp out of a surface's reach adds nothing to
+// its light). The lists keep their storage from frame to frame; entries point into the
 // RenderScene and are valid as long as its gathering is.
 
 #include <array>
@@ -47,6 +51,7 @@ struct QueuedMesh {
     const std::shared_ptr<const Mesh>* mesh;
     float key;       // squared distance from the eye
     uint64_t order;  // shader variant, texture and mesh
+    uint64_t look;   // the rest of the material that decides whether copies draw as one
     unsigned variant;
     /// The triangles drawn, their world bounding sphere and world box (the lamps that
     /// reach it).
@@ -58,7 +63,8 @@ struct QueuedMesh {
     /// call (1: drawn alone; 0: drawn with an earlier entry), in their order.
     uint32_t copies = 1;
     /// The lamps that reach it, one bit per index into DrawQueue::Lights() (kAllLamps:
-    /// more than a mask holds; never instanced). Copies drawn as one share them.
+    /// more than a mask holds; never instanced). Entries drawn as one (parts merged,
+    /// copies) hold the lamps of all of them, the first copy for its run.
     uint64_t lamps = 0;
 };
 inline constexpr uint64_t kAllLamps = ~uint64_t{0};
@@ -87,14 +93,15 @@ public:
     const engine::Frustum& Frustum() const { return m_frustum; }
     /// The scene's point and spot lights whose reach touches the frustum.
     const LocalLights& Lights() const { return m_lights; }
-    /// Of those, the ones that reach a queued mesh's box, nearest first (at most
-    /// kMaxPointLights). Copies drawn as one are reached by the same lamps, at most
-    /// kMaxPointLights of them, so the first copy's answer holds for all.
+    /// Of those, the ones a queued mesh is lit by: those of its lamps, or when they are
+    /// more than kMaxPointLights, the ones nearest the centre of its box, nearest first.
+    /// The first copy of a run answers for the run.
     void LightsOn(const QueuedMesh& queued, std::vector<const RenderScene::LocalLight*>& out) const;
     /// Surfaces whose bounding sphere is at most this radius (metres), or covers fewer
-    /// pixels of radius on screen than kVertexLitPixels, or that are cut into at least
-    /// kFineTriangles triangles about kFineSpacing metres apart or closer, have their
-    /// light (sun, ambient and lamps) and fog distance taken per vertex; the others per pixel.
+    /// pixels of radius on screen than kVertexLitPixels, or that are cut into triangles
+    /// about kFineSpacing metres apart or closer (at least kFineTriangles of them spread
+    /// over their bounds, or their part's measured spacing), have their light (sun,
+    /// ambient and lamps) and fog distance taken per vertex; the others per pixel.
     static constexpr float kVertexLitRadius = 1.0f;
     static constexpr float kVertexLitPixels = 24.0f;
     static constexpr uint32_t kFineTriangles = 32;
@@ -102,10 +109,15 @@ public:
     /// Whether a surface of this world radius and this many triangles has its lamps summed
     /// per vertex wherever it is seen from (small in the world, or finely cut).
     static bool AlwaysLitPerVertex(float radius, uint32_t triangles);
+    /// The same, also per vertex where the part's vertices lie `spacing` metres apart in
+    /// the world (Mesh::Part::spacing times the scale) within kFineSpacing.
+    static bool AlwaysLitPerVertex(float radius, uint32_t triangles, float spacing);
 
 private:
     /// The per-vertex bit of a lit surface of this radius at this squared distance.
-    unsigned LightingBits(float radius, float distance, uint32_t triangles) const;
+    unsigned LightingBits(float radius, float distance, uint32_t triangles, float spacing) const;
+    /// Whether entries of this variant reached by these lamps may be drawn as one.
+    static bool MayShareLamps(unsigned variant, uint64_t lamps, uint64_t otherLamps);
     void Queue(const MeshDraw& draw, const std::shared_ptr<const Mesh>& mesh, const Mesh::Part& part, Vec3 center,
                float radius, float distance, bool fog);
     /// The mesh to draw for a whole-mesh draw at this squared distance.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <utility>
 
 #include "engine/core/log.h"
@@ -25,6 +26,16 @@ Mesh::Part PartOf(const MeshData& data, MeshSection section) {
         part.bounds.max = glm::max(part.bounds.max, p);
         if (!data.colors.empty()) part.channels |= ShownChannels(data.colors[vertex]);
     }
+    // Weighted by area, a few large triangles among many small ones count as large.
+    double area = 0.0, areaSquared = 0.0;
+    for (uint32_t i = section.firstIndex; i + 2 < end; i += 3) {
+        const Vec3& a = data.positions[data.indices[i]];
+        const double triangle = 0.5 * glm::length(glm::cross(data.positions[data.indices[i + 1]] - a,
+                                                            data.positions[data.indices[i + 2]] - a));
+        area += triangle;
+        areaSquared += triangle * triangle;
+    }
+    if (area > 0.0) part.spacing = static_cast<float>(std::sqrt(2.0 * areaSquared / area));
     return part;
 }
 

@@ -525,13 +525,14 @@ TEST(DrawQueue, KeepsWhatTheCameraSeesGroupedByVariantNearestFirstAndBlendedFart
 
 namespace {
 
-/// Quads on the ground (y = 0), each one section: x from `left` to `left` + 2, z 10 to
-/// 12, all vertices of a quad with the colour given.
-std::shared_ptr<const engine::Mesh> GroundQuads(const std::vector<std::pair<float, Color>>& quads) {
+/// Quads on the ground (y = 0), each one section: x from `left` to `left` + `size`, z 10
+/// to 10 + `size`, all vertices of a quad with the colour given.
+std::shared_ptr<const engine::Mesh> GroundQuads(const std::vector<std::pair<float, Color>>& quads, float size = 2) {
     MeshData data;
     for (const auto& [left, color] : quads) {
         const auto first = static_cast<uint32_t>(data.positions.size());
-        for (Vec3 corner : {Vec3(left, 0, 10), Vec3(left, 0, 12), Vec3(left + 2, 0, 12), Vec3(left + 2, 0, 10)}) {
+        for (Vec3 corner : {Vec3(left, 0, 10), Vec3(left, 0, 10 + size), Vec3(left + size, 0, 10 + size),
+                            Vec3(left + size, 0, 10)}) {
             data.positions.push_back(corner);
             data.colors.push_back(color);
         }
@@ -554,11 +555,28 @@ TEST(MeshData, PartsCarryTheirBoundsAndTheColourChannelsTheyShow) {
     EXPECT_EQ(mesh->Parts()[2].channels, 5u);
     EXPECT_EQ(mesh->Parts()[1].bounds.min, Vec3(4, 0, 10));
     EXPECT_EQ(mesh->Parts()[1].bounds.max, Vec3(6, 0, 12));
+    // Two triangles of 2 m²: vertices 2 m apart.
+    EXPECT_FLOAT_EQ(mesh->Parts()[1].spacing, 2.0f);
     // Without sections the mesh is one part; without colours it shows every channel.
     const auto box = engine::BuiltinMesh("Box");
     ASSERT_EQ(box->Parts().size(), 1u);
     EXPECT_EQ(box->Parts()[0].section.indexCount, box->Data().indices.size());
     EXPECT_EQ(box->Parts()[0].channels, 7u);
+    EXPECT_FLOAT_EQ(box->Parts()[0].spacing, 1.0f);
+
+    // Weighted by area: one large quad among many tiny ones makes the part coarse.
+    MeshData coarseData;
+    auto quad = [&coarseData](Vec3 corner, float size) {
+        const auto first = static_cast<uint32_t>(coarseData.positions.size());
+        for (Vec3 offset : {Vec3(0, 0, 0), Vec3(0, 0, size), Vec3(size, 0, size), Vec3(size, 0, 0)})
+            coarseData.positions.push_back(corner + offset);
+        for (uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u}) coarseData.indices.push_back(first + i);
+    };
+    quad(Vec3(0.0f), 10.0f);
+    for (int i = 0; i < 100; ++i) quad(Vec3(20.0f + static_cast<float>(i), 0, 0), 0.1f);
+    auto coarse = engine::Mesh::FromData(std::move(coarseData));
+    ASSERT_TRUE(coarse);
+    EXPECT_GT(coarse.Value().Parts()[0].spacing, 9.0f);
 }
 
 TEST(DrawQueue, PartsAreCulledAndLitOnTheirOwnAndAlikeNeighboursDrawnAsOne) {
@@ -586,7 +604,8 @@ TEST(DrawQueue, PartsAreCulledAndLitOnTheirOwnAndAlikeNeighboursDrawnAsOne) {
     EXPECT_EQ(queue.Lights()[0].light, lamp.GetComponent<Light>());
 
     using namespace engine::shaders;
-    const unsigned grassOnly = kMeshSplat | kMeshLayer0 | kMeshLit;
+    // Their vertices lie 2 m apart: lit per vertex.
+    const unsigned grassOnly = kMeshSplat | kMeshLayer0 | kMeshLit | kMeshVertexLights;
     ASSERT_EQ(queue.Opaque().size(), 2u);
     EXPECT_EQ(queue.Opaque()[0].variant, grassOnly);
     EXPECT_EQ(queue.Opaque()[0].section.firstIndex, 0u);
@@ -633,8 +652,12 @@ TEST(DrawQueue, WholeCopiesOfOneMeshWithMaterialsAlikeButForColourAreMarkedToDra
     engine::RenderScene scene;
     engine::DrawQueue queue;
     CullAndSort(camera, scene, queue);
-    // A material that draws otherwise (here its texture scale) breaks the run.
-    EXPECT_EQ(CopiesOf(queue), (Copies{{"Copy 1", 2}, {"Red copy", 0}, {"Tiled", 1}, {"Copy 2", 2}, {"Copy 3", 0}}));
+    // A material that draws otherwise (here its texture scale) is sorted apart from the
+    // run, before or after it, however near it is.
+    const Copies tiledLast = {{"Copy 1", 4}, {"Red copy", 0}, {"Copy 2", 0}, {"Copy 3", 0}, {"Tiled", 1}};
+    const Copies tiledFirst = {{"Tiled", 1}, {"Copy 1", 4}, {"Red copy", 0}, {"Copy 2", 0}, {"Copy 3", 0}};
+    const Copies copies = CopiesOf(queue);
+    EXPECT_TRUE(copies == tiledLast || copies == tiledFirst) << ::testing::PrintToString(copies);
 }
 
 TEST(DrawQueue, BlendedCopiesNextToEachOtherFarthestFirstAreMarkedToDrawAsOne) {
@@ -659,41 +682,94 @@ TEST(DrawQueue, BlendedCopiesNextToEachOtherFarthestFirstAreMarkedToDrawAsOne) {
     EXPECT_EQ(blended, (Copies{{"Far glass", 2}, {"Middle glass", 0}, {"Tinted sheet", 1}, {"Near glass", 1}}));
 }
 
-TEST(DrawQueue, CopiesReachedByTheSameLampsDrawAsOneWithThoseLamps) {
-    test::Stage stage;
-    Camera& camera = MakeCamera("Eye");
-    auto shared = std::make_shared<engine::Material>();
-    // Boxes 0, 2 and 4 under the left lamp, 1 and 3 under the right one, 5 under none;
-    // nearest first within each.
-    for (int i = 0; i < 6; ++i) {
-        SceneObject& box = SceneObject::Create("Box " + std::to_string(i));
-        const float x = i == 5 ? 0.0f : (i % 2 == 0 ? -3.0f : 3.0f);
-        box.GetTransform().SetPosition({x, 0, 10.0f + static_cast<float>(i)});
-        box.AddComponent<MeshFilter>().SetSharedMesh(engine::BuiltinMesh("Box"));
-        box.AddComponent<MeshRenderer>().SetSharedMaterial(shared);
+TEST(DrawQueue, CopiesLitPerVertexJoinUnderAnyLampsThatFitADrawPerPixelOnlyUnderTheSame) {
+    struct Case {
+        float scale;  // of the boxes, their places and the lamps' places and reach
+        bool perVertex;
+    };
+    // 1 m boxes are lit per vertex; 4 m ones, 12 triangles 4 m apart, per pixel.
+    for (const Case c : {Case{1.0f, true}, Case{4.0f, false}}) {
+        SCOPED_TRACE(c.scale);
+        test::Stage stage;
+        Camera& camera = MakeCamera("Eye");
+        auto shared = std::make_shared<engine::Material>();
+        // Boxes 0, 2 and 4 under the left lamp, 1 and 3 under the right one, 5 under none;
+        // nearest first within each.
+        for (int i = 0; i < 6; ++i) {
+            SceneObject& box = SceneObject::Create("Box " + std::to_string(i));
+            const float x = i == 5 ? 0.0f : (i % 2 == 0 ? -3.0f : 3.0f);
+            const float z = i == 5 ? 15.0f : 10.0f + static_cast<float>(i);
+            box.GetTransform().SetPosition(Vec3(x, 0, z) * c.scale);
+            box.GetTransform().SetLocalScale(Vec3(c.scale));
+            box.AddComponent<MeshFilter>().SetSharedMesh(engine::BuiltinMesh("Box"));
+            box.AddComponent<MeshRenderer>().SetSharedMaterial(shared);
+        }
+        for (const float x : {-3.0f, 3.0f}) {
+            SceneObject& lamp = SceneObject::Create("Lamp");
+            lamp.GetTransform().SetPosition(Vec3(x, 2, 12) * c.scale);
+            lamp.AddComponent<Light>().range = 3 * c.scale;
+        }
+        stage.Frames(1);
+        engine::RenderScene scene;
+        engine::DrawQueue queue;
+        CullAndSort(camera, scene, queue);
+        const Copies copies = CopiesOf(queue);
+        ASSERT_EQ(copies.size(), 6u);
+        EXPECT_EQ(copies[0], (std::pair<std::string, uint32_t>{"Box 5", 1}));  // unlit by lamps: its own variant
+        EXPECT_EQ((queue.Opaque()[1].variant & engine::shaders::kMeshVertexLights) != 0, c.perVertex);
+        const Copies lit(copies.begin() + 1, copies.end());
+        const Copies leftFirst = {{"Box 0", 3}, {"Box 2", 0}, {"Box 4", 0}, {"Box 1", 2}, {"Box 3", 0}};
+        const Copies rightFirst = {{"Box 1", 2}, {"Box 3", 0}, {"Box 0", 3}, {"Box 2", 0}, {"Box 4", 0}};
+        if (c.perVertex) {
+            // One call, lit by both lamps: the one out of a box's reach adds nothing to it.
+            EXPECT_EQ(lit[0].second, 5u);
+        } else {
+            // The two lamp groups, in either order after the lamp-less one.
+            EXPECT_TRUE(lit == leftFirst || lit == rightFirst);
+        }
+        for (const engine::QueuedMesh& queued : queue.Opaque()) {
+            if (queued.copies < 2) continue;
+            std::vector<const engine::RenderScene::LocalLight*> lights;
+            queue.LightsOn(queued, lights);
+            EXPECT_EQ(lights.size(), c.perVertex ? 2u : 1u);
+        }
     }
-    for (const float x : {-3.0f, 3.0f}) {
-        SceneObject& lamp = SceneObject::Create("Lamp");
-        lamp.GetTransform().SetPosition({x, 2, 12});
-        lamp.AddComponent<Light>().range = 3;
-    }
-    stage.Frames(1);
-    engine::RenderScene scene;
-    engine::DrawQueue queue;
-    CullAndSort(camera, scene, queue);
-    const Copies copies = CopiesOf(queue);
-    ASSERT_EQ(copies.size(), 6u);
-    EXPECT_EQ(copies[0], (std::pair<std::string, uint32_t>{"Box 5", 1}));  // unlit by lamps: its own variant
-    // The two lamp groups, in either order after the lamp-less one.
-    const Copies lit(copies.begin() + 1, copies.end());
-    const Copies leftFirst = {{"Box 0", 3}, {"Box 2", 0}, {"Box 4", 0}, {"Box 1", 2}, {"Box 3", 0}};
-    const Copies rightFirst = {{"Box 1", 2}, {"Box 3", 0}, {"Box 0", 3}, {"Box 2", 0}, {"Box 4", 0}};
-    EXPECT_TRUE(lit == leftFirst || lit == rightFirst);
-    for (const engine::QueuedMesh& queued : queue.Opaque()) {
-        if (queued.copies < 2) continue;
-        std::vector<const engine::RenderScene::LocalLight*> lights;
-        queue.LightsOn(queued, lights);
-        EXPECT_EQ(lights.size(), 1u);
+}
+
+TEST(DrawQueue, NeighbouringPartsLitPerVertexJoinUnderDifferentLampsPerPixelOnlyUnderTheSame) {
+    struct Case {
+        float size;  // of the two quads, side by side, each under a lamp of its own
+        size_t entries;
+    };
+    // 2 m quads are lit per vertex; 8 m ones, two triangles 8 m apart, per pixel.
+    for (const Case c : {Case{2.0f, 1}, Case{8.0f, 2}}) {
+        SCOPED_TRACE(c.size);
+        test::Stage stage;
+        Camera& camera = MakeCamera("Eye");
+        SceneObject& ground = SceneObject::Create("Ground");
+        const Color grass{1, 0, 0, 1};
+        ground.AddComponent<MeshFilter>().SetSharedMesh(GroundQuads({{-c.size, grass}, {0, grass}}, c.size));
+        auto material = std::make_shared<engine::Material>();
+        material->splatTextures[0] = engine::Texture::White();
+        ground.AddComponent<MeshRenderer>().SetSharedMaterial(material);
+        for (const float x : {-0.5f, 0.5f}) {
+            SceneObject& lamp = SceneObject::Create("Lamp");
+            lamp.GetTransform().SetPosition({x * c.size, 0.5f, 10 + c.size * 0.5f});
+            lamp.AddComponent<Light>().range = 0.4f * c.size;
+        }
+        stage.Frames(1);
+        engine::RenderScene scene;
+        engine::DrawQueue queue;
+        CullAndSort(camera, scene, queue);
+        ASSERT_EQ(queue.Opaque().size(), c.entries);
+        uint32_t indices = 0;
+        for (const engine::QueuedMesh& queued : queue.Opaque()) {
+            indices += queued.section.indexCount;
+            std::vector<const engine::RenderScene::LocalLight*> lights;
+            queue.LightsOn(queued, lights);
+            EXPECT_EQ(lights.size(), 3 - c.entries);
+        }
+        EXPECT_EQ(indices, 12u);
     }
 }
 

@@ -49,13 +49,17 @@ public:
     uint32_t IndexCount() const { return m_indexCount; }
     const MeshBounds& Bounds() const { return m_bounds; }
 
-    /// A part of the mesh as the renderer draws it: its triangles, their bounds and
-    /// which vertex-colour channels are above zero in them (bit 0 red, 1 green, 2 blue;
-    /// all three without colours), so a splatted part fetches only the layers it shows.
+    /// A part of the mesh as the renderer draws it: its triangles, their bounds, which
+    /// vertex-colour channels are above zero in them (bit 0 red, 1 green, 2 blue; all
+    /// three without colours), so a splatted part fetches only the layers it shows, and
+    /// how far apart its vertices lie where most of its surface is (the side of a right
+    /// triangle of the area-weighted mean area), so the renderer can light it per vertex
+    /// where that cannot show.
     struct Part {
         MeshSection section;
         MeshBounds bounds;
         unsigned channels;
+        float spacing = 0.0f;
     };
     /// The data's sections, or one part of every triangle; none when there are none.
     const std::vector<Part>& Parts() const { return m_parts; }

@@ -26,7 +26,6 @@ public:
     void SetSharedMaterial(std::shared_ptr<engine::Material> material);
     /// This renderer's own copy of its material, made on first use.
     engine::Material& Material();
-    bool HasOwnMaterial() const { return m_ownsCopy; }
 
     // Scene-file fields; they change the shared material.
     void SetColor(Color color) { m_drawn->color = color; }

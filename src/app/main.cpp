@@ -432,6 +432,7 @@ int RunWindowed(const app::Options& options, FrameHooks& hooks) {
     // The engine comes first: the player's stored window choice is in its store.
     engine::Engine engine(GameSettings(options));
     app::StartupMeasure::StepDone("engine made");
+    app::ReadMenuAhead(engine);
     const engine::DisplayMode display = WindowChoice(options, screenshot || demo);
     engine::WindowSettings windowSettings;
     windowSettings.title = kGameName;

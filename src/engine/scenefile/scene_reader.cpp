@@ -96,13 +96,17 @@ private:
     bool m_thrown = false;  // building an object threw
 };
 
-Status SceneFileBuilder::Impl::Read() {
-    if (std::string problem = RefuseAssetPath(m_assetDirectory, m_file); !problem.empty())
-        return Error{m_file + ": " + problem};
+Result<Json> ReadSceneDocument(const std::filesystem::path& assetDirectory, const std::string& file) {
+    if (std::string problem = RefuseAssetPath(assetDirectory, file); !problem.empty())
+        return Error{file + ": " + problem};
     std::error_code error;
-    if (!std::filesystem::is_regular_file(m_assetDirectory / m_file, error))
-        return Error{m_file + ": file not found in " + m_assetDirectory.string()};
-    return Parse(ReadJsonFile(m_assetDirectory / m_file, m_file));
+    if (!std::filesystem::is_regular_file(assetDirectory / file, error))
+        return Error{file + ": file not found in " + assetDirectory.string()};
+    return ReadJsonFile(assetDirectory / file, file);
+}
+
+Status SceneFileBuilder::Impl::Read() {
+    return Parse(ReadSceneDocument(m_assetDirectory, m_file));
 }
 
 Status SceneFileBuilder::Impl::Parse(Result<Json> document) {
@@ -335,6 +339,15 @@ Result<std::unique_ptr<SceneFileBuilder>> SceneFileBuilder::Open(const std::file
     return std::unique_ptr<SceneFileBuilder>(new SceneFileBuilder(std::move(impl)));
 }
 
+Result<std::unique_ptr<SceneFileBuilder>> SceneFileBuilder::FromDocument(const std::filesystem::path& assetDirectory,
+                                                                         const std::string& file,
+                                                                         Result<Json> document,
+                                                                         TemplateCache& templates) {
+    auto impl = std::make_unique<Impl>(assetDirectory, file, templates);
+    if (Status parsed = impl->Parse(std::move(document)); !parsed) return Error{parsed.ErrorText()};
+    return std::unique_ptr<SceneFileBuilder>(new SceneFileBuilder(std::move(impl)));
+}
+
 Result<std::unique_ptr<SceneFileBuilder>> SceneFileBuilder::FromText(const std::filesystem::path& assetDirectory,
                                                                      const std::string& file, const std::string& text,
                                                                      TemplateCache& templates) {
@@ -356,14 +369,28 @@ Status SceneFileBuilder::Finish() { return m_impl->Finish(); }
 
 std::vector<std::unique_ptr<SceneObject>> SceneFileBuilder::TakeRoots() { return std::move(m_impl->roots); }
 
-Result<std::vector<std::unique_ptr<SceneObject>>> ReadObjectFile(const std::filesystem::path& assetDirectory,
-                                                                 const std::string& file, TemplateCache& templates) {
-    auto builder = SceneFileBuilder::Open(assetDirectory, file, templates);
+namespace {
+
+Result<std::vector<std::unique_ptr<SceneObject>>> BuildAll(Result<std::unique_ptr<SceneFileBuilder>> builder) {
     if (!builder) return Error{builder.ErrorText()};
     while (!builder.Value()->BuildSome(1 << 30)) {
     }
     if (Status finished = builder.Value()->Finish(); !finished) return Error{finished.ErrorText()};
     return builder.Value()->TakeRoots();
+}
+
+}  // namespace
+
+Result<std::vector<std::unique_ptr<SceneObject>>> ReadObjectFile(const std::filesystem::path& assetDirectory,
+                                                                 const std::string& file, TemplateCache& templates) {
+    return BuildAll(SceneFileBuilder::Open(assetDirectory, file, templates));
+}
+
+Result<std::vector<std::unique_ptr<SceneObject>>> ReadObjectFile(const std::filesystem::path& assetDirectory,
+                                                                 const std::string& file,
+                                                                 Result<nlohmann::json> document,
+                                                                 TemplateCache& templates) {
+    return BuildAll(SceneFileBuilder::FromDocument(assetDirectory, file, std::move(document), templates));
 }
 
 }  // namespace engine

@@ -419,7 +419,7 @@ engine::DisplayMode WindowChoice(const app::Options& options, bool fixedRun) {
 /// Shows the first frame as soon as it is drawn, not after the next frame's simulation:
 /// until then the window has nothing of the game on it.
 void ShowFirstFrame(engine::Renderer& renderer) {
-    app::StartupMeasure::StepDone("first frame drawn");
+    app::StartupMeasure::StepDone("first frame run");
     renderer.PresentPending();
     if (renderer.Presents() > 0) app::StartupMeasure::FirstFrameDone();
 }

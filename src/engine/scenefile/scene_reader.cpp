@@ -30,7 +30,6 @@ public:
     Impl(std::filesystem::path assetDirectory, std::string file, TemplateCache& templates)
         : m_assetDirectory(std::move(assetDirectory)), m_file(std::move(file)), m_templates(templates) {}
 
-    Status Read();
     Status Parse(Result<Json> document);
     Status Index();
     void Build(size_t index);
@@ -103,10 +102,6 @@ Result<Json> ReadSceneDocument(const std::filesystem::path& assetDirectory, cons
     if (!std::filesystem::is_regular_file(assetDirectory / file, error))
         return Error{file + ": file not found in " + assetDirectory.string()};
     return ReadJsonFile(assetDirectory / file, file);
-}
-
-Status SceneFileBuilder::Impl::Read() {
-    return Parse(ReadSceneDocument(m_assetDirectory, m_file));
 }
 
 Status SceneFileBuilder::Impl::Parse(Result<Json> document) {
@@ -334,9 +329,7 @@ SceneFileBuilder::~SceneFileBuilder() = default;
 
 Result<std::unique_ptr<SceneFileBuilder>> SceneFileBuilder::Open(const std::filesystem::path& assetDirectory,
                                                                  const std::string& file, TemplateCache& templates) {
-    auto impl = std::make_unique<Impl>(assetDirectory, file, templates);
-    if (Status parsed = impl->Read(); !parsed) return Error{parsed.ErrorText()};
-    return std::unique_ptr<SceneFileBuilder>(new SceneFileBuilder(std::move(impl)));
+    return FromDocument(assetDirectory, file, ReadSceneDocument(assetDirectory, file), templates);
 }
 
 Result<std::unique_ptr<SceneFileBuilder>> SceneFileBuilder::FromDocument(const std::filesystem::path& assetDirectory,
@@ -351,9 +344,7 @@ Result<std::unique_ptr<SceneFileBuilder>> SceneFileBuilder::FromDocument(const s
 Result<std::unique_ptr<SceneFileBuilder>> SceneFileBuilder::FromText(const std::filesystem::path& assetDirectory,
                                                                      const std::string& file, const std::string& text,
                                                                      TemplateCache& templates) {
-    auto impl = std::make_unique<Impl>(assetDirectory, file, templates);
-    if (Status parsed = impl->Parse(ParseJsonText(text, file)); !parsed) return Error{parsed.ErrorText()};
-    return std::unique_ptr<SceneFileBuilder>(new SceneFileBuilder(std::move(impl)));
+    return FromDocument(assetDirectory, file, ParseJsonText(text, file), templates);
 }
 
 int SceneFileBuilder::TotalObjects() const { return static_cast<int>(m_impl->entries.size()); }
@@ -369,28 +360,21 @@ Status SceneFileBuilder::Finish() { return m_impl->Finish(); }
 
 std::vector<std::unique_ptr<SceneObject>> SceneFileBuilder::TakeRoots() { return std::move(m_impl->roots); }
 
-namespace {
-
-Result<std::vector<std::unique_ptr<SceneObject>>> BuildAll(Result<std::unique_ptr<SceneFileBuilder>> builder) {
-    if (!builder) return Error{builder.ErrorText()};
-    while (!builder.Value()->BuildSome(1 << 30)) {
-    }
-    if (Status finished = builder.Value()->Finish(); !finished) return Error{finished.ErrorText()};
-    return builder.Value()->TakeRoots();
-}
-
-}  // namespace
-
 Result<std::vector<std::unique_ptr<SceneObject>>> ReadObjectFile(const std::filesystem::path& assetDirectory,
                                                                  const std::string& file, TemplateCache& templates) {
-    return BuildAll(SceneFileBuilder::Open(assetDirectory, file, templates));
+    return ReadObjectFile(assetDirectory, file, ReadSceneDocument(assetDirectory, file), templates);
 }
 
 Result<std::vector<std::unique_ptr<SceneObject>>> ReadObjectFile(const std::filesystem::path& assetDirectory,
                                                                  const std::string& file,
                                                                  Result<nlohmann::json> document,
                                                                  TemplateCache& templates) {
-    return BuildAll(SceneFileBuilder::FromDocument(assetDirectory, file, std::move(document), templates));
+    auto builder = SceneFileBuilder::FromDocument(assetDirectory, file, std::move(document), templates);
+    if (!builder) return Error{builder.ErrorText()};
+    while (!builder.Value()->BuildSome(1 << 30)) {
+    }
+    if (Status finished = builder.Value()->Finish(); !finished) return Error{finished.ErrorText()};
+    return builder.Value()->TakeRoots();
 }
 
 }  // namespace engine

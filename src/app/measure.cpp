@@ -57,6 +57,10 @@ MeasureState& State() {
     return state;
 }
 
+double SecondsAfterMain(const MeasureState& state) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - state.main).count();
+}
+
 }  // namespace
 
 std::optional<ResidentMemory> ParseResidentMemory(std::string_view status) {
@@ -95,14 +99,6 @@ std::string FormatMemory(const std::optional<ResidentMemory>& memory) {
 void StartupMeasure::MarkMain() { State().main = std::chrono::steady_clock::now(); }
 
 void StartupMeasure::Enable(bool on) { State().enabled = on; }
-
-namespace {
-
-double SecondsAfterMain(const MeasureState& state) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - state.main).count();
-}
-
-}  // namespace
 
 void StartupMeasure::StepDone(const char* step) {
     MeasureState& state = State();

@@ -25,11 +25,13 @@ int RunBareWindow(const Options& options) {
         std::cerr << "fps: " << failure.reason << "\n";
         return failure.kind == engine::WindowFailure::Kind::NoDisplay ? 2 : 1;
     }
+    StartupMeasure::StepDone("window open");
     auto renderer = engine::Renderer::Create(*window);
     if (!renderer) {
         std::cerr << "fps: cannot start the renderer: " << renderer.ErrorText() << "\n";
         return 1;
     }
+    StartupMeasure::StepDone("renderer made");
     engine::DeviceEvents events(window.get());
     const long frames = options.frames.value_or(kBareWindowFrames);
     for (long frame = 0; frame < frames && !engine::Application::QuitRequested(); ++frame) {

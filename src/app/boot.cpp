@@ -46,6 +46,11 @@ bool IsTestScene(const std::filesystem::path& assetDirectory, const std::string&
     return std::find(names.begin(), names.end(), scene) != names.end();
 }
 
+void ReadMenuAhead(engine::Engine& engine) {
+    const std::string menu = engine.Loader().SceneNameAt(0);
+    if (!menu.empty()) engine.Loader().ReadAhead(menu);
+}
+
 engine::Status Boot(engine::Engine& engine, const std::string& scene, double frameTime) {
     engine::SceneLoader& loader = engine.Loader();
     const std::string menu = loader.SceneNameAt(0);

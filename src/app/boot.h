@@ -18,6 +18,10 @@ engine::Status CheckSceneName(const std::filesystem::path& assetDirectory, const
 /// Whether `scene` is one of the build list's test scenes (false when the list cannot be read).
 bool IsTestScene(const std::filesystem::path& assetDirectory, const std::string& scene);
 
+/// Starts reading the file of the scene Boot loads first (the menu) on a worker thread,
+/// so that it overlaps what comes before Boot (opening the window).
+void ReadMenuAhead(engine::Engine& engine);
+
 /// Loads the menu scene (build index 0) now. With `scene` naming another scene of
 /// the build list, runs the menu's first frame (first-run preferences, the game
 /// state registers), sets the game status to play and switches to that scene, so

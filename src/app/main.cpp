@@ -416,6 +416,14 @@ engine::DisplayMode WindowChoice(const app::Options& options, bool fixedRun) {
     return chosen;
 }
 
+/// Shows the first frame as soon as it is drawn, not after the next frame's simulation:
+/// until then the window has nothing of the game on it.
+void ShowFirstFrame(engine::Renderer& renderer) {
+    app::StartupMeasure::StepDone("first frame run");
+    renderer.PresentPending();
+    if (renderer.Presents() > 0) app::StartupMeasure::FirstFrameDone();
+}
+
 int RunWindowed(const app::Options& options, FrameHooks& hooks) {
     const bool screenshot = !options.screenshot.empty();
     std::unique_ptr<app::TimedDemo> demo;
@@ -423,6 +431,8 @@ int RunWindowed(const app::Options& options, FrameHooks& hooks) {
 
     // The engine comes first: the player's stored window choice is in its store.
     engine::Engine engine(GameSettings(options));
+    app::StartupMeasure::StepDone("engine made");
+    app::ReadMenuAhead(engine);
     const engine::DisplayMode display = WindowChoice(options, screenshot || demo);
     engine::WindowSettings windowSettings;
     windowSettings.title = kGameName;
@@ -444,6 +454,7 @@ int RunWindowed(const app::Options& options, FrameHooks& hooks) {
         std::cerr << "fps: " << failure.reason << "\n";
         return 1;
     }
+    app::StartupMeasure::StepDone("window open");
     engine::InstallSdlUrlOpener();
     sound.Install();
 
@@ -452,6 +463,7 @@ int RunWindowed(const app::Options& options, FrameHooks& hooks) {
         std::cerr << "fps: cannot start the renderer: " << renderer.ErrorText() << "\n";
         return 1;
     }
+    app::StartupMeasure::StepDone("renderer made");
     renderer.Value()->SetRenderScale(display.renderScale);
     renderer.Value()->Attach(engine);
     engine::DeviceEvents events(window.get());
@@ -466,6 +478,7 @@ int RunWindowed(const app::Options& options, FrameHooks& hooks) {
         return RunWindowedDemo(options, engine, *demo, *renderer.Value(), events);
     }
     if (int failed = BootGame(engine, hooks, kScreenshotFrameTime)) return failed;
+    app::StartupMeasure::StepDone("scene built");
 
     VsyncFollowingLimiter limiter(options, *window);
     engine::RealClock realClock(kMaxFrameTime);
@@ -491,7 +504,7 @@ int RunWindowed(const app::Options& options, FrameHooks& hooks) {
         const double frameTime = hooks.Before(clock.NextFrameTime());
         engine.RunFrame(frameTime);
         hooks.After(engine, frameTime);
-        app::StartupMeasure::FirstFrameDone();
+        if (frames == 0) ShowFirstFrame(*renderer.Value());
         if (!screenshot) screenshotKey.AfterFrame(*renderer.Value());
         ++frames;
         // A frame that waits for its slot anyway is shown before, not after, the wait.

@@ -1,5 +1,6 @@
 #include "app/measure.h"
 
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -35,15 +36,29 @@ std::string Mebibytes(long kib) {
     return text;
 }
 
+// The start-up has fewer steps than this; more are dropped.
+constexpr size_t kMaxSteps = 16;
+
+struct Step {
+    const char* name;
+    double secondsAfterMain;
+};
+
 struct MeasureState {
     bool enabled = false;
     bool firstFrameSaid = false;
     std::chrono::steady_clock::time_point main = std::chrono::steady_clock::now();
+    std::array<Step, kMaxSteps> steps{};
+    size_t stepCount = 0;
 };
 
 MeasureState& State() {
     static MeasureState state;
     return state;
+}
+
+double SecondsAfterMain(const MeasureState& state) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - state.main).count();
 }
 
 }  // namespace
@@ -70,6 +85,12 @@ std::string FormatFirstFrame(double secondsAfterMain, double wallClockSeconds) {
     return text;
 }
 
+std::string FormatStep(const char* step, double secondsAfterMain) {
+    char text[96];
+    std::snprintf(text, sizeof text, "measure: %s %.3f s after main", step, secondsAfterMain);
+    return text;
+}
+
 std::string FormatMemory(const std::optional<ResidentMemory>& memory) {
     if (!memory) return "measure: resident memory unknown (no /proc/self/status)";
     return "measure: resident " + Mebibytes(memory->residentKiB) + " settled, " + Mebibytes(memory->peakKiB) + " peak";
@@ -79,13 +100,21 @@ void StartupMeasure::MarkMain() { State().main = std::chrono::steady_clock::now(
 
 void StartupMeasure::Enable(bool on) { State().enabled = on; }
 
+void StartupMeasure::StepDone(const char* step) {
+    MeasureState& state = State();
+    if (!state.enabled || state.firstFrameSaid || state.stepCount == kMaxSteps) return;
+    state.steps[state.stepCount++] = {step, SecondsAfterMain(state)};
+}
+
 void StartupMeasure::FirstFrameDone() {
     MeasureState& state = State();
     if (!state.enabled || state.firstFrameSaid) return;
     state.firstFrameSaid = true;
-    const double afterMain = std::chrono::duration<double>(std::chrono::steady_clock::now() - state.main).count();
+    const double afterMain = SecondsAfterMain(state);
     const double wallClock =
         std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+    for (size_t i = 0; i < state.stepCount; ++i)
+        std::cout << FormatStep(state.steps[i].name, state.steps[i].secondsAfterMain) << "\n";
     std::cout << FormatFirstFrame(afterMain, wallClock) << std::endl;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// What --measure prints: when the first frame was done and how much memory the process
-// holds, read from the kernel's own accounting (/proc/self/status).
+// What --measure prints: when each step of the start-up ended, when the first frame was
+// shown and how much memory the process holds, read from the kernel's own accounting
+// (/proc/self/status).
 
 #include <optional>
 #include <string>
@@ -22,6 +23,8 @@ std::optional<ResidentMemory> ReadResidentMemory();
 /// "measure: first frame 0.104 s after main, at 1766500000.123456 s" (the wall-clock time,
 /// so a script that notes the launch can tell the whole start-up).
 std::string FormatFirstFrame(double secondsAfterMain, double wallClockSeconds);
+/// "measure: window open 0.052 s after main".
+std::string FormatStep(const char* step, double secondsAfterMain);
 /// "measure: resident 137.4 MiB settled, 161.0 MiB peak" (or why it is unknown).
 std::string FormatMemory(const std::optional<ResidentMemory>& memory);
 
@@ -30,7 +33,12 @@ class StartupMeasure {
 public:
     /// Notes the time; call first thing in main.
     static void MarkMain();
-    /// Prints the first-frame line the first time it is called (nothing when not enabled).
+    /// Notes when a step of the start-up ended (`step` a literal, it is kept); the steps
+    /// are printed, in the order noted, with the first-frame line, so printing them does
+    /// not weigh on the start-up. Steps past the first frame are not noted.
+    static void StepDone(const char* step);
+    /// Prints the steps and the first-frame line the first time it is called (nothing
+    /// when not enabled). Call once the first frame is on the screen.
     static void FirstFrameDone();
     /// Prints the memory line (nothing when not enabled).
     static void Finish();

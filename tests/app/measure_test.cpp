@@ -42,6 +42,7 @@ TEST(MeasureTest, LinesAreInMebibytesAndSeconds) {
               "measure: resident 134.2 MiB settled, 161.0 MiB peak");
     EXPECT_EQ(app::FormatMemory(std::nullopt), "measure: resident memory unknown (no /proc/self/status)");
     EXPECT_EQ(app::FormatFirstFrame(0.1044, 1766500000.25), "measure: first frame 0.104 s after main, at 1766500000.250000 s");
+    EXPECT_EQ(app::FormatStep("window open", 0.0521), "measure: window open 0.052 s after main");
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <future>
 #include <nlohmann/json.hpp>
+#include <system_error>
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
@@ -22,8 +24,13 @@ std::string SceneFile(const std::string& name) { return "scenes/" + name + ".jso
 
 }  // namespace
 
+struct SceneLoader::ReadingAhead {
+    std::string name;
+    std::future<Result<nlohmann::json>> document;
+};
+
 SceneLoader::SceneLoader(Engine& engine) : m_engine(engine) {}
-SceneLoader::~SceneLoader() = default;
+SceneLoader::~SceneLoader() = default;  // a read ahead still under way is waited for
 
 namespace {
 
@@ -100,8 +107,28 @@ bool SceneLoader::CheckName(std::string_view name, const char* what) const {
     return false;
 }
 
+void SceneLoader::ReadAhead(std::string_view name) {
+    if (!CheckName(name, "Read ahead")) return;
+    auto reading = std::make_unique<ReadingAhead>();
+    reading->name = std::string(name);
+    try {
+        // The worker gets copies: nothing it touches is shared with the loading thread.
+        reading->document = std::async(std::launch::async, [directory = m_engine.Settings().assetDirectory,
+                                                            file = SceneFile(reading->name)] {
+            return ReadSceneDocument(directory, file);
+        });
+    } catch (const std::system_error&) {
+        return;  // no thread to spare: the load reads the file itself
+    }
+    m_readingAhead = std::move(reading);
+}
+
 Result<std::unique_ptr<Scene>> SceneLoader::BuildNow(const std::string& name, int buildIndex) {
-    auto roots = ReadObjectFile(m_engine.Settings().assetDirectory, SceneFile(name), m_engine.Templates());
+    const std::filesystem::path& directory = m_engine.Settings().assetDirectory;
+    std::unique_ptr<ReadingAhead> readAhead = std::move(m_readingAhead);
+    auto roots = readAhead && readAhead->name == name
+                     ? ReadObjectFile(directory, SceneFile(name), readAhead->document.get(), m_engine.Templates())
+                     : ReadObjectFile(directory, SceneFile(name), m_engine.Templates());
     if (!roots) return Error{roots.ErrorText()};
     auto scene = std::make_unique<Scene>(name, buildIndex);
     for (auto& root : roots.Value()) scene->AddRoot(std::move(root));

@@ -30,7 +30,6 @@ public:
     Impl(std::filesystem::path assetDirectory, std::string file, TemplateCache& templates)
         : m_assetDirectory(std::move(assetDirectory)), m_file(std::move(file)), m_templates(templates) {}
 
-    Status Read();
     Status Parse(Result<Json> document);
     Status Index();
     void Build(size_t index);
@@ -96,13 +95,13 @@ private:
     bool m_thrown = false;  // building an object threw
 };
 
-Status SceneFileBuilder::Impl::Read() {
-    if (std::string problem = RefuseAssetPath(m_assetDirectory, m_file); !problem.empty())
-        return Error{m_file + ": " + problem};
+Result<Json> ReadSceneDocument(const std::filesystem::path& assetDirectory, const std::string& file) {
+    if (std::string problem = RefuseAssetPath(assetDirectory, file); !problem.empty())
+        return Error{file + ": " + problem};
     std::error_code error;
-    if (!std::filesystem::is_regular_file(m_assetDirectory / m_file, error))
-        return Error{m_file + ": file not found in " + m_assetDirectory.string()};
-    return Parse(ReadJsonFile(m_assetDirectory / m_file, m_file));
+    if (!std::filesystem::is_regular_file(assetDirectory / file, error))
+        return Error{file + ": file not found in " + assetDirectory.string()};
+    return ReadJsonFile(assetDirectory / file, file);
 }
 
 Status SceneFileBuilder::Impl::Parse(Result<Json> document) {
@@ -330,17 +329,22 @@ SceneFileBuilder::~SceneFileBuilder() = default;
 
 Result<std::unique_ptr<SceneFileBuilder>> SceneFileBuilder::Open(const std::filesystem::path& assetDirectory,
                                                                  const std::string& file, TemplateCache& templates) {
+    return FromDocument(assetDirectory, file, ReadSceneDocument(assetDirectory, file), templates);
+}
+
+Result<std::unique_ptr<SceneFileBuilder>> SceneFileBuilder::FromDocument(const std::filesystem::path& assetDirectory,
+                                                                         const std::string& file,
+                                                                         Result<Json> document,
+                                                                         TemplateCache& templates) {
     auto impl = std::make_unique<Impl>(assetDirectory, file, templates);
-    if (Status parsed = impl->Read(); !parsed) return Error{parsed.ErrorText()};
+    if (Status parsed = impl->Parse(std::move(document)); !parsed) return Error{parsed.ErrorText()};
     return std::unique_ptr<SceneFileBuilder>(new SceneFileBuilder(std::move(impl)));
 }
 
 Result<std::unique_ptr<SceneFileBuilder>> SceneFileBuilder::FromText(const std::filesystem::path& assetDirectory,
                                                                      const std::string& file, const std::string& text,
                                                                      TemplateCache& templates) {
-    auto impl = std::make_unique<Impl>(assetDirectory, file, templates);
-    if (Status parsed = impl->Parse(ParseJsonText(text, file)); !parsed) return Error{parsed.ErrorText()};
-    return std::unique_ptr<SceneFileBuilder>(new SceneFileBuilder(std::move(impl)));
+    return FromDocument(assetDirectory, file, ParseJsonText(text, file), templates);
 }
 
 int SceneFileBuilder::TotalObjects() const { return static_cast<int>(m_impl->entries.size()); }
@@ -358,7 +362,14 @@ std::vector<std::unique_ptr<SceneObject>> SceneFileBuilder::TakeRoots() { return
 
 Result<std::vector<std::unique_ptr<SceneObject>>> ReadObjectFile(const std::filesystem::path& assetDirectory,
                                                                  const std::string& file, TemplateCache& templates) {
-    auto builder = SceneFileBuilder::Open(assetDirectory, file, templates);
+    return ReadObjectFile(assetDirectory, file, ReadSceneDocument(assetDirectory, file), templates);
+}
+
+Result<std::vector<std::unique_ptr<SceneObject>>> ReadObjectFile(const std::filesystem::path& assetDirectory,
+                                                                 const std::string& file,
+                                                                 Result<nlohmann::json> document,
+                                                                 TemplateCache& templates) {
+    auto builder = SceneFileBuilder::FromDocument(assetDirectory, file, std::move(document), templates);
     if (!builder) return Error{builder.ErrorText()};
     while (!builder.Value()->BuildSome(1 << 30)) {
     }

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,11 @@
 namespace engine {
 
 class TemplateCache;
+
+/// Reads and parses `file` (a path relative to `assetDirectory`), refusing it as
+/// SceneFileBuilder::Open does: the part of a load that touches nothing but the file, so
+/// it may run on another thread.
+Result<nlohmann::json> ReadSceneDocument(const std::filesystem::path& assetDirectory, const std::string& file);
 
 /// Builds a file's objects a few at a time, so a background load can spread the
 /// work over frames. Objects come out detached; no step has run.
@@ -29,6 +35,12 @@ public:
     static Result<std::unique_ptr<SceneFileBuilder>> FromText(const std::filesystem::path& assetDirectory,
                                                               const std::string& file, const std::string& text,
                                                               TemplateCache& templates);
+    /// Builds from what ReadSceneDocument gave for `file`: the same objects, and the same
+    /// errors, as Open.
+    static Result<std::unique_ptr<SceneFileBuilder>> FromDocument(const std::filesystem::path& assetDirectory,
+                                                                  const std::string& file,
+                                                                  Result<nlohmann::json> document,
+                                                                  TemplateCache& templates);
     ~SceneFileBuilder();
 
     int TotalObjects() const;
@@ -48,5 +60,10 @@ private:
 /// Reads a whole file at once.
 Result<std::vector<std::unique_ptr<SceneObject>>> ReadObjectFile(const std::filesystem::path& assetDirectory,
                                                                  const std::string& file, TemplateCache& templates);
+/// Builds a whole file at once from what ReadSceneDocument gave for it.
+Result<std::vector<std::unique_ptr<SceneObject>>> ReadObjectFile(const std::filesystem::path& assetDirectory,
+                                                                 const std::string& file,
+                                                                 Result<nlohmann::json> document,
+                                                                 TemplateCache& templates);
 
 }  // namespace engine

@@ -1,10 +1,13 @@
 // Scene loading: immediate and background loads and which of two requests wins, surviving
-// objects, the step order across a load, and what a scene file sets.
+// objects, the step order across a load, what a scene file sets, and a file read ahead.
 
 #include <gtest/gtest.h>
 
 #include "engine/probe.h"
+#include "engine/scene/scene.h"
+#include "engine/scene/scene_loader.h"
 #include "stage.h"
+#include "temp_directory.h"
 
 using engine::Ref;
 using engine::SceneManager;
@@ -205,6 +208,65 @@ TEST_F(SceneLoadTest, ABackgroundLoadRequestedAfterAnImmediateOneInTheSameFrameW
     stage.Frames(10);
     EXPECT_TRUE(background->IsDone());
     EXPECT_EQ(SceneManager::ActiveSceneName(), "Second");
+}
+
+}  // namespace
+
+namespace {
+
+// Scenes of a build list of their own: a good one, faults of the file, and none at all.
+class SceneReadAheadTest : public ::testing::Test {
+protected:
+    SceneReadAheadTest() {
+        assets.Write("build.json", R"({"scenes": ["Good", "Other", "Malformed", "Unknown", "Missing"]})");
+        assets.Write("scenes/Good.json", R"({"objects": [{"name": "First", "children": [{"name": "Child"}]},
+                                                          {"name": "Second"}]})");
+        assets.Write("scenes/Other.json", R"({"objects": [{"name": "Elsewhere"}]})");
+        assets.Write("scenes/Malformed.json", R"({"objects": [{"name": )");
+        assets.Write("scenes/Unknown.json", R"({"objects": [{"name": "A", "colour": 1}]})");
+    }
+
+    /// What a load of `scene` ends with: its error, or the depth-first names of its objects.
+    static std::string LoadOutcome(engine::Engine& engine, const std::string& scene) {
+        if (engine::Status status = engine.Loader().LoadNow(scene); !status) return "error: " + status.ErrorText();
+        std::string names;
+        engine.LoadedScene().Visit([&](SceneObject& object) {
+            names += object.name + " ";
+            return true;
+        });
+        return names;
+    }
+
+    test::TempDirectory assets{"fps-read-ahead"};
+};
+
+TEST_F(SceneReadAheadTest, ALoadReadAheadBuildsTheSameSceneAndFailsWithTheSameErrors) {
+    for (const std::string scene : {"Good", "Malformed", "Unknown", "Missing"}) {
+        SCOPED_TRACE(scene);
+        std::string readThen, readAhead;
+        {
+            test::Stage stage(test::AssetsAt(assets.Path()));
+            readThen = LoadOutcome(stage.GetEngine(), scene);
+        }
+        {
+            test::Stage stage(test::AssetsAt(assets.Path()));
+            stage.GetEngine().Loader().ReadAhead(scene);
+            readAhead = LoadOutcome(stage.GetEngine(), scene);
+        }
+        EXPECT_EQ(readAhead, readThen);
+        if (scene == "Good") {
+            EXPECT_EQ(readAhead, "First Child Second ");
+        }
+    }
+}
+
+// Guards against a document read ahead being built as another scene, or built again later.
+TEST_F(SceneReadAheadTest, ALoadOfAnotherSceneDropsWhatWasReadAhead) {
+    test::Stage stage(test::AssetsAt(assets.Path()));
+    stage.GetEngine().Loader().ReadAhead("Good");
+    EXPECT_EQ(LoadOutcome(stage.GetEngine(), "Other"), "Elsewhere ");
+    assets.Write("scenes/Good.json", R"({"objects": [{"name": "Rewritten"}]})");
+    EXPECT_EQ(LoadOutcome(stage.GetEngine(), "Good"), "Rewritten ");
 }
 
 }  // namespace

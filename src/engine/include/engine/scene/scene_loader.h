@@ -67,6 +67,12 @@ public:
     /// The build index of a players' or test scene; -1 for a name in neither list.
     int BuildIndexOf(std::string_view name) const;
 
+    /// Starts reading and parsing the file of a scene of the build list on a worker
+    /// thread, to overlap with what the caller does next (opening the window). The next
+    /// immediate load of that scene builds from it, on the loading thread as always, and
+    /// fails with the errors a read then would give; an immediate load of another scene
+    /// drops it.
+    void ReadAhead(std::string_view name);
     /// Loads a scene of the build list now (outside the frame: boot and tests).
     Status LoadNow(std::string_view name);
     /// Immediate load: takes effect at the end of the current frame.
@@ -82,6 +88,8 @@ public:
     void EndOfFrame();
 
 private:
+    struct ReadingAhead;
+
     Result<std::unique_ptr<Scene>> BuildNow(const std::string& name, int buildIndex);
     void AdvanceBackground();
     void FailBackground(const std::string& error);
@@ -91,6 +99,7 @@ private:
     BuildList m_buildList;
     std::string m_requested;
     std::shared_ptr<LoadOperation> m_background;
+    std::unique_ptr<ReadingAhead> m_readingAhead;
     int m_budget = 64;
 };
 

@@ -111,7 +111,11 @@ void Engine::RunFrame(double unscaledDelta) {
     FlushDestructions();
     ForEachService([](EngineService& service) { service.FrameEnd(); });
     m_preferences->Commit();
-    if (m_framesUntilFreeMemory > 0 && --m_framesUntilFreeMemory == 0) ReturnFreeMemory();
+    if (m_framesUntilFreeMemory > 0 && --m_framesUntilFreeMemory == 0) {
+        // The new scene is built and drawn: the templates it only placed are copied into it.
+        m_templates->DropUnheld();
+        ReturnFreeMemory();
+    }
     m_inFrame = false;
 }
 

@@ -76,7 +76,7 @@ TEST(TemplateTest, TemplateFileWithMoreThanOneRootIsRefused) {
 }
 
 // Regression: the templates a scene file only placed stayed in memory for the whole run.
-TEST(TemplateTest, TemplatesAScenePlacedAreForgottenOnceItRunsAndOnesAComponentNamesStay) {
+TEST(TemplateTest, TemplatesAScenePlacedAreForgottenOnceItSwitchesInAndOnesAComponentNamesStay) {
     test::TempDirectory directory("fps-template-test");
     directory.Write("build.json", R"({"scenes": ["Yard"]})");
     directory.Write("templates/Placed.json", R"({"objects": [{"name": "Placed"}]})");
@@ -89,9 +89,6 @@ TEST(TemplateTest, TemplatesAScenePlacedAreForgottenOnceItRunsAndOnesAComponentN
     test::Stage stage(test::AssetsAt(directory.Path()));
     stage.Load("Yard");
     const auto& loaded = stage.GetEngine().Templates().Loaded();
-    EXPECT_EQ(loaded.size(), 3u) << "kept while the scene switches in";
-
-    stage.Frames(2);
     EXPECT_EQ(loaded.count("templates/Placed.json"), 0u);
     EXPECT_EQ(loaded.count("templates/Holder.json"), 1u) << "named by Keeper";
     EXPECT_EQ(loaded.count("templates/Bolt.json"), 1u) << "named by the held template and by its copy";

@@ -1,6 +1,7 @@
 // Reading each game scene's file as shipped into detached objects (no step runs): with
-// an empty template cache, as the first load of a scene in a run, and with the cache the
-// previous read filled, as a restart of the level. "objects" counts what the file built.
+// an empty template cache, as the first load of a scene in a run, and with the cache as
+// the game keeps it once the scene has switched in (the templates its fields name), as a
+// restart of the level. "objects" counts what the file built.
 
 #include <benchmark/benchmark.h>
 
@@ -26,6 +27,13 @@ void ReadSceneFile(benchmark::State& state, const char* scene) {
     const std::string file = std::string("scenes/") + scene + ".json";
     const bool coldCache = state.range(0) == 0;
     engine::TemplateCache warm(assets);
+    // The running scene: it holds the templates its fields name.
+    auto running = engine::ReadObjectFile(assets, file, warm);
+    if (!running) {
+        state.SkipWithError(running.ErrorText().c_str());
+        return;
+    }
+    warm.DropUnheld();
     int objects = 0;
     for (auto _ : state) {
         engine::TemplateCache cold(assets);
@@ -38,6 +46,7 @@ void ReadSceneFile(benchmark::State& state, const char* scene) {
         for (const auto& root : roots.Value()) objects += CountObjects(*root);
         state.PauseTiming();
         roots.Value().clear();  // freeing the objects is not part of reading
+        warm.DropUnheld();
         state.ResumeTiming();
     }
     state.counters["objects"] = objects;

@@ -101,6 +101,9 @@ private:
     std::unique_ptr<SceneObject> MakeObject(const Json& node, const std::string& pointer);
     void ReadComponents(SceneObject& object, const Json& list, const std::string& pointer);
     void ReadComponent(SceneObject& object, const Json& node, const std::string& pointer);
+    /// The registered class a component entry or an override names by "type"; null when
+    /// it names none (reported, `missing` when the key is absent).
+    const ClassInfo* ReadType(const Json& node, const std::string& pointer, const char* missing);
     void ReadField(Component& component, const ClassInfo& info, const std::string& key, const Json& value,
                    const std::string& pointer);
     void ReadOverrides(SceneObject& placed, const std::string& templatePath, const Json& list,
@@ -232,21 +235,25 @@ void SceneFileBuilder::Impl::ReadComponents(SceneObject& object, const Json& lis
     for (size_t i = 0; i < list.size(); ++i) ReadComponent(object, list[i], pointer + "/" + std::to_string(i));
 }
 
+const ClassInfo* SceneFileBuilder::Impl::ReadType(const Json& node, const std::string& pointer, const char* missing) {
+    if (!node.contains("type") || !node["type"].is_string()) {
+        Fail(pointer + "/type", missing);
+        return nullptr;
+    }
+    const std::string type = node["type"].get<std::string>();
+    const ClassInfo* info = ClassRegistry::Find(type);
+    if (!info) Fail(pointer + "/type", "unknown component type '" + type + "'");
+    return info;
+}
+
 void SceneFileBuilder::Impl::ReadComponent(SceneObject& object, const Json& node, const std::string& pointer) {
     if (!node.is_object()) {
         Fail(pointer, "expected a component object");
         return;
     }
-    if (!node.contains("type") || !node["type"].is_string()) {
-        Fail(pointer + "/type", "a component needs its type name");
-        return;
-    }
-    const std::string type = node["type"].get<std::string>();
-    const ClassInfo* info = ClassRegistry::Find(type);
-    if (!info) {
-        Fail(pointer + "/type", "unknown component type '" + type + "'");
-        return;
-    }
+    const ClassInfo* info = ReadType(node, pointer, "a component needs its type name");
+    if (!info) return;
+    const std::string& type = info->name;
     if (type == "Transform" || !info->create) {
         Fail(pointer + "/type", "component type '" + type + "' cannot be added from a file");
         return;
@@ -316,19 +323,11 @@ void SceneFileBuilder::Impl::ReadOverride(SceneObject& placed, const std::string
             return;
         }
     }
-    if (!node.contains("type") || !node["type"].is_string()) {
-        Fail(pointer + "/type", "an override needs the type name of the component it changes");
-        return;
-    }
-    const std::string type = node["type"].get<std::string>();
-    const ClassInfo* info = ClassRegistry::Find(type);
-    if (!info) {
-        Fail(pointer + "/type", "unknown component type '" + type + "'");
-        return;
-    }
+    const ClassInfo* info = ReadType(node, pointer, "an override needs the type name of the component it changes");
+    if (!info) return;
     Component* component = FirstComponentOf(*target, *info);
     if (!component) {
-        Fail(pointer + "/type", "'" + target->name + "' has no " + type);
+        Fail(pointer + "/type", "'" + target->name + "' has no " + info->name);
         return;
     }
     for (const auto& [key, value] : node.items())

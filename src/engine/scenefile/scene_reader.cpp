@@ -20,8 +20,8 @@ namespace {
 
 using Json = nlohmann::json;
 
-const std::set<std::string> kObjectKeys = {"id",    "name",       "tag",      "layer",    "active",   "position",
-                                           "rotation", "scale", "components", "children", "template", "overrides"};
+const std::set<std::string> kObjectKeys = {"id", "name", "tag", "layer", "active", "position", "rotation",
+                                           "scale", "components", "children", "template", "overrides"};
 
 // The object reached from `from` by the names of `path` from `start` on ("A/B").
 SceneObject* FollowPath(SceneObject& from, const std::string& path, size_t start) {

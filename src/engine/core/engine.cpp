@@ -224,6 +224,9 @@ void Engine::SwitchLoadedScene(std::unique_ptr<Scene> scene) {
     DestroyScene(*m_loaded);
     std::unique_ptr<Scene> old = std::exchange(m_loaded, std::move(scene));
     old.reset();
+    // The new scene's file is read: the templates it only placed are copied into it, and
+    // freed now their memory serves what the scene builds next (physics, navigation).
+    m_templates->DropUnheld();
     // A snapshot: creation steps may move roots (kept across loads) or add new ones.
     std::vector<Ref<SceneObject>> roots;
     for (int i = 0; i < m_loaded->RootCount(); ++i) {

@@ -107,4 +107,19 @@ Result<std::shared_ptr<const Template>> TemplateCache::Load(const std::string& p
     return loaded;
 }
 
+void TemplateCache::DropUnheld() {
+    // Dropping a template releases the templates its own fields named: go on until none goes.
+    for (bool dropped = true; dropped;) {
+        dropped = false;
+        for (auto it = m_loaded.begin(); it != m_loaded.end();) {
+            if (it->second.use_count() == 1) {
+                it = m_loaded.erase(it);
+                dropped = true;
+            } else {
+                ++it;
+            }
+        }
+    }
+}
+
 }  // namespace engine

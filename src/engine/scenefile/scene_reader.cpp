@@ -20,8 +20,29 @@ namespace {
 
 using Json = nlohmann::json;
 
-const std::set<std::string> kObjectKeys = {"id",       "name",  "tag",        "layer",    "active",  "position",
-                                           "rotation", "scale", "components", "children", "template"};
+const std::set<std::string> kObjectKeys = {"id", "name", "tag", "layer", "active", "position", "rotation",
+                                           "scale", "components", "children", "template", "overrides"};
+
+// The object reached from `from` by the names of `path` from `start` on ("A/B").
+SceneObject* FollowPath(SceneObject& from, const std::string& path, size_t start) {
+    SceneObject* current = &from;
+    while (current && start <= path.size()) {
+        size_t end = path.find('/', start);
+        if (end == std::string::npos) end = path.size();
+        current = current->FindChild(std::string_view(path).substr(start, end - start));
+        start = end + 1;
+    }
+    return current;
+}
+
+// The first component on `object` of class `info` or of a class derived from it.
+Component* FirstComponentOf(SceneObject& object, const ClassInfo& info) {
+    for (int i = 0; i < object.ComponentCount(); ++i) {
+        Component& component = object.ComponentAt(i);
+        if (component.Class() && component.Class()->IsA(info)) return &component;
+    }
+    return nullptr;
+}
 
 }  // namespace
 
@@ -79,6 +100,15 @@ private:
     std::unique_ptr<SceneObject> MakeObject(const Json& node, const std::string& pointer);
     void ReadComponents(SceneObject& object, const Json& list, const std::string& pointer);
     void ReadComponent(SceneObject& object, const Json& node, const std::string& pointer);
+    /// The registered class a component entry or an override names by "type"; null when
+    /// it names none (reported, `missing` when the key is absent).
+    const ClassInfo* ReadType(const Json& node, const std::string& pointer, const char* missing);
+    void ReadField(Component& component, const ClassInfo& info, const std::string& key, const Json& value,
+                   const std::string& pointer);
+    void ReadOverrides(SceneObject& placed, const std::string& templatePath, const Json& list,
+                       const std::string& pointer);
+    void ReadOverride(SceneObject& placed, const std::string& templatePath, const Json& node,
+                      const std::string& pointer);
     template <typename T>
     bool ReadValue(const Json& node, const char* key, const std::string& pointer, T& out);
     EngineObject* ResolveRef(const PendingRef& ref);
@@ -157,10 +187,12 @@ std::unique_ptr<SceneObject> SceneFileBuilder::Impl::MakeObject(const Json& node
 
     std::unique_ptr<SceneObject> object;
     std::string templatePath;
+    bool placed = false;  // the object is a copy of a template (one that could be loaded)
     if (ReadValue(node, "template", pointer, templatePath)) {
         auto loaded = LoadTemplate(templatePath);
         if (!loaded) Fail(pointer + "/template", loaded.ErrorText());
         else object = CloneTree(loaded.Value()->Root());
+        placed = object != nullptr;
     }
     if (!object) object = std::make_unique<SceneObject>("Object");
 
@@ -183,6 +215,13 @@ std::unique_ptr<SceneObject> SceneFileBuilder::Impl::MakeObject(const Json& node
         if (m_objectIds.count(id) || m_componentIds.count(id)) Fail(pointer + "/id", "duplicate id '" + id + "'");
         else m_objectIds[id] = object.get();
     }
+    // Overrides reach the template's own components only: the placement's components
+    // and children come after them.
+    if (node.contains("overrides")) {
+        if (placed) ReadOverrides(*object, templatePath, node["overrides"], pointer + "/overrides");
+        else if (!node.contains("template"))
+            Fail(pointer + "/overrides", "overrides change a placed template's fields; the object has no template");
+    }
     if (node.contains("components")) ReadComponents(*object, node["components"], pointer + "/components");
     return object;
 }
@@ -195,21 +234,25 @@ void SceneFileBuilder::Impl::ReadComponents(SceneObject& object, const Json& lis
     for (size_t i = 0; i < list.size(); ++i) ReadComponent(object, list[i], pointer + "/" + std::to_string(i));
 }
 
+const ClassInfo* SceneFileBuilder::Impl::ReadType(const Json& node, const std::string& pointer, const char* missing) {
+    if (!node.contains("type") || !node["type"].is_string()) {
+        Fail(pointer + "/type", missing);
+        return nullptr;
+    }
+    const std::string type = node["type"].get<std::string>();
+    const ClassInfo* info = ClassRegistry::Find(type);
+    if (!info) Fail(pointer + "/type", "unknown component type '" + type + "'");
+    return info;
+}
+
 void SceneFileBuilder::Impl::ReadComponent(SceneObject& object, const Json& node, const std::string& pointer) {
     if (!node.is_object()) {
         Fail(pointer, "expected a component object");
         return;
     }
-    if (!node.contains("type") || !node["type"].is_string()) {
-        Fail(pointer + "/type", "a component needs its type name");
-        return;
-    }
-    const std::string type = node["type"].get<std::string>();
-    const ClassInfo* info = ClassRegistry::Find(type);
-    if (!info) {
-        Fail(pointer + "/type", "unknown component type '" + type + "'");
-        return;
-    }
+    const ClassInfo* info = ReadType(node, pointer, "a component needs its type name");
+    if (!info) return;
+    const std::string& type = info->name;
     if (type == "Transform" || !info->create) {
         Fail(pointer + "/type", "component type '" + type + "' cannot be added from a file");
         return;
@@ -218,11 +261,6 @@ void SceneFileBuilder::Impl::ReadComponent(SceneObject& object, const Json& node
     for (const auto& [key, value] : node.items()) {
         const std::string here = pointer + "/" + EscapePointerToken(key);
         if (key == "type") continue;
-        if (key == "enabled") {
-            if (value.is_boolean()) component->SetEnabled(value.get<bool>());
-            else Fail(here, "expected true or false, found " + std::string(value.type_name()));
-            continue;
-        }
         if (key == "id") {
             const std::string id = value.is_string() ? value.get<std::string>() : "";
             if (id.empty()) Fail(here, "expected a non-empty string");
@@ -230,15 +268,69 @@ void SceneFileBuilder::Impl::ReadComponent(SceneObject& object, const Json& node
             else m_componentIds[id] = component.get();
             continue;
         }
-        const FieldInfo* field = info->FindField(key);
-        if (!field) {
-            Fail(here, "unknown field '" + key + "' of " + type);
-            continue;
-        }
-        m_fieldPointer = here;
-        if (auto error = field->read(*component, FieldValueOf(value), *this)) Fail(here + error->pointer, error->message);
+        ReadField(*component, *info, key, value, here);
     }
     object.AddComponent(std::move(component));
+}
+
+void SceneFileBuilder::Impl::ReadField(Component& component, const ClassInfo& info, const std::string& key,
+                                       const Json& value, const std::string& pointer) {
+    if (key == "enabled") {
+        if (value.is_boolean()) component.SetEnabled(value.get<bool>());
+        else Fail(pointer, "expected true or false, found " + std::string(value.type_name()));
+        return;
+    }
+    const FieldInfo* field = info.FindField(key);
+    if (!field) {
+        Fail(pointer, "unknown field '" + key + "' of " + info.name);
+        return;
+    }
+    m_fieldPointer = pointer;
+    if (auto error = field->read(component, FieldValueOf(value), *this)) Fail(pointer + error->pointer, error->message);
+}
+
+void SceneFileBuilder::Impl::ReadOverrides(SceneObject& placed, const std::string& templatePath, const Json& list,
+                                           const std::string& pointer) {
+    if (!list.is_array()) {
+        Fail(pointer, "expected an array of overrides");
+        return;
+    }
+    for (size_t i = 0; i < list.size(); ++i)
+        ReadOverride(placed, templatePath, list[i], pointer + "/" + std::to_string(i));
+}
+
+// One override: {"object": "Child/Grandchild", "type": "Button", <fields>} sets fields of
+// the first component of that type on an object of the placed copy (the copy's root when
+// "object" is left out). Its values are read as the scene's own, so its references
+// resolve in the scene.
+void SceneFileBuilder::Impl::ReadOverride(SceneObject& placed, const std::string& templatePath, const Json& node,
+                                          const std::string& pointer) {
+    if (!node.is_object()) {
+        Fail(pointer, "expected an override object");
+        return;
+    }
+    SceneObject* target = &placed;
+    if (node.contains("object")) {
+        const Json& path = node["object"];
+        if (!path.is_string() || path.get<std::string>().empty() || path.get<std::string>().front() == '/') {
+            Fail(pointer + "/object", "expected a path below the placed object, such as \"Child/Grandchild\"");
+            return;
+        }
+        target = FollowPath(placed, path.get<std::string>(), 0);
+        if (!target) {
+            Fail(pointer + "/object", "no object '" + path.get<std::string>() + "' in " + templatePath);
+            return;
+        }
+    }
+    const ClassInfo* info = ReadType(node, pointer, "an override needs the type name of the component it changes");
+    if (!info) return;
+    Component* component = FirstComponentOf(*target, *info);
+    if (!component) {
+        Fail(pointer + "/type", "'" + target->name + "' has no " + info->name);
+        return;
+    }
+    for (const auto& [key, value] : node.items())
+        if (key != "object" && key != "type") ReadField(*component, *info, key, value, pointer + "/" + EscapePointerToken(key));
 }
 
 void SceneFileBuilder::Impl::Build(size_t index) {
@@ -262,25 +354,12 @@ void SceneFileBuilder::Impl::Build(size_t index) {
 }
 
 SceneObject* SceneFileBuilder::Impl::FindByPath(const std::string& path) const {
-    SceneObject* current = nullptr;
-    size_t start = 1;
-    while (start <= path.size()) {
-        size_t end = path.find('/', start);
-        if (end == std::string::npos) end = path.size();
-        const std::string part = path.substr(start, end - start);
-        if (!current) {
-            for (const auto& root : roots)
-                if (root->name == part) {
-                    current = root.get();
-                    break;
-                }
-        } else {
-            current = current->FindChild(part);
-        }
-        if (!current) return nullptr;
-        start = end + 1;
-    }
-    return current;
+    size_t end = path.find('/', 1);
+    if (end == std::string::npos) end = path.size();
+    const std::string_view first = std::string_view(path).substr(1, end - 1);
+    for (const auto& root : roots)
+        if (root->name == first) return end == path.size() ? root.get() : FollowPath(*root, path, end + 1);
+    return nullptr;
 }
 
 EngineObject* SceneFileBuilder::Impl::ResolveRef(const PendingRef& ref) {

@@ -6,6 +6,7 @@
 #include "engine/probe.h"
 #include "engine/scene/scene_tree.h"
 #include "stage.h"
+#include "temp_directory.h"
 
 using engine::SceneObject;
 using engine::Template;
@@ -72,6 +73,38 @@ TEST(TemplateTest, TemplateFileWithMoreThanOneRootIsRefused) {
     auto loaded = stage.GetEngine().Templates().Load("scenes/Second.json");
     ASSERT_FALSE(loaded.Ok());
     EXPECT_EQ(loaded.ErrorText(), "scenes/Second.json: /objects: a template holds exactly one root object");
+}
+
+// Regression: the templates a scene file only placed stayed in memory for the whole run.
+TEST(TemplateTest, TemplatesAScenePlacedAreForgottenOnceItSwitchesInAndOnesAComponentNamesStay) {
+    test::TempDirectory directory("fps-template-test");
+    directory.Write("build.json", R"({"scenes": ["Yard"]})");
+    directory.Write("templates/Placed.json", R"({"objects": [{"name": "Placed"}]})");
+    directory.Write("templates/Bolt.json", R"({"objects": [{"name": "Bolt"}]})");
+    directory.Write("templates/Holder.json", R"({"objects": [
+      {"name": "Holder", "components": [{"type": "Probe", "crateTemplate": "templates/Bolt.json"}]}]})");
+    directory.Write("scenes/Yard.json", R"({"objects": [
+      {"template": "templates/Placed.json"}, {"template": "templates/Holder.json"},
+      {"name": "Keeper", "components": [{"type": "Probe", "crateTemplate": "templates/Holder.json"}]}]})");
+    test::Stage stage(test::AssetsAt(directory.Path()));
+    stage.Load("Yard");
+    const auto& loaded = stage.GetEngine().Templates().Loaded();
+    EXPECT_EQ(loaded.count("templates/Placed.json"), 0u);
+    EXPECT_EQ(loaded.count("templates/Holder.json"), 1u) << "named by Keeper";
+    EXPECT_EQ(loaded.count("templates/Bolt.json"), 1u) << "named by the held template and by its copy";
+    EXPECT_NE(SceneObject::Find("Placed"), nullptr) << "the copy stays";
+    auto again = stage.GetEngine().Templates().Load("templates/Placed.json");
+    ASSERT_TRUE(again.Ok()) << again.ErrorText();
+    EXPECT_EQ(again.Value()->Root().name, "Placed");
+
+    // Once nothing holds the holder any more, it goes, and so does what only it named
+    // (listed before it, so found only on a second look).
+    Destroy(*SceneObject::Find("Keeper"));
+    Destroy(*SceneObject::Find("Holder"));
+    stage.Frames(1);
+    stage.GetEngine().Templates().DropUnheld();
+    EXPECT_EQ(loaded.count("templates/Holder.json"), 0u);
+    EXPECT_EQ(loaded.count("templates/Bolt.json"), 0u);
 }
 
 }  // namespace

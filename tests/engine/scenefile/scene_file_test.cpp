@@ -81,6 +81,34 @@ const BadFile kBadFiles[] = {
     {"unknown object key", R"({"objects": [{"nmae": "A"}]})", "scenes/Bad.json: /objects/0/nmae: unknown key of an object"},
     {"layer out of range", R"({"objects": [{"layer": 40}]})", "scenes/Bad.json: /objects/0/layer: a layer is 0 to 31"},
     {"no object list", R"({"things": []})", "scenes/Bad.json: /objects: expected an array of objects"},
+    {"override of an object that is no template copy", R"({"objects": [{"overrides": []}]})",
+     "scenes/Bad.json: /objects/0/overrides: overrides change a placed template's fields; the object has no template"},
+    {"overrides not a list", R"({"objects": [{"template": "templates/Crate.json", "overrides": {"type": "Probe"}}]})",
+     "scenes/Bad.json: /objects/0/overrides: expected an array of overrides"},
+    {"override of an object the template lacks",
+     R"({"objects": [{"template": "templates/Crate.json", "overrides": [{"object": "Lid/Hinge", "type": "Probe"}]}]})",
+     "scenes/Bad.json: /objects/0/overrides/0/object: no object 'Lid/Hinge' in templates/Crate.json"},
+    {"override path from the scene's root",
+     R"({"objects": [{"template": "templates/Crate.json", "overrides": [{"object": "/Crate/Lid", "type": "Probe"}]}]})",
+     "scenes/Bad.json: /objects/0/overrides/0/object: expected a path below the placed object"},
+    {"override without a type", R"({"objects": [{"template": "templates/Crate.json", "overrides": [{"object": "Lid"}]}]})",
+     "scenes/Bad.json: /objects/0/overrides/0/type: an override needs the type name of the component it changes"},
+    {"override of a component the object lacks",
+     R"({"objects": [{"template": "templates/Crate.json", "overrides": [{"object": "Lid", "type": "Listener"}]}]})",
+     "scenes/Bad.json: /objects/0/overrides/0/type: 'Lid' has no Listener"},
+    {"override of an unknown field",
+     R"({"objects": [{"template": "templates/Crate.json", "overrides": [{"type": "Probe", "lable": "x"}]}]})",
+     "scenes/Bad.json: /objects/0/overrides/0/lable: unknown field 'lable' of Probe"},
+    {"override with a wrong value type",
+     R"({"objects": [{"template": "templates/Crate.json", "overrides": [{"type": "Probe", "speed": "fast"}]}]})",
+     "scenes/Bad.json: /objects/0/overrides/0/speed: expected a number, found string"},
+    {"override referring to nothing in the scene",
+     R"({"objects": [{"template": "templates/Crate.json", "overrides": [{"type": "Probe", "others": ["/Crate/Lid", "/Nowhere"]}]}]})",
+     "scenes/Bad.json: /objects/0/overrides/0/others/1: dangling reference '/Nowhere'"},
+    // The ids of a template file name its own objects only, never the scene's.
+    {"override referring to an id inside the template",
+     R"({"objects": [{"template": "templates/Crate.json", "overrides": [{"type": "Probe", "partner": "lidProbe"}]}]})",
+     "scenes/Bad.json: /objects/0/overrides/0/partner: dangling reference 'lidProbe'"},
 };
 
 TEST(SceneFileTest, EachKindOfBadFileIsRefusedNamingFileAndPointer) {
@@ -160,6 +188,48 @@ TEST(SceneFileTest, BuildListFaultsAreRefusedByPointer) {
         const auto read = engine::ReadBuildList(directory.Root());
         EXPECT_EQ(read ? "" : read.ErrorText(), c.error);
     }
+}
+
+TEST(SceneFileTest, OverridesSetAPlacedTemplatesFieldsAndTheirReferencesResolveInTheScene) {
+    test::TempDirectory directory("fps-scene-test");
+    directory.Write("build.json", R"({"scenes": ["Yard"]})");
+    std::ifstream crateFile(fs::path(FPS_FIXTURE_DIR) / "templates/Crate.json");
+    directory.Write("templates/Crate.json", std::string(std::istreambuf_iterator<char>(crateFile), {}));
+    directory.Write("scenes/Yard.json", R"({"objects": [
+      {"name": "Target", "components": [{"type": "Probe", "label": "target"}]},
+      {"name": "Loud", "template": "templates/Crate.json", "overrides": [
+        {"type": "Probe", "label": "loud crate", "others": ["/Target", "/Loud/Lid"]},
+        {"object": "Lid", "type": "Probe", "label": "loud lid", "enabled": false, "other": "/Target",
+         "onUse": [{"target": "/Target", "component": "Probe", "operation": "Hit", "argument": 2}]}]},
+      {"name": "Plain", "template": "templates/Crate.json"}
+    ]})");
+    test::Stage stage(test::AssetsAt(directory.Path()));
+    stage.Load("Yard");
+
+    engine::SceneObject& target = *engine::SceneObject::Find("Target");
+    engine::SceneObject& loud = *engine::SceneObject::Find("Loud");
+    engine::SceneObject& loudLid = *loud.FindChild("Lid");
+    test::Probe& crate = *loud.GetComponent<test::Probe>();
+    test::Probe& lid = *loudLid.GetComponent<test::Probe>();
+    EXPECT_EQ(crate.label, "loud crate");
+    ASSERT_EQ(crate.others.size(), 2u);
+    EXPECT_EQ(crate.others[0].Get(), &target);
+    EXPECT_EQ(crate.others[1].Get(), &loudLid);
+    // What the template wires inside itself still points into this copy.
+    EXPECT_EQ(crate.other.Get(), &loudLid);
+    EXPECT_EQ(crate.partner.Get(), &lid);
+    EXPECT_EQ(lid.label, "loud lid");
+    EXPECT_FALSE(lid.Enabled());
+    EXPECT_EQ(lid.other.Get(), &target);
+    engine::Invoke(lid.onUse);
+    EXPECT_EQ(target.GetComponent<test::Probe>()->hits, std::vector<float>{2.0f});
+
+    // The template itself is unchanged: a later copy has its own values.
+    engine::SceneObject& plain = *engine::SceneObject::Find("Plain");
+    EXPECT_EQ(plain.GetComponent<test::Probe>()->label, "crate");
+    EXPECT_EQ(plain.FindChild("Lid")->GetComponent<test::Probe>()->label, "lid");
+    EXPECT_TRUE(plain.FindChild("Lid")->GetComponent<test::Probe>()->Enabled());
+    EXPECT_EQ(plain.GetComponent<test::Probe>()->other.Get(), plain.FindChild("Lid"));
 }
 
 TEST(SceneFileTest, EveryFaultOfAFileIsReportedNotOnlyTheFirst) {

@@ -57,6 +57,10 @@ public:
     explicit TemplateCache(std::filesystem::path assetDirectory);
     Result<std::shared_ptr<const Template>> Load(const std::string& path);
     void Clear() { m_loaded.clear(); }
+    /// Forgets the templates nothing but the cache holds: those scene files only placed,
+    /// whose copies are in the scenes already, and that no component names. A later Load
+    /// reads the file again.
+    void DropUnheld();
     /// Every template loaded so far, by path (what the loaded scenes can copy in).
     const std::map<std::string, std::shared_ptr<const Template>>& Loaded() const { return m_loaded; }
 

@@ -97,25 +97,16 @@ Status Renderer::Build() {
         out = std::move(program.Value());
         return {};
     };
-    // The variant with every feature proves the mesh shader builds; the others follow
-    // on first use.
-    constexpr unsigned kAllFeatures = shaders::kMeshVariantCount - 1;
-    if (!MeshVariantFor(kAllFeatures & ~shaders::kMeshTextured))
-        return Error{"the mesh shader does not build (see the log)"};
+    // Mesh variants and the particle program are built on first use: the menu draws
+    // neither, and building them here held its first frame back by about 9 ms on the
+    // software rasteriser. One that does not build logs its error and draws nothing.
     if (Status s = build("sky", shaders::kSkyVertex, shaders::kSkyFragment, m_skyProgram); !s) return s;
-    if (Status s = build("particle", shaders::kParticleVertex, shaders::kParticleFragment, m_particleProgram); !s)
-        return s;
     if (Status s = build("ui", shaders::kUiVertex, shaders::kUiFragment, m_uiProgram); !s) return s;
 
     const ShaderProgram& sky = *m_skyProgram;
     m_skyUniforms = {sky.Uniform("uInverseViewProjection"), sky.Uniform("uCameraPosition"), sky.Uniform("uTop"),
                      sky.Uniform("uHorizon"), sky.Uniform("uBottom"),
                      sky.Uniform("uSunDirection"), sky.Uniform("uSunColor"), sky.Uniform("uSunSize"), sky.Uniform("uHaze")};
-    const ShaderProgram& particle = *m_particleProgram;
-    m_particleUniforms = {particle.Uniform("uViewProjection"), particle.Uniform("uTexture"),
-                          particle.Uniform("uTextured"),       particle.Uniform("uAdditive"),
-                          particle.Uniform("uCameraPosition"), particle.Uniform("uFog"),
-                          particle.Uniform("uFogColor")};
     const ShaderProgram& ui = *m_uiProgram;
     m_uiUniforms = {ui.Uniform("uScreen"), ui.Uniform("uTexture"), ui.Uniform("uAlphaOnly")};
 
@@ -785,7 +776,10 @@ void Renderer::DrawParticles(const Camera& camera, const Mat4& view, const Mat4&
         const size_t quads = m_particleVertices.size() / 4;
         EnsureQuadIndices(quads);
         if (!programSet) {
-            BeginParticles(viewProjection, eye, settings);
+            if (!BeginParticles(viewProjection, eye, settings)) {
+                m_particleVertices.clear();
+                return;
+            }
             programSet = true;
         }
         const bool additive = batch->blend == ParticleBlend::Additive;
@@ -916,8 +910,7 @@ void Renderer::WarmUpMeshDraws(const std::vector<WarmUpMesh>& meshes) {
 }
 
 void Renderer::WarmUpParticleDraws(const std::vector<WarmUpParticles>& systems) {
-    if (systems.empty()) return;
-    BeginParticles(Mat4(1.0f), Vec3(0.0f), m_defaults);
+    if (systems.empty() || !BeginParticles(Mat4(1.0f), Vec3(0.0f), m_defaults)) return;
     m_particleVertices.assign(4, ColorVertex{Vec3(0.0f), Vec2(0.0f), Color(1.0f)});
     EnsureQuadIndices(1);
     glBindVertexArray(m_streamVao);
@@ -933,7 +926,27 @@ void Renderer::WarmUpParticleDraws(const std::vector<WarmUpParticles>& systems) 
     }
 }
 
-void Renderer::BeginParticles(const Mat4& viewProjection, const Vec3& eye, const RenderSettings& settings) {
+bool Renderer::ParticleProgramReady() {
+    if (m_particleProgram) return true;
+    if (m_particleProgramFailed) return false;
+    auto program = ShaderProgram::Build("particle", shaders::kParticleVertex, shaders::kParticleFragment);
+    if (!program) {
+        Log::Error("Renderer: " + program.ErrorText() + "; particles are not drawn");
+        m_particleProgramFailed = true;
+        return false;
+    }
+    m_particleProgram = std::move(program.Value());
+    ++m_stats.programsBuilt;
+    const ShaderProgram& particle = *m_particleProgram;
+    m_particleUniforms = {particle.Uniform("uViewProjection"), particle.Uniform("uTexture"),
+                          particle.Uniform("uTextured"),       particle.Uniform("uAdditive"),
+                          particle.Uniform("uCameraPosition"), particle.Uniform("uFog"),
+                          particle.Uniform("uFogColor")};
+    return true;
+}
+
+bool Renderer::BeginParticles(const Mat4& viewProjection, const Vec3& eye, const RenderSettings& settings) {
+    if (!ParticleProgramReady()) return false;
     m_particleProgram->Use();
     glUniformMatrix4fv(m_particleUniforms.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
     glUniform3fv(m_particleUniforms.cameraPosition, 1, glm::value_ptr(eye));
@@ -946,6 +959,7 @@ void Renderer::BeginParticles(const Mat4& viewProjection, const Vec3& eye, const
     glActiveTexture(GL_TEXTURE0);
     ++m_stats.programChanges;
     m_stats.uniformUploads += 5;
+    return true;
 }
 
 void Renderer::DrawUi(const UiDrawList* list, int width, int height) {

@@ -184,7 +184,10 @@ private:
     /// Binds a splatted material's three layer textures to units 2 to 4.
     void BindLayers(const Material& material);
     /// Binds what the particle pass draws with, its blending aside.
-    void BeginParticles(const Mat4& viewProjection, const Vec3& eye, const RenderSettings& settings);
+    /// Builds the particle program on first use; false when it does not build.
+    bool ParticleProgramReady();
+    /// Sets the particle program's state; false (nothing set) when it cannot be built.
+    bool BeginParticles(const Mat4& viewProjection, const Vec3& eye, const RenderSettings& settings);
     void DrawParticles(const Camera& camera, const Mat4& view, const Mat4& viewProjection, const Vec3& eye,
                        const RenderSettings& settings);
     /// Draws the gathered picture into the back buffer.
@@ -267,6 +270,7 @@ private:
     bool m_warmUpPending = false;
     std::unique_ptr<GpuResources> m_gpu;
     std::unique_ptr<ShaderProgram> m_skyProgram, m_particleProgram, m_uiProgram;
+    bool m_particleProgramFailed = false;
     std::array<std::unique_ptr<MeshVariant>, shaders::kMeshVariantCount> m_meshVariants;
     uint64_t m_pass = 0;
     SkyUniforms m_skyUniforms{};

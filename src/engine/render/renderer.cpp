@@ -98,8 +98,8 @@ Status Renderer::Build() {
         return {};
     };
     // Mesh variants and the particle program are built on first use: the menu draws
-    // neither, and building them here held its first frame back by about 9 ms on the
-    // software rasteriser. One that does not build logs its error and draws nothing.
+    // neither, and building them here only delayed its first frame. One that does not
+    // build logs its error and draws nothing.
     if (Status s = build("sky", shaders::kSkyVertex, shaders::kSkyFragment, m_skyProgram); !s) return s;
     if (Status s = build("ui", shaders::kUiVertex, shaders::kUiFragment, m_uiProgram); !s) return s;
 
@@ -855,7 +855,8 @@ void Renderer::WarmUp() {
         for (int i = 0; i < scene->RootCount(); ++i) warmUp.AddTree(scene->Root(i), false);
     // Only templates something holds besides the cache (a spawner's, a weapon's, another
     // template's field) can still be copied in: those a scene file copied at load show as
-    // its own surfaces, and a scene left behind leaves its templates in the cache.
+    // its own surfaces. The cache forgets the others when a scene replaces the loaded one;
+    // a scene loaded beside it leaves its placed templates there until then.
     for (const auto& [path, loaded] : engine->Templates().Loaded())
         if (loaded.use_count() > 1) warmUp.AddTree(loaded->Root(), true);
     const RenderSettings* settings = m_picture.Scene().Settings();
